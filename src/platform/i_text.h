@@ -1,0 +1,30 @@
+// Text in the game's fonts: UTF-8 strings drawn with real glyphs, rendered strings cached.
+#pragma once
+
+enum { FONT_TYPE_NORMAL = 0, FONT_TYPE_EDGE = 1 };
+enum { TEXT_FORMAT_MAX = 2047 };
+
+// Called by i_start (and by tests): finds the faces with fontconfig and makes the default font,
+// the stand-in for a 16-pixel, weight-600, not anti-aliased Japanese gothic. Never fails hard:
+// with no usable face, texts are simply not drawn.
+void i_text_init(void);
+// Called by i_shutdown: releases every font and the cache.
+void i_text_shutdown(void);
+
+// Called by the asset loader: a font of cell height `size` pixels and weight thickness x 100.
+// `face` is looked up with fontconfig; when it is not installed a brush (gyosho) face stands in,
+// else any face that covers Japanese. FONT_TYPE_EDGE gives glyphs a one-pixel outline in the
+// edge colour given when drawing, not anti-aliased. Returns a handle, or -1.
+int i_make_font(const char* face, int size, int thickness, int font_type);
+
+// Default font, top-left at (x, y), colour 0xRRGGBB.
+void i_draw_text(int x, int y, int color, const char* text);
+void i_draw_textf(int x, int y, int color, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// A made font with its edge colour; font -1 draws nothing.
+void i_draw_font_text(int x, int y, int color, int font, int edge_color, const char* text);
+void i_draw_font_textf(int x, int y, int color, int font, int edge_color, const char* format, ...)
+    __attribute__((format(printf, 6, 7)));
+
+// Width in pixels of a text in a font (-1 for the default font); 0 when it cannot be measured.
+int i_text_width(int font, const char* text);

@@ -1,0 +1,18 @@
+// Controls of the headless platform: tests and tools feed it keys, time and a window close.
+#pragma once
+
+// Keys returned by the next i_read_keys calls (copied; they stay until changed).
+void null_set_keys(const unsigned char keys[256]);
+// Convenience: all keys up, then the listed scan codes down.
+void null_release_all_keys(void);
+void null_set_key(int code, int down);
+// The clock value i_clock_ms returns; i_sleep_ms advances it by the time slept.
+void null_set_clock(int ms);
+// Total milliseconds slept, and the last sleep asked for (0 when none since the last reset).
+int null_slept_ms(void);
+int null_last_sleep_ms(void);
+void null_reset_sleep_log(void);
+// Makes the next i_process_messages return -1, as if the window had been closed.
+void null_close_window(void);
+// Number of i_present calls since i_start.
+int null_presented_frames(void);

@@ -1,0 +1,82 @@
+// The headless platform: no window; keys, clock and window close come from the test or tool driving it.
+#include "platform/i_system.h"
+#include "platform/i_text.h"
+#include "platform/i_video.h"
+#include "platform/null/i_null.h"
+#include "platform/random.h"
+
+#include <cstring>
+
+static unsigned char null_keys[KEY_COUNT];  // what the next i_read_keys reports
+static int null_clock;                      // what i_clock_ms reports; sleeps advance it
+static int null_slept_total;
+static int null_last_sleep;
+static int null_close_pending;
+static int null_frames;
+
+int i_start(const char*)
+{
+    std::memset(null_keys, 0, sizeof null_keys);
+    null_close_pending = 0;
+    null_frames = 0;
+    i_video_init();
+    i_text_init();
+    seed_random(i_clock_ms());
+    return 0;
+}
+
+int i_process_messages(void)
+{
+    if (null_close_pending) {
+        null_close_pending = 0;
+        return -1;
+    }
+    return 0;
+}
+
+void i_present(void) { null_frames++; }
+
+void i_read_keys(unsigned char keys[KEY_COUNT]) { std::memcpy(keys, null_keys, KEY_COUNT); }
+
+int i_clock_ms(void) { return null_clock & 0x7FFFFFFF; }
+
+void i_sleep_ms(int ms)
+{
+    if (ms <= 0)
+        return;
+    null_clock = (null_clock + ms) & 0x7FFFFFFF;
+    null_slept_total += ms;
+    null_last_sleep = ms;
+}
+
+void i_shutdown(void)
+{
+    i_text_shutdown();
+    i_video_shutdown();
+}
+
+void null_set_keys(const unsigned char keys[256]) { std::memcpy(null_keys, keys, KEY_COUNT); }
+
+void null_release_all_keys(void) { std::memset(null_keys, 0, sizeof null_keys); }
+
+void null_set_key(int code, int down)
+{
+    if (code >= 0 && code < KEY_COUNT)
+        null_keys[code] = down ? 1 : 0;
+}
+
+void null_set_clock(int ms) { null_clock = ms & 0x7FFFFFFF; }
+
+int null_slept_ms(void) { return null_slept_total; }
+
+int null_last_sleep_ms(void) { return null_last_sleep; }
+
+void null_reset_sleep_log(void)
+{
+    null_slept_total = 0;
+    null_last_sleep = 0;
+}
+
+void null_close_window(void) { null_close_pending = 1; }
+
+int null_presented_frames(void) { return null_frames; }

@@ -1,0 +1,13 @@
+// The game's seeded Mersenne Twister: the exact sequence every replay depends on.
+#pragma once
+
+// Called by i_start with the clock, and by every game setup: refills the state from `seed`
+// (its bit pattern as unsigned) and produces the first block of 624 outputs. Returns 0.
+int seed_random(int seed);
+
+// A whole number from 0 to n inclusive for 0 <= n <= 2147483646, by multiply-high;
+// consumes exactly one 32-bit output. Called by the board fill, the refills, BOOST and the title.
+int random_up_to(int n);
+
+// The next 32-bit output of the stream (tests and random_up_to).
+unsigned next_random_word(void);

@@ -1,0 +1,16 @@
+// The cursor, the quarter turns, and the input log that records and replays them.
+#pragma once
+
+// Bits of an input log entry.
+enum { LOG_UP = 0x01, LOG_RIGHT = 0x02, LOG_DOWN = 0x04, LOG_LEFT = 0x08, LOG_Z = 0x10, LOG_X = 0x20 };
+
+// Called by the live game frame when no clear animation runs: moves, turns and records the
+// keys pressed this frame.
+void live_controls(void);
+// Called by the playback frame when no clear animation runs: decodes and consumes the log
+// entry of play_frame and performs the same actions.
+void replay_controls(void);
+
+// The quarter turns of the four cells under the cursor (colours only).
+void turn_clockwise(void);
+void turn_counter_clockwise(void);

@@ -1,0 +1,43 @@
+// The board, the state of the game being played or replayed, and the two routines that set one up.
+#pragma once
+
+enum { BOARD_COLUMNS = 6, BOARD_ROWS = 12, BOARD_CELLS = BOARD_COLUMNS * BOARD_ROWS };
+enum { COLOR_EMPTY = -1, TOP_COLOR = 8, TOP_BOOST_COLOR = 4 };
+enum { LINK_UP = 1, LINK_RIGHT = 2, LINK_DOWN = 4, LINK_LEFT = 8 };
+enum { INPUT_LOG_FRAMES = 36000, REPLAY_KEY_COUNT = 6 };
+enum { COUNTDOWN_FRAMES = 180, START_TIME_LIMIT = 3600, START_CURSOR_COL = 3, START_CURSOR_ROW = 6 };
+enum { PAUSE_RETURN_PLAY = 1, PAUSE_RETURN_REPLAY = 2 };
+
+struct Cell {
+    int color;  // 0..8, or COLOR_EMPTY
+    int group;  // label of its same-colour group in the current resolution step
+    int links;  // LINK_* bits: which neighbours share its colour
+};
+
+// The field, column by column; board[c][r] is column c (0 left), row r (0 top).
+// Board order is this layout's order: flat index c * 12 + r.
+extern Cell board[BOARD_COLUMNS][BOARD_ROWS];
+
+extern int replay_mode;    // 0 live game, 1 playback
+extern int pause_return;   // PAUSE_RETURN_PLAY or PAUSE_RETURN_REPLAY
+extern int countdown;      // start countdown frames left
+extern int clear_wait;     // clear animation frames left
+extern int score;
+extern int combo;          // consecutive clearing steps
+extern int time_limit;     // the play_frame after which time is up
+extern int play_frame;     // steps of play so far; indexes input_log
+extern int boost_gauge;
+extern int boost_active;
+extern int cursor_col;     // 1..5: corner between columns cursor_col - 1 and cursor_col
+extern int cursor_row;     // 1..11
+extern int breaking[BOARD_COLUMNS][BOARD_ROWS];  // colour being cleared in a cell, -1 for none
+extern int game_seed;
+extern unsigned char input_log[INPUT_LOG_FRAMES];
+extern int replay_hold[REPLAY_KEY_COUNT];  // playback hold counters, one per log bit
+
+// Called by the title menu right after it sets the play scene: seeds from the clock, clears
+// the log, deals the board and resets the game state.
+void new_live_game(void);
+// Called by the replay selection after loading a replay file: seeds from game_seed, keeps the
+// log, deals the same board and resets the game state for playback.
+void new_replay_game(void);

@@ -1,0 +1,13 @@
+// "save_data.dat": the best score and the three replay slot scores.
+#pragma once
+
+enum { REPLAY_SLOTS = 3, SCORE_FILE_BYTES = 16 };
+
+extern int hi_score;
+extern int replay_scores[REPLAY_SLOTS];  // slot N is replay_scores[N - 1]
+
+// Called by game_start: reads the file into hi_score and replay_scores; a missing file leaves
+// them as they are, a short one is taken as far as it holds whole values.
+void read_save_data(void);
+// Called by game_shutdown: writes the four values, atomically (temporary file, flush, rename).
+void write_save_data(void);

@@ -1,0 +1,7 @@
+// The replay selection: three slots with their scores and "back".
+#pragma once
+
+extern int replay_choice;  // 1..3 a slot, 4 back; kept across visits
+
+// Screen of SCENE_REPLAY_SELECT.
+void replay_select_screen(void);

@@ -1,0 +1,7 @@
+// The result screen after a live game: points, best score, replay saving.
+#pragma once
+
+extern int result_choice;  // 1..3 a replay slot, 4 do not save; kept across visits
+
+// Screen of SCENE_RESULT.
+void result_screen(void);

@@ -1,0 +1,10 @@
+// The title: the one-time intro and the main menu.
+#pragma once
+
+extern int title_frame;      // frames on the title since start-up, never reset
+extern int title_choice;     // highlighted menu item, 1..4, kept across visits
+extern int title_quad_x[4];  // corners of the tumbling picture this intro frame
+extern int title_quad_y[4];
+
+// Screen of SCENE_TITLE.
+void title_screen(void);

@@ -1,0 +1,94 @@
+// Loading every image, tile set and font once at start-up, and measuring the help texts.
+#include "shell/assets.h"
+
+#include "platform/i_text.h"
+#include "platform/i_video.h"
+#include "screens/help.h"
+#include "screens/title.h"
+
+int piece_tiles[PIECE_TILE_COUNT];
+int effect_tiles[EFFECT_TILE_COUNT];
+int boost_bar_tiles[BOOST_BAR_TILE_COUNT];
+int break_tiles[BREAK_TILE_COUNT];
+int countdown_tiles[COUNTDOWN_TILE_COUNT];
+int boost_normal_image;
+int cursor_image;
+int back_image;
+int title_image1;
+int title_image2;
+int title_back_image;
+int help_plate_image;
+int help_pictures[HELP_PAGE_COUNT];
+int font_large;
+int font_small;
+int font_banner;
+int font_text;
+int color_red;
+int color_white;
+int help_line_len[HELP_LINE_COUNT];
+
+// The tile sheets, one row a sheet: file, tiles, columns x rows, tile size.
+struct TileSheet {
+    const char* path;
+    int* handles;
+    int count, columns, rows, w, h;
+};
+static const TileSheet tile_sheets[] = {
+    {"Vireel_Data/piece.png", piece_tiles, PIECE_TILE_COUNT, 9, 16, 40, 40},
+    {"Vireel_Data/effect.png", effect_tiles, EFFECT_TILE_COUNT, 9, 1, 45, 15},
+    {"Vireel_Data/boost.png", boost_bar_tiles, BOOST_BAR_TILE_COUNT, 1, 40, 10, 5},
+    {"Vireel_Data/break_effect.png", break_tiles, BREAK_TILE_COUNT, 9, 6, 40, 40},
+    {"Vireel_Data/countdown.png", countdown_tiles, COUNTDOWN_TILE_COUNT, 3, 1, 80, 100},
+};
+
+// The face all four game fonts ask for; the platform finds a brush face in its place when absent.
+static const char game_font_face[] = "HGS行書体";
+
+// The four game fonts, in the order they are made: handle, size, thickness.
+struct GameFont {
+    int* handle;
+    int size, thickness;
+};
+static const GameFont game_fonts[] = {
+    {&font_large, 35, 4},
+    {&font_small, 20, 2},
+    {&font_banner, 70, 5},
+    {&font_text, 17, 2},
+};
+
+static const char* const help_picture_paths[HELP_PAGE_COUNT] = {
+    "Vireel_Data/explanation_graph1.png", "Vireel_Data/explanation_graph2.png",
+    "Vireel_Data/explanation_graph3.png", "Vireel_Data/explanation_graph4.png",
+    "Vireel_Data/explanation_graph5.png",
+};
+
+void load_play_images(void)
+{
+    for (const TileSheet& sheet : tile_sheets)
+        i_load_divided_image(sheet.path, sheet.count, sheet.columns, sheet.rows, sheet.w, sheet.h,
+                             sheet.handles);
+    boost_normal_image = i_load_image("Vireel_Data/boost_normal.png");
+    cursor_image = i_load_image("Vireel_Data/pointing.png");
+    back_image = i_load_image("Vireel_Data/back.png");
+    color_red = i_rgb(255, 0, 0);
+    color_white = i_rgb(255, 255, 255);
+}
+
+void load_title_assets(void)
+{
+    title_frame = 0;
+    title_image1 = i_load_image("Vireel_Data/title_image1.png");
+    title_image2 = i_load_image("Vireel_Data/title_image2.png");
+    title_back_image = i_load_image("Vireel_Data/title_back.png");
+    for (const GameFont& font : game_fonts)
+        *font.handle = i_make_font(game_font_face, font.size, font.thickness, FONT_TYPE_EDGE);
+}
+
+void load_help_assets(void)
+{
+    for (int k = 0; k < HELP_LINE_COUNT; k++)
+        help_line_len[k] = sjis_length(help_text[k]);
+    help_plate_image = i_load_image("Vireel_Data/explanation_plate.png");
+    for (int p = 0; p < HELP_PAGE_COUNT; p++)
+        help_pictures[p] = i_load_image(help_picture_paths[p]);
+}

@@ -1,0 +1,43 @@
+// Every image, tile set, font and colour the game draws with, made once at start-up.
+#pragma once
+
+enum {
+    PIECE_TILE_COUNT = 144,    // 9 colours x 16 link masks
+    EFFECT_TILE_COUNT = 9,     // one glow per colour
+    BOOST_BAR_TILE_COUNT = 40, // gauge stripes during BOOST
+    BREAK_TILE_COUNT = 54,     // 9 colours x 6 break stages
+    COUNTDOWN_TILE_COUNT = 3,
+    HELP_PAGE_COUNT = 5,
+    HELP_LINE_COUNT = 15,      // three lines per page
+};
+
+extern int piece_tiles[PIECE_TILE_COUNT];
+extern int effect_tiles[EFFECT_TILE_COUNT];
+extern int boost_bar_tiles[BOOST_BAR_TILE_COUNT];
+extern int break_tiles[BREAK_TILE_COUNT];
+extern int countdown_tiles[COUNTDOWN_TILE_COUNT];
+extern int boost_normal_image;
+extern int cursor_image;
+extern int back_image;
+extern int title_image1;
+extern int title_image2;
+extern int title_back_image;
+extern int help_plate_image;
+extern int help_pictures[HELP_PAGE_COUNT];
+
+extern int font_large;   // 35 px: the selected menu item, the result heading
+extern int font_small;   // 20 px: other menu items, small result messages
+extern int font_banner;  // 70 px: the name on the title, "BOOST!", "TIME UP", the pause text
+extern int font_text;    // 17 px: the help text
+
+extern int color_red;    // the field frame
+extern int color_white;  // result screen texts
+
+// Byte length of each help line counted as Shift-JIS (full-width 2, ASCII 1); filled by
+// load_help_assets.
+extern int help_line_len[HELP_LINE_COUNT];
+
+// Called by game_start, in this order, once, after the platform has started.
+void load_play_images(void);
+void load_title_assets(void);
+void load_help_assets(void);

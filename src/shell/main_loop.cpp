@@ -1,0 +1,134 @@
+// Start-up, the frame loop with its key counters, scene switch, frame-rate text and pacing, and shutdown.
+#include "shell/shell.h"
+
+#include "platform/i_system.h"
+#include "platform/i_text.h"
+#include "platform/i_video.h"
+#include "save/score_file.h"
+#include "screens/help.h"
+#include "screens/pause.h"
+#include "screens/replay_select.h"
+#include "screens/result.h"
+#include "screens/title.h"
+#include "shell/assets.h"
+
+int scene;
+int key_hold[256];
+
+float fps_value;      // last measured frame rate, shown bottom right
+int fps_frame_count;  // passes since the last time stamp, 0..60
+int fps_stamp;        // clock at the last time stamp, ms
+
+enum { FPS_PERIOD = 60, FPS_TEXT_X = 570, FPS_TEXT_Y = 445 };
+enum { FPS_COLOR_GAME = 0xFF0000, FPS_COLOR_MENU = 0xFFAA00 };
+
+// What runs in a frame of each scene; values without a row (7 to 12, or anything unknown)
+// run no screen.
+struct SceneRow {
+    int scene;
+    void (*screen)(void);
+};
+static const SceneRow scene_table[] = {
+    {SCENE_TITLE, title_screen},
+    {SCENE_PLAY, live_game_frame},
+    {SCENE_RESULT, result_screen},
+    {SCENE_REPLAY, replay_game_frame},
+    {SCENE_REPLAY_SELECT, replay_select_screen},
+    {SCENE_HELP, help_screen},
+    {SCENE_PAUSE, pause_screen},
+};
+
+void update_key_hold(const unsigned char keys[256])
+{
+    for (int code = 0; code < 256; code++)
+        key_hold[code] = keys[code] == 1 ? key_hold[code] + 1 : 0;
+}
+
+void run_scene(void)
+{
+    for (const SceneRow& row : scene_table) {
+        if (row.scene == scene) {
+            row.screen();
+            return;
+        }
+    }
+}
+
+// Takes a time stamp every 60 passes and turns the time they took into a rate.
+static void measure_frame_rate(void)
+{
+    if (fps_frame_count == 0) {
+        fps_stamp = i_clock_ms();
+    } else if (fps_frame_count == FPS_PERIOD) {
+        int now = i_clock_ms();
+        fps_value = static_cast<float>(1000.0 / ((now - fps_stamp) / 60.0));
+        fps_stamp = now;
+        fps_frame_count = 0;
+    }
+    fps_frame_count++;
+}
+
+static void draw_frame_rate(void)
+{
+    bool in_game = scene == SCENE_PLAY || scene == SCENE_REPLAY || scene == SCENE_PAUSE;
+    i_draw_textf(FPS_TEXT_X, FPS_TEXT_Y, in_game ? FPS_COLOR_GAME : FPS_COLOR_MENU, "%.1fFPS",
+                 static_cast<double>(fps_value));
+}
+
+// Sleeps until this frame's slot on the schedule that started at the last time stamp, so a
+// slow frame is caught up by the frames after it.
+static void pace_frame(void)
+{
+    int now = i_clock_ms();
+    int wait = fps_stamp + (fps_frame_count * 1000) / 60 - now;
+    if (wait > 0)
+        i_sleep_ms(wait);
+}
+
+int game_start(void)
+{
+    if (i_start("Vireel") != 0)
+        return -1;
+    fps_value = 0.0f;
+    fps_stamp = 0;
+    fps_frame_count = 0;
+    load_play_images();
+    load_title_assets();
+    load_help_assets();
+    read_save_data();
+    scene = SCENE_TITLE;
+    return 0;
+}
+
+int game_pass(void)
+{
+    if (i_process_messages() != 0 || i_clear_screen() != 0)
+        return 1;
+    unsigned char keys[256];
+    i_read_keys(keys);
+    update_key_hold(keys);
+    if (scene == SCENE_QUIT)
+        return 1;
+    run_scene();
+    measure_frame_rate();
+    draw_frame_rate();
+    i_present();
+    pace_frame();
+    return 0;
+}
+
+void game_shutdown(void)
+{
+    write_save_data();
+    i_shutdown();
+}
+
+int game_main(void)
+{
+    if (game_start() != 0)
+        return -1;
+    while (game_pass() == 0) {
+    }
+    game_shutdown();
+    return 0;
+}

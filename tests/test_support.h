@@ -1,0 +1,56 @@
+// Shared by the tests: a scratch working folder with the game's assets, and driving the headless game.
+#pragma once
+
+#include "platform/i_system.h"
+#include "platform/i_video.h"
+#include "platform/null/i_null.h"
+#include "shell/shell.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+// Moves the process into a fresh empty folder under the system's temporary folder, with a link
+// "Vireel_Data" to the repository's assets when `with_assets` is set, so that the files the game
+// writes never land in the repository. Returns the folder's path.
+inline std::string enter_scratch_dir(bool with_assets = true)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "vireel-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made)
+        std::abort();
+    fs::path dir(made);
+    if (with_assets)
+        fs::create_directory_symlink(fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data", dir / "Vireel_Data");
+    fs::current_path(dir);
+    return dir.string();
+}
+
+// Presses exactly the given keys (all others up) for the next pass.
+inline void hold_keys(std::initializer_list<int> codes)
+{
+    null_release_all_keys();
+    for (int code : codes)
+        null_set_key(code, 1);
+}
+
+// Runs `count` passes of the loop with the keys as they are set; stops early when the loop ends.
+// Returns the number of passes run.
+inline int run_passes(int count)
+{
+    for (int i = 0; i < count; i++)
+        if (game_pass() != 0)
+            return i;
+    return count;
+}
+
+// One pass with `code` pressed, then one pass with every key up (so the next press counts again).
+inline void tap_key(int code)
+{
+    hold_keys({code});
+    run_passes(1);
+    null_release_all_keys();
+    run_passes(1);
+}
