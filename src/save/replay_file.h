@@ -9,6 +9,7 @@ void write_replay_file(int slot);
 // Called by the replay selection: reads the slot's file (1..3) into input_log, game_seed and
 // score, as far as it goes; a missing file leaves memory as it is.
 void read_replay_file(int slot);
-// The same read from any path (the replay tool). Returns the number of bytes the file held,
-// or -1 when it could not be opened (memory unchanged).
+// The same read from any path (the replay tool). Returns the number of bytes taken (at most
+// REPLAY_FILE_BYTES; a longer file's excess is not read), or -1 when it could not be opened
+// (memory unchanged).
 int read_replay_path(const char* path);

@@ -1,9 +1,31 @@
-// Reading and writing "save_data.dat".
+// Reading and writing "save_data.dat": four little-endian ints, best score then the three slot scores.
 #include "save/score_file.h"
 
-// Stub until the files land.
+#include "save/file_io.h"
+
 int hi_score;
 int replay_scores[REPLAY_SLOTS];
 
-void read_save_data(void) {}
-void write_save_data(void) {}
+static const char score_file_name[] = "save_data.dat";
+
+// The four values in file order.
+static int* const score_file_values[SCORE_FILE_BYTES / 4] = {
+    &hi_score, &replay_scores[0], &replay_scores[1], &replay_scores[2],
+};
+
+void read_save_data(void)
+{
+    unsigned char bytes[SCORE_FILE_BYTES];
+    int count = read_whole_file(score_file_name, bytes, SCORE_FILE_BYTES);
+    // A short file gives the values it holds whole; the others keep what they were.
+    for (int i = 0; (i + 1) * 4 <= count; i++)
+        *score_file_values[i] = get_le32(bytes + 4 * i);
+}
+
+void write_save_data(void)
+{
+    unsigned char bytes[SCORE_FILE_BYTES];
+    for (int i = 0; i < SCORE_FILE_BYTES / 4; i++)
+        put_le32(bytes + 4 * i, *score_file_values[i]);
+    write_file_atomically(score_file_name, bytes, SCORE_FILE_BYTES);
+}

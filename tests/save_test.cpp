@@ -1,0 +1,219 @@
+// The score file and the replay files: round trips, short and long files, and writes that never tear.
+#include "test_support.h"
+
+#include "puzzle/game.h"
+#include "save/file_io.h"
+#include "save/replay_file.h"
+#include "save/score_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <csignal>
+#include <sys/resource.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+static void write_bytes(const char* path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+static std::vector<unsigned char> file_bytes(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+static void set_scores(int hi, int a, int b, int c)
+{
+    hi_score = hi;
+    replay_scores[0] = a;
+    replay_scores[1] = b;
+    replay_scores[2] = c;
+}
+
+class SaveFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        enter_scratch_dir(false);
+        set_scores(0, 0, 0, 0);
+    }
+};
+
+TEST_F(SaveFiles, ScoreFileRoundTripsLittleEndian)
+{
+    set_scores(123456, -1, 0x01020304, 7);
+    write_save_data();
+    std::vector<unsigned char> bytes = file_bytes("save_data.dat");
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(bytes[0], 0x40);  // 123456 = 0x0001E240
+    EXPECT_EQ(bytes[1], 0xE2);
+    EXPECT_EQ(bytes[8], 0x04);
+    EXPECT_EQ(bytes[11], 0x01);
+    set_scores(0, 0, 0, 0);
+    read_save_data();
+    EXPECT_EQ(hi_score, 123456);
+    EXPECT_EQ(replay_scores[0], -1);
+    EXPECT_EQ(replay_scores[1], 0x01020304);
+    EXPECT_EQ(replay_scores[2], 7);
+}
+
+TEST_F(SaveFiles, ScoreFileOfAnyLengthTakesOnlyWholeValues)
+{
+    struct Case {
+        int length;
+        int expect[4];  // -9 marks a value that keeps its previous content
+    };
+    const Case cases[] = {
+        {0, {-9, -9, -9, -9}},  {3, {-9, -9, -9, -9}}, {4, {1, -9, -9, -9}},
+        {7, {1, -9, -9, -9}},   {8, {1, 2, -9, -9}},   {15, {1, 2, 3, -9}},
+        {16, {1, 2, 3, 4}},     {40, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(c.length), 0xEE);
+        for (int i = 0; i < 4 && (i + 1) * 4 <= c.length; i++)
+            put_le32(bytes.data() + 4 * i, i + 1);
+        write_bytes("save_data.dat", bytes);
+        set_scores(-9, -9, -9, -9);
+        read_save_data();
+        int got[4] = {hi_score, replay_scores[0], replay_scores[1], replay_scores[2]};
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(got[i], c.expect[i]) << "length " << c.length << " value " << i;
+    }
+}
+
+TEST_F(SaveFiles, MissingScoreFileLeavesValues)
+{
+    set_scores(5, 6, 7, 8);
+    read_save_data();
+    EXPECT_EQ(hi_score, 5);
+    EXPECT_EQ(replay_scores[2], 8);
+}
+
+TEST_F(SaveFiles, WriteLeavesNoTemporaryFilesBehind)
+{
+    write_save_data();
+    write_save_data();
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        files += entry.path().filename() != "save_data.dat";
+    EXPECT_EQ(files, 0);
+}
+
+// Runs `write` with files limited to `limit` bytes, as a full disk would stop it.
+template <typename Write>
+static void with_file_size_limit(rlim_t limit, Write write)
+{
+    struct rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    struct rlimit small = {limit, old_limit.rlim_max};
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    write();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+}
+
+TEST_F(SaveFiles, WriteCutShortKeepsTheOldFiles)
+{
+    set_scores(42, 1, 2, 3);
+    write_save_data();
+    for (int i = 0; i < INPUT_LOG_FRAMES; i++)
+        input_log[i] = 9;
+    write_replay_file(1);
+
+    set_scores(99, 9, 9, 9);
+    input_log[0] = 1;
+    with_file_size_limit(10, [] {
+        write_save_data();
+        write_replay_file(1);
+    });
+
+    std::vector<unsigned char> scores = file_bytes("save_data.dat");
+    ASSERT_EQ(scores.size(), 16u);
+    EXPECT_EQ(get_le32(scores.data()), 42);
+    std::vector<unsigned char> replay = file_bytes("replay1.dat");
+    ASSERT_EQ(replay.size(), static_cast<size_t>(REPLAY_FILE_BYTES));
+    EXPECT_EQ(replay[0], 9);
+    auto files = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+    EXPECT_EQ(files, 2) << "a temporary file was left behind";
+}
+
+TEST_F(SaveFiles, WriteThroughAMissingFolderFailsCleanly)
+{
+    unsigned char bytes[4] = {1, 2, 3, 4};
+    EXPECT_EQ(write_file_atomically("no/such/folder/file.dat", bytes, 4), -1);
+    write_bytes("plain", {1});
+    EXPECT_EQ(write_file_atomically("plain/file.dat", bytes, 4), -1);
+}
+
+TEST_F(SaveFiles, ReplayFileHoldsLogSeedAndScore)
+{
+    for (int i = 0; i < INPUT_LOG_FRAMES; i++)
+        input_log[i] = static_cast<unsigned char>(i * 7);
+    game_seed = -123;
+    score = 4567;
+    write_replay_file(2);
+    std::vector<unsigned char> bytes = file_bytes("replay2.dat");
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(REPLAY_FILE_BYTES));
+    EXPECT_EQ(bytes[35999], static_cast<unsigned char>(35999 * 7));
+    EXPECT_EQ(get_le32(bytes.data() + 36000), -123);
+    EXPECT_EQ(get_le32(bytes.data() + 36004), 4567);
+
+    std::fill(std::begin(input_log), std::end(input_log), 0);
+    game_seed = 0;
+    score = 0;
+    read_replay_file(2);
+    EXPECT_EQ(input_log[12345], static_cast<unsigned char>(12345 * 7));
+    EXPECT_EQ(game_seed, -123);
+    EXPECT_EQ(score, 4567);
+}
+
+TEST_F(SaveFiles, ShortReplayFileIsTakenAsFarAsItGoes)
+{
+    struct Case {
+        int length;
+        bool seed_taken, score_taken;
+    };
+    const Case cases[] = {{0, false, false},     {100, false, false},  {36000, false, false},
+                          {36003, false, false}, {36004, true, false}, {36007, true, false},
+                          {36008, true, true},   {50000, true, true}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(c.length), 0x5A);
+        write_bytes("replay1.dat", bytes);
+        std::fill(std::begin(input_log), std::end(input_log), 0x11);
+        game_seed = 77;
+        score = 88;
+        read_replay_file(1);
+        int log_bytes = c.length < INPUT_LOG_FRAMES ? c.length : INPUT_LOG_FRAMES;
+        if (log_bytes > 0) {
+            EXPECT_EQ(input_log[log_bytes - 1], 0x5A) << c.length;
+        }
+        if (log_bytes < INPUT_LOG_FRAMES) {
+            EXPECT_EQ(input_log[log_bytes], 0x11) << c.length;
+        }
+        EXPECT_EQ(game_seed, c.seed_taken ? 0x5A5A5A5A : 77) << c.length;
+        EXPECT_EQ(score, c.score_taken ? 0x5A5A5A5A : 88) << c.length;
+    }
+}
+
+TEST_F(SaveFiles, MissingReplayFileAndBadSlotsChangeNothing)
+{
+    game_seed = 31;
+    input_log[10] = 3;
+    read_replay_file(3);
+    read_replay_file(0);
+    read_replay_file(4);
+    write_replay_file(0);
+    write_replay_file(4);
+    EXPECT_EQ(game_seed, 31);
+    EXPECT_EQ(input_log[10], 3);
+    EXPECT_FALSE(fs::exists("replay0.dat"));
+    EXPECT_FALSE(fs::exists("replay4.dat"));
+    EXPECT_EQ(read_replay_path("nowhere.dat"), -1);
+}
