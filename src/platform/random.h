@@ -11,3 +11,9 @@ int random_up_to(int n);
 
 // The next 32-bit output of the stream (tests and random_up_to).
 unsigned next_random_word(void);
+
+// Called by seed_random, and by tests that check the fill: the state words from `seed`, before
+// the first block is made.
+void fill_random_state(int seed);
+// State word k (0..623) as it stands now; 0 outside the state. For tests.
+unsigned random_state_word(int k);
