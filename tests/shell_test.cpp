@@ -1,22 +1,124 @@
-// The frame loop: key counters, the scene table, the frame-rate text and the pacing schedule.
+// The frame loop: key counters, the scene table, the quit pass, the frame-rate text and the pacing schedule.
 #include "test_support.h"
 
+#include "save/score_file.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
 
 TEST(KeyHold, CountsConsecutiveFramesAndResetsOnAnythingButOne)
 {
     unsigned char keys[256] = {};
     for (int& k : key_hold)
         k = 0;
-    keys[KEY_Z] = 1;
-    update_key_hold(keys);
-    EXPECT_EQ(key_hold[KEY_Z], 1);
-    update_key_hold(keys);
-    EXPECT_EQ(key_hold[KEY_Z], 2);
-    keys[KEY_Z] = 0x80;  // any byte but 1 counts as up
-    update_key_hold(keys);
-    EXPECT_EQ(key_hold[KEY_Z], 0);
-    keys[KEY_Z] = 1;
-    update_key_hold(keys);
-    EXPECT_EQ(key_hold[KEY_Z], 1);
+    struct Step {
+        unsigned char byte;
+        int expect;
+    };
+    // Down from frame k counts 1, 2, ...; any byte but exactly 1 counts as up; a new press counts 1.
+    const Step steps[] = {{1, 1}, {1, 2}, {1, 3}, {0, 0}, {1, 1}, {0x80, 0}, {2, 0}, {1, 1}, {1, 2}};
+    for (const Step& step : steps) {
+        keys[KEY_Z] = step.byte;
+        update_key_hold(keys);
+        EXPECT_EQ(key_hold[KEY_Z], step.expect);
+        EXPECT_EQ(key_pressed(KEY_Z), step.expect == 1);
+    }
+}
+
+class Loop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        enter_scratch_dir(true);
+        null_set_clock(1000);
+        null_release_all_keys();
+        ASSERT_EQ(game_start(), 0);
+        null_reset_sleep_log();
+    }
+    void TearDown() override { game_shutdown(); }
+};
+
+TEST_F(Loop, StartsOnTheTitleWithTheFrameRateUnmeasured)
+{
+    EXPECT_EQ(scene, SCENE_TITLE);
+    EXPECT_EQ(fps_value, 0.0f);
+    EXPECT_EQ(fps_frame_count, 0);
+}
+
+TEST_F(Loop, UnusedAndUnknownScenesRunNoScreenButFinishTheFrame)
+{
+    for (int value : {7, 9, 12, -1, 1000}) {
+        scene = value;
+        int presented = null_presented_frames();
+        EXPECT_EQ(game_pass(), 0) << value;
+        EXPECT_EQ(scene, value);
+        EXPECT_EQ(null_presented_frames(), presented + 1) << value;
+    }
+}
+
+TEST_F(Loop, QuitSceneEndsTheLoopAtTheTopOfTheNextPassAfterReadingKeys)
+{
+    scene = SCENE_QUIT;
+    hold_keys({KEY_X});
+    int presented = null_presented_frames();
+    EXPECT_EQ(game_pass(), 1);
+    EXPECT_EQ(key_hold[KEY_X], 1);  // keys were read before the loop ended
+    EXPECT_EQ(null_presented_frames(), presented);
+}
+
+TEST_F(Loop, ClosingTheWindowEndsTheLoopAndShutdownWritesTheScoreFile)
+{
+    hi_score = 321;
+    null_close_window();
+    EXPECT_EQ(game_pass(), 1);
+    game_shutdown();
+    std::ifstream file("save_data.dat", std::ios::binary | std::ios::ate);
+    EXPECT_EQ(file.tellg(), 16);
+    SetUp();  // TearDown shuts down again
+}
+
+TEST_F(Loop, FrameRateIsFirstMeasuredInPass61)
+{
+    scene = 9;
+    for (int pass = 1; pass <= 60; pass++) {
+        game_pass();
+        ASSERT_EQ(fps_value, 0.0f) << pass;
+    }
+    game_pass();
+    EXPECT_FLOAT_EQ(fps_value, 60.0f);  // the paced passes took exactly 1000 ms
+    EXPECT_EQ(fps_frame_count, 1);
+}
+
+TEST_F(Loop, PacingFollowsTheScheduleFromTheLastStamp)
+{
+    scene = 9;
+    std::vector<int> sleeps;
+    for (int pass = 1; pass <= 4; pass++) {
+        null_reset_sleep_log();
+        game_pass();
+        sleeps.push_back(null_last_sleep_ms());
+    }
+    // Targets 16, 33, 50, 66 ms after the stamp taken at 1000.
+    EXPECT_EQ(sleeps, (std::vector<int>{16, 17, 17, 16}));
+    EXPECT_EQ(i_clock_ms(), 1066);
+}
+
+TEST_F(Loop, ASlowFrameIsCaughtUpByFramesWithoutSleep)
+{
+    scene = 9;
+    game_pass();                // stamp at 1000, sleeps to 1016
+    null_set_clock(1200);       // this frame took far too long
+    std::vector<int> sleeps;
+    for (int pass = 2; pass <= 14; pass++) {
+        null_reset_sleep_log();
+        game_pass();
+        sleeps.push_back(null_last_sleep_ms());
+    }
+    // Passes 2..12 are due at or before 1200 ms and run at once; pass 13 is due at 1216.
+    std::vector<int> expect(11, 0);
+    expect.push_back(16);
+    expect.push_back(17);
+    EXPECT_EQ(sleeps, expect);
 }
