@@ -1,12 +1,173 @@
 // The help pages: five illustrated pages whose three lines type out one character every third frame.
 #include "screens/help.h"
 
-// Stub until the screens land.
-const char help_text[HELP_LINE_COUNT][HELP_LINE_BYTES] = {};
-char help_line[3][HELP_LINE_BYTES];
+#include "platform/i_text.h"
+#include "platform/i_video.h"
+#include "shell/shell.h"
+
+#include <cstring>
+
+// Kept in UTF-8; the reveal still counts Shift-JIS bytes, so the timing is the same.
+const char help_text[HELP_LINE_COUNT][HELP_LINE_BYTES] = {
+    // page 1
+    "本ゲームの制作者のＱ．Ｚです。プレイして頂きありがとうございます。",
+    "ここでは本ゲームの説明をしたいと思います。本ゲームは制限時間内で、",
+    "多くのピースをつないで消して得点を稼ぐゲームです。",
+    // page 2
+    "操作は十字キーでカーソル移動、Ｚキーでカーソル内のピースを右回転、",
+    "Ｘキーで左回転させます。ピースを４つ以上つなげると消えます。",
+    "消えるとその分を埋めるように上からピースが落ちます。",
+    // page 3
+    "得点はピースを消したときに入ります。連鎖するとより多くの得点が入り",
+    "ます。また、制限時間が増え、右にあるバーのゲージがたまります。",
+    "（このゲージの上昇、制限時間の回復も連鎖するほど多くなります。）",
+    // page 4
+    "ゲージが満タンになると、ＢＯＯＳＴモードに入ります。通常９色あるピ",
+    "ースがゲージがなくなるまで５色になり大連鎖、同時消しが起こりやすく",
+    "なります。この間、ゲージの上昇、制限時間の増減は起こりません。",
+    // page 5
+    "制限時間がなくなると、ゲーム終了です。ハイスコアが出た場合はセーブ",
+    "されます。また、リプレイも３つまでセーブできます。",
+    "では本ゲーム「Ｖｉｒｅｅｌ」をお楽しみください!!",
+};
+char help_line[HELP_PAGE_LINES][HELP_LINE_BYTES];
 int help_page;
 int help_tick;
 int help_reveal;
 
-int sjis_length(const char*) { return 0; }
-void help_screen(void) {}
+// Two Shift-JIS bytes, one full-width character, every third frame.
+enum { REVEAL_FRAMES = 3, REVEAL_BYTES = 2 };
+
+enum { PLATE_X = 0, PLATE_Y = 330, PICTURE_X = 320, PICTURE_Y = 165 };
+static const double PICTURE_SCALE = 0.6875;
+enum { TEXT_X = 8, TEXT_COLOR = 0xFFFFFF, TEXT_EDGE = 0x000000 };
+static const int text_y[HELP_PAGE_LINES] = {350, 385, 420};
+
+// The "next page" marker blinks on for 60 frames and off for 60.
+enum { MARKER_X = 615, MARKER_Y = 420, MARKER_COLOR = 0xFFFFFF, BLINK_PERIOD = 120, BLINK_ON = 60 };
+
+// Half-width katakana, one byte each in Shift-JIS.
+enum { HALF_KANA_FIRST = 0xFF61, HALF_KANA_LAST = 0xFF9F };
+
+// Length in UTF-8 bytes of the character starting with `lead` (1 for a stray byte).
+static int utf8_char_bytes(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead <= 0xF7)
+        return 4;
+    if (lead >= 0xE0)
+        return lead <= 0xEF ? 3 : 1;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+// The character at `text` and the Shift-JIS bytes it takes; stops at the terminating zero
+// even when a sequence is cut short.
+static int next_char(const char* text, int* sjis_bytes)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    int length = utf8_char_bytes(bytes[0]);
+    for (int i = 1; i < length; i++) {
+        if ((bytes[i] & 0xC0) != 0x80) {
+            length = i;  // a broken sequence: take what is there as one character
+            break;
+        }
+    }
+    if (length == 1) {
+        *sjis_bytes = 1;
+        return 1;
+    }
+    int code = 0;
+    if (length == 3)
+        code = (bytes[0] & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F);
+    *sjis_bytes = code >= HALF_KANA_FIRST && code <= HALF_KANA_LAST ? 1 : 2;
+    return length;
+}
+
+int sjis_length(const char* utf8)
+{
+    int total = 0;
+    while (*utf8) {
+        int width;
+        utf8 += next_char(utf8, &width);
+        total += width;
+    }
+    return total;
+}
+
+// Number of UTF-8 bytes of `utf8` that make up its first `sjis_bytes` Shift-JIS bytes; a
+// character only half inside is left out.
+static int utf8_prefix_length(const char* utf8, int sjis_bytes)
+{
+    int length = 0, shown = 0;
+    while (utf8[length]) {
+        int width;
+        int bytes = next_char(utf8 + length, &width);
+        if (shown + width > sjis_bytes)
+            break;
+        shown += width;
+        length += bytes;
+    }
+    return length;
+}
+
+// Each line starts when the one before it is complete and shows up to `revealed` bytes in all.
+static void reveal_page(int page, int revealed)
+{
+    int start = 0;
+    for (int j = 0; j < HELP_PAGE_LINES; j++) {
+        int k = HELP_PAGE_LINES * page + j;
+        int shown = revealed < start ? 0 : revealed - start;
+        if (shown > help_line_len[k])
+            shown = help_line_len[k];
+        int length = utf8_prefix_length(help_text[k], shown);
+        std::memcpy(help_line[j], help_text[k], static_cast<size_t>(length));
+        help_line[j][length] = 0;
+        start += help_line_len[k];
+    }
+}
+
+static int page_length(int page)
+{
+    int total = 0;
+    for (int j = 0; j < HELP_PAGE_LINES; j++)
+        total += help_line_len[HELP_PAGE_LINES * page + j];
+    return total;
+}
+
+static void draw_help_page(int page)
+{
+    i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
+    i_draw_image(PLATE_X, PLATE_Y, help_plate_image, IMAGE_TRANSPARENT);
+    i_draw_image_rotated(PICTURE_X, PICTURE_Y, PICTURE_SCALE, 0.0, help_pictures[page], IMAGE_OPAQUE);
+    for (int j = 0; j < HELP_PAGE_LINES; j++)
+        i_draw_font_text(TEXT_X, text_y[j], TEXT_COLOR, font_text, TEXT_EDGE, help_line[j]);
+}
+
+static void turn_page(void)
+{
+    help_page++;
+    help_tick = 0;
+    for (char* line : help_line)
+        line[0] = 0;
+}
+
+void help_screen(void)
+{
+    if (help_page < 0 || help_page >= HELP_PAGE_COUNT)
+        help_page = 0;  // only the title sets the page, to 0; never index past the texts
+    int page = help_page;
+    help_tick++;
+    help_reveal = help_tick / REVEAL_FRAMES;
+    int revealed = REVEAL_BYTES * help_reveal;
+    reveal_page(page, revealed);
+    draw_help_page(page);
+    if (revealed > page_length(page)) {
+        if (help_tick % BLINK_PERIOD < BLINK_ON)
+            i_draw_text(MARKER_X, MARKER_Y, MARKER_COLOR, "▼");
+        if (key_pressed(KEY_Z))
+            turn_page();
+    }
+    if (help_page >= HELP_PAGE_COUNT)
+        scene = SCENE_TITLE;
+}

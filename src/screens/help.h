@@ -3,17 +3,17 @@
 
 #include "shell/assets.h"
 
-enum { HELP_LINE_BYTES = 100 };
+enum { HELP_LINE_BYTES = 100, HELP_PAGE_LINES = 3 };
 
 extern const char help_text[HELP_LINE_COUNT][HELP_LINE_BYTES];  // line j of page p is 3p + j
-extern char help_line[3][HELP_LINE_BYTES];  // what is revealed of each line of the page
+extern char help_line[HELP_PAGE_LINES][HELP_LINE_BYTES];  // what is revealed of each line of the page
 extern int help_page;    // 0..4 (5 only in the frame that leaves)
 extern int help_tick;    // frames on the current page
 extern int help_reveal;  // help_tick / 3; the page shows 2 x help_reveal Shift-JIS bytes
 
-// Shift-JIS byte length of a UTF-8 string: 1 per ASCII character, 2 per other character.
-// Used by load_help_assets for help_line_len.
+// Shift-JIS byte length of a UTF-8 string: 1 per ASCII or half-width katakana character,
+// 2 per other character. Used by load_help_assets for help_line_len.
 int sjis_length(const char* utf8);
 
-// Screen of SCENE_HELP.
+// Called by the frame loop once a pass while scene is SCENE_HELP.
 void help_screen(void);

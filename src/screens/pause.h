@@ -1,5 +1,5 @@
 // The pause screen of a game or a playback.
 #pragma once
 
-// Screen of SCENE_PAUSE.
+// Called by the frame loop once a pass while scene is SCENE_PAUSE.
 void pause_screen(void);

@@ -1,7 +1,149 @@
 // The play field: background, frame, pieces, cursor, gauge, banner, status lines; and the countdown.
 #include "screens/play_field.h"
 
-// Stub until the screens land.
-void countdown_screen(void) {}
-void draw_play_field(void) {}
-void draw_boost_banner(void) {}
+#include "platform/i_text.h"
+#include "platform/i_video.h"
+#include "puzzle/game.h"
+#include "shell/assets.h"
+
+enum { FIELD_LEFT = 10, FIELD_RIGHT = 250, CELL_SIZE = 40, CELL_HALF = CELL_SIZE / 2 };
+
+// The piece sheet has one column per colour and one row per link mask.
+enum { PIECE_COLORS = TOP_COLOR + 1, ALL_LINKS = LINK_UP | LINK_RIGHT | LINK_DOWN | LINK_LEFT };
+
+// The gauge stands on the bottom edge at the right of the field; a full gauge fills the height.
+enum { GAUGE_LEFT = FIELD_RIGHT, GAUGE_RIGHT = 260, GAUGE_FULL = 1800 };
+enum { STRIP_COUNT = 96, STRIP_HEIGHT = 5 };
+
+// "BOOST!" shows for the first 59 drain steps of BOOST, which starts at 1799.
+enum { BANNER_FIRST_GAUGE = 1799, BANNER_LAST_GAUGE = 1741 };
+enum { BANNER_X = 30, BANNER_Y = 200, BANNER_COLOR = 0xFF8800, BANNER_EDGE = 0x000000 };
+
+enum { STATUS_X = 380, TIME_Y = 70, POINT_Y = 100, COMBO_Y = 130, STATUS_COLOR = 0x000000 };
+enum { FRAMES_PER_SECOND = 60 };
+
+enum { COUNTDOWN_X = 130, COUNTDOWN_Y = 240 };
+
+static const int powers_of_ten[SCORE_DIGITS] = {1, 10, 100, 1000, 10000, 100000};
+
+int score_digit(int points, int k)
+{
+    int digit = points / powers_of_ten[k] % 10;
+    return digit < 0 ? -digit : digit;
+}
+
+static void draw_field_frame(void)
+{
+    i_draw_box(FIELD_LEFT, 0, FIELD_RIGHT, SCREEN_HEIGHT, color_red, BOX_OUTLINE);
+}
+
+static void draw_pieces(void)
+{
+    for (int c = 0; c < BOARD_COLUMNS; c++) {
+        for (int r = 0; r < BOARD_ROWS; r++) {
+            const Cell& cell = board[c][r];
+            if (cell.color < 0 || cell.color > TOP_COLOR || cell.links < 0 || cell.links > ALL_LINKS)
+                continue;  // empty (or a value no tile exists for)
+            i_draw_image_rotated(FIELD_LEFT + CELL_HALF + CELL_SIZE * c, CELL_HALF + CELL_SIZE * r, 1.0, 0.0,
+                                 piece_tiles[cell.color + PIECE_COLORS * cell.links], IMAGE_TRANSPARENT);
+        }
+    }
+}
+
+static void draw_cursor(void)
+{
+    i_draw_image_rotated(FIELD_LEFT + CELL_SIZE * cursor_col, CELL_SIZE * cursor_row, 1.0, 0.0, cursor_image,
+                         IMAGE_TRANSPARENT);
+}
+
+// Height of the gauge in pixels, 4 per 15 points; widened so that no gauge value can overflow.
+static int gauge_height(void)
+{
+    return static_cast<int>(static_cast<long long>(boost_gauge) * SCREEN_HEIGHT / GAUGE_FULL);
+}
+
+// Outside BOOST the whole picture is squeezed into the gauge's rectangle.
+static void draw_normal_gauge(int height)
+{
+    int top = SCREEN_HEIGHT - height;
+    i_draw_image_quad(GAUGE_LEFT, top, GAUGE_RIGHT, top, GAUGE_RIGHT, SCREEN_HEIGHT, GAUGE_LEFT, SCREEN_HEIGHT,
+                      boost_normal_image, IMAGE_OPAQUE);
+}
+
+// During BOOST a column of strips hangs from the top of the gauge; each drain step shifts the
+// pattern down by one strip while the column sinks.
+static void draw_boost_gauge(int height)
+{
+    int first_tile = boost_gauge % BOOST_BAR_TILE_COUNT;
+    if (first_tile < 0)
+        first_tile += BOOST_BAR_TILE_COUNT;
+    int top = SCREEN_HEIGHT - height;
+    for (int k = 0; k < STRIP_COUNT; k++) {
+        int y = top + STRIP_HEIGHT * k;
+        if (y >= SCREEN_HEIGHT)
+            break;  // the rest of the column lies below the window
+        i_draw_image(GAUGE_LEFT, y, boost_bar_tiles[(first_tile + k) % BOOST_BAR_TILE_COUNT], IMAGE_OPAQUE);
+    }
+}
+
+static void draw_gauge(void)
+{
+    int height = gauge_height();
+    if (height <= 0)
+        return;
+    if (boost_active == 1)
+        draw_boost_gauge(height);
+    else
+        draw_normal_gauge(height);
+}
+
+void draw_boost_banner(void)
+{
+    if (boost_active == 1 && boost_gauge >= BANNER_LAST_GAUGE && boost_gauge <= BANNER_FIRST_GAUGE)
+        i_draw_font_text(BANNER_X, BANNER_Y, BANNER_COLOR, font_banner, BANNER_EDGE, "BOOST!");
+}
+
+// Whole seconds left; none once play_frame has reached the limit.
+static int seconds_left(void)
+{
+    long long frames_left = static_cast<long long>(time_limit) - play_frame;
+    return frames_left > 0 ? static_cast<int>(frames_left / FRAMES_PER_SECOND) : 0;
+}
+
+static void draw_status_lines(void)
+{
+    i_draw_textf(STATUS_X, TIME_Y, STATUS_COLOR, "rest time %d", seconds_left());
+    i_draw_textf(STATUS_X, POINT_Y, STATUS_COLOR, "POINT %d%d%d%d%d%d", score_digit(score, 5),
+                 score_digit(score, 4), score_digit(score, 3), score_digit(score, 2), score_digit(score, 1),
+                 score_digit(score, 0));
+    if (combo > 0)
+        i_draw_textf(STATUS_X, COMBO_Y, STATUS_COLOR, "combo %d", combo);
+}
+
+void draw_play_field(void)
+{
+    i_draw_image(0, 0, back_image, IMAGE_TRANSPARENT);
+    draw_field_frame();
+    draw_pieces();
+    draw_cursor();
+    draw_gauge();
+    draw_boost_banner();
+    draw_status_lines();
+}
+
+// Tile 2 for the first second, tile 1 for the second, tile 0 for the last.
+static int countdown_tile(void)
+{
+    if (countdown > 2 * FRAMES_PER_SECOND)
+        return countdown_tiles[2];
+    if (countdown > FRAMES_PER_SECOND)
+        return countdown_tiles[1];
+    return countdown_tiles[0];
+}
+
+void countdown_screen(void)
+{
+    i_draw_image(0, 0, back_image, IMAGE_TRANSPARENT);
+    i_draw_image_rotated(COUNTDOWN_X, COUNTDOWN_Y, 1.0, 0.0, countdown_tile(), IMAGE_TRANSPARENT);
+    countdown--;
+}

@@ -1,7 +1,56 @@
 // The replay selection: pick a slot to watch, or go back to the title.
 #include "screens/replay_select.h"
 
-// Stub until the screens land.
+#include "platform/i_text.h"
+#include "platform/i_video.h"
+#include "puzzle/game.h"
+#include "save/replay_file.h"
+#include "save/score_file.h"
+#include "screens/menu.h"
+#include "shell/assets.h"
+#include "shell/shell.h"
+
 int replay_choice = 1;
 
-void replay_select_screen(void) {}
+enum { PROMPT_COLOR = 0xFFFFFF, ITEM_X = 30, SCORE_X = 170, BACK_ITEM = 4 };
+
+// Item k of the list is row k - 1: the three slots, then "back".
+static const char* const replay_items[MENU_ITEM_COUNT] = {"replay1", "replay2", "replay3", "back"};
+static const int replay_item_y[MENU_ITEM_COUNT] = {40, 80, 120, 160};
+
+// The slot scores come from the score file, whether or not the slot's replay file exists.
+static void draw_replay_list(void)
+{
+    i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
+    i_draw_text(0, 0, PROMPT_COLOR, "見たいリプレイを選択してください。");
+    for (int k = 0; k < MENU_ITEM_COUNT; k++) {
+        int selected = replay_choice == k + 1;
+        int font = menu_font(selected), color = menu_color(selected);
+        i_draw_font_text(ITEM_X, replay_item_y[k], color, font, MENU_EDGE_COLOR, replay_items[k]);
+        if (k + 1 < BACK_ITEM)
+            i_draw_font_textf(SCORE_X, replay_item_y[k], color, font, MENU_EDGE_COLOR, "%dpts", replay_scores[k]);
+    }
+}
+
+// A missing file reads nothing, and the playback re-enacts whatever seed and log memory holds.
+static void confirm_replay_choice(void)
+{
+    if (replay_choice == BACK_ITEM) {
+        scene = SCENE_TITLE;
+        return;
+    }
+    if (replay_choice < 1 || replay_choice > REPLAY_SLOTS)
+        return;
+    read_replay_file(replay_choice);
+    new_replay_game();
+    scene = SCENE_REPLAY;
+}
+
+// Everything is drawn before the keys, so a new selection shows from the next frame.
+void replay_select_screen(void)
+{
+    draw_replay_list();
+    move_menu_choice(&replay_choice);
+    if (key_pressed(KEY_Z))
+        confirm_replay_choice();
+}

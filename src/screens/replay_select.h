@@ -3,5 +3,5 @@
 
 extern int replay_choice;  // 1..3 a slot, 4 back; kept across visits
 
-// Screen of SCENE_REPLAY_SELECT.
+// Called by the frame loop once a pass while scene is SCENE_REPLAY_SELECT.
 void replay_select_screen(void);

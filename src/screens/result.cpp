@@ -1,7 +1,70 @@
 // The result screen: the game's points, "HI SCORE!!", and saving the game in a replay slot.
 #include "screens/result.h"
 
-// Stub until the screens land.
+#include "platform/i_text.h"
+#include "platform/i_video.h"
+#include "puzzle/game.h"
+#include "save/replay_file.h"
+#include "save/score_file.h"
+#include "screens/menu.h"
+#include "screens/play_field.h"
+#include "shell/assets.h"
+#include "shell/shell.h"
+
 int result_choice = 1;
 
-void result_screen(void) {}
+enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TITLE_X = 20, SAVE_TITLE_Y = 50 };
+enum { ITEM_X = 20, NO_SAVE_ITEM = 4 };
+
+// Item k of the menu is row k - 1: the three slots, then "do not save".
+static const char* const result_items[MENU_ITEM_COUNT] = {"replay1", "replay2", "replay3", "セーブしない"};
+static const int result_item_y[MENU_ITEM_COUNT] = {80, 120, 160, 200};
+
+// A log holds no more steps than this, so a longer game cannot be kept as a replay.
+static bool game_fits_replay(void) { return play_frame < INPUT_LOG_FRAMES; }
+
+static void draw_result_heading(void)
+{
+    i_draw_font_textf(0, 0, HEADING_COLOR, font_large, TEXT_EDGE, "result POINT %d%d%d%d%d%d", score_digit(score, 5),
+                      score_digit(score, 4), score_digit(score, 3), score_digit(score, 2), score_digit(score, 1),
+                      score_digit(score, 0));
+    if (score > hi_score)
+        i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, "HI SCORE!!");
+}
+
+static void draw_save_menu(void)
+{
+    i_draw_text(SAVE_TITLE_X, SAVE_TITLE_Y, color_white, "リプレイセーブ");
+    if (!game_fits_replay()) {
+        i_draw_font_text(ITEM_X, result_item_y[0], color_white, font_small, TEXT_EDGE,
+                         "プレイ時間が長いためセーブできませんorz");
+        return;
+    }
+    for (int k = 0; k < MENU_ITEM_COUNT; k++) {
+        int selected = result_choice == k + 1;
+        i_draw_font_text(ITEM_X, result_item_y[k], menu_color(selected), menu_font(selected), MENU_EDGE_COLOR, result_items[k]);
+    }
+}
+
+// The slot's score is kept even when its file could not be written.
+static void confirm_result_choice(void)
+{
+    if (game_fits_replay() && result_choice >= 1 && result_choice < NO_SAVE_ITEM) {
+        write_replay_file(result_choice);
+        replay_scores[result_choice - 1] = score;
+    }
+    if (score > hi_score)
+        hi_score = score;
+    scene = SCENE_TITLE;
+}
+
+// The selection moves before the items are drawn, so the highlight follows at once.
+void result_screen(void)
+{
+    i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
+    draw_result_heading();
+    move_menu_choice(&result_choice);
+    draw_save_menu();
+    if (key_pressed(KEY_Z))
+        confirm_result_choice();
+}

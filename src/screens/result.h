@@ -3,5 +3,5 @@
 
 extern int result_choice;  // 1..3 a replay slot, 4 do not save; kept across visits
 
-// Screen of SCENE_RESULT.
+// Called by the frame loop once a pass while scene is SCENE_RESULT.
 void result_screen(void);
