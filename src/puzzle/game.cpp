@@ -1,7 +1,11 @@
 // The board and per-game state, and the set-up of a live game or a playback.
 #include "puzzle/game.h"
 
-// Stub until the rules land.
+#include "platform/i_system.h"
+#include "platform/random.h"
+
+#include <cstring>
+
 Cell board[BOARD_COLUMNS][BOARD_ROWS];
 int replay_mode;
 int pause_return;
@@ -20,5 +24,49 @@ int game_seed;
 unsigned char input_log[INPUT_LOG_FRAMES];
 int replay_hold[REPLAY_KEY_COUNT];
 
-void new_live_game(void) {}
-void new_replay_game(void) {}
+// 72 draws of 0..8 in board order; a replay makes the very same draws from the same seed.
+static void deal_board(void)
+{
+    for (int c = 0; c < BOARD_COLUMNS; c++) {
+        for (int r = 0; r < BOARD_ROWS; r++) {
+            board[c][r].color = random_up_to(TOP_COLOR);
+            breaking[c][r] = COLOR_EMPTY;
+        }
+    }
+}
+
+// The start values both kinds of game share.
+static void reset_game_state(void)
+{
+    countdown = COUNTDOWN_FRAMES;
+    clear_wait = 0;
+    score = 0;
+    combo = 0;
+    time_limit = START_TIME_LIMIT;
+    play_frame = 0;
+    boost_gauge = 0;
+    boost_active = 0;
+    cursor_col = START_CURSOR_COL;
+    cursor_row = START_CURSOR_ROW;
+}
+
+void new_live_game(void)
+{
+    game_seed = i_clock_ms();
+    std::memset(input_log, 0, sizeof input_log);
+    seed_random(game_seed);
+    deal_board();
+    reset_game_state();
+    replay_mode = 0;
+    pause_return = PAUSE_RETURN_PLAY;
+}
+
+void new_replay_game(void)
+{
+    seed_random(game_seed);
+    std::memset(replay_hold, 0, sizeof replay_hold);
+    deal_board();
+    reset_game_state();
+    replay_mode = 1;
+    pause_return = PAUSE_RETURN_REPLAY;
+}
