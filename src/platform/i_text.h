@@ -28,3 +28,6 @@ void i_draw_font_textf(int x, int y, int color, int font, int edge_color, const 
 
 // Width in pixels of a text in a font (-1 for the default font); 0 when it cannot be measured.
 int i_text_width(int font, const char* text);
+
+// Tests and benchmarks: how many strings have been rasterised since i_text_init (cache misses).
+int i_text_rasterised(void);

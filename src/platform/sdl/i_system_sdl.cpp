@@ -1,15 +1,251 @@
 // The real platform over SDL2: the window, its messages, the keyboard, the clock and the single-instance lock.
 #include "platform/i_system.h"
 
-// Stub until the window lands.
-int i_start(const char*) { return -1; }
-int i_process_messages(void) { return -1; }
-void i_present(void) {}
+#include "platform/i_text.h"
+#include "platform/i_video.h"
+#include "platform/random.h"
+#include "platform/sdl/sdl_keys.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+enum { ICON_SIZE = 32, LOCK_PATH_MAX = 4096 };
+
+// The window icon, 0xAARRGGBB row by row.
+static const unsigned icon_pixels[ICON_SIZE * ICON_SIZE] = {
+#include "platform/sdl/icon_pixels.inc"
+};
+
+static int lock_fd = -1;
+static SDL_Window* window;
+static SDL_Renderer* renderer;
+static SDL_Texture* screen_texture;
+
+// What the window has been through; the game stands still while it is minimised, or has lost
+// the keyboard focus after having had it (a window that never had the focus, as on a bare X
+// server without a window manager, runs normally).
+static int window_closed;
+static int window_minimised;
+static int had_focus;
+static int has_focus;
+
+// --- The single-instance lock ---
+
+// The lock lives in the user's runtime folder, else in /tmp under the user's id. The system
+// drops it when the process ends however it ends, so a crash never leaves a stale lock.
+static void lock_file_path(char* path, int size)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        std::snprintf(path, static_cast<size_t>(size), "%s/vireel.lock", runtime);
+    else
+        std::snprintf(path, static_cast<size_t>(size), "/tmp/vireel-%u.lock", static_cast<unsigned>(getuid()));
+}
+
+// Returns 0 when this copy may run: it holds the lock, or the lock file cannot be made at all
+// (then there is nothing to tell copies apart by, and refusing to start would help no one).
+// Returns -1 when another copy holds the lock.
+static int take_instance_lock(void)
+{
+    char path[LOCK_PATH_MAX];
+    lock_file_path(path, sizeof path);
+    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return 0;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int held_elsewhere = errno == EWOULDBLOCK;
+        close(fd);
+        return held_elsewhere ? -1 : 0;
+    }
+    lock_fd = fd;
+    return 0;
+}
+
+static void release_instance_lock(void)
+{
+    if (lock_fd >= 0)
+        close(lock_fd);
+    lock_fd = -1;
+}
+
+// --- The window ---
+
+static void set_window_icon(void)
+{
+    SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(const_cast<unsigned*>(icon_pixels), ICON_SIZE, ICON_SIZE, 32,
+                                                 ICON_SIZE * 4, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+// The renderer waits for the vertical blank where the display has one; without an accelerated
+// renderer the software one stands in.
+static int open_renderer(void)
+{
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer)
+        return -1;
+    screen_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!screen_texture)
+        return -1;
+    // The back buffer's top byte is not alpha: show every pixel as it is.
+    SDL_SetTextureBlendMode(screen_texture, SDL_BLENDMODE_NONE);
+    return 0;
+}
+
+static int open_window(const char* title)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return -1;
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT,
+                              SDL_WINDOW_SHOWN);
+    if (!window)
+        return -1;
+    set_window_icon();
+    return open_renderer();
+}
+
+static void close_window(void)
+{
+    if (screen_texture)
+        SDL_DestroyTexture(screen_texture);
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    if (window)
+        SDL_DestroyWindow(window);
+    screen_texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    SDL_Quit();
+}
+
+int i_start(const char* title)
+{
+    if (take_instance_lock() != 0)
+        return -1;
+    window_closed = 0;
+    window_minimised = 0;
+    had_focus = 0;
+    has_focus = 0;
+    if (open_window(title ? title : "") != 0) {
+        close_window();
+        release_instance_lock();
+        return -1;
+    }
+    i_video_init();
+    i_text_init();
+    seed_random(i_clock_ms());
+    return 0;
+}
+
+// --- Messages ---
+
+static void handle_window_event(const SDL_WindowEvent& event)
+{
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        window_closed = 1;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        window_minimised = 1;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        window_minimised = 0;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        had_focus = 1;
+        has_focus = 1;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        has_focus = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+// SDL turns SIGINT and SIGTERM into SDL_QUIT, so a logout ends the game the normal way.
+static void handle_event(const SDL_Event& event)
+{
+    if (event.type == SDL_QUIT)
+        window_closed = 1;
+    else if (event.type == SDL_WINDOWEVENT)
+        handle_window_event(event.window);
+}
+
+static int window_inactive(void) { return window_minimised || (had_focus && !has_focus); }
+
+int i_process_messages(void)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle_event(event);
+    // Sleep in the event queue, not in a loop, until the window is back or closed.
+    while (!window_closed && window_inactive() && SDL_WaitEvent(&event))
+        handle_event(event);
+    return window_closed ? -1 : 0;
+}
+
+void i_present(void)
+{
+    if (!renderer)
+        return;
+    SDL_UpdateTexture(screen_texture, nullptr, i_screen_pixels(), SCREEN_WIDTH * static_cast<int>(sizeof(unsigned)));
+    SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
 void i_read_keys(unsigned char keys[KEY_COUNT])
 {
-    for (int i = 0; i < KEY_COUNT; i++)
-        keys[i] = 0;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    sdl_keys_to_dik(state, count, keys);
 }
-int i_clock_ms(void) { return 0; }
-void i_sleep_ms(int) {}
-void i_shutdown(void) {}
+
+// --- Clock ---
+
+int i_clock_ms(void)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long ms = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<int>(ms & 0x7FFFFFFF);
+}
+
+// Sleeps to an absolute deadline, so a signal that wakes it early does not shorten the sleep.
+void i_sleep_ms(int ms)
+{
+    if (ms <= 0)
+        return;
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += ms / 1000;
+    deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000;
+    if (deadline.tv_nsec >= 1000000000) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
+void i_shutdown(void)
+{
+    i_text_shutdown();
+    i_video_shutdown();
+    close_window();
+    release_instance_lock();
+}
