@@ -1,0 +1,72 @@
+// Inside the renderer: image records, the current way of painting, and pixel mixing shared by its files.
+#pragma once
+
+#include "platform/i_video.h"
+
+// One drawable picture: a window into pixels 0xAARRGGBB. Tiles of one sheet share the sheet's
+// pixels; only the record that owns the block frees it.
+struct Image {
+    const unsigned* pixels;  // top-left pixel
+    int pitch;               // pixels from one row to the next
+    int w, h;
+    int opaque;              // every alpha is 255, so rows can be copied whole
+    unsigned* block;         // the malloc'd block this record frees, or null
+};
+
+// How a draw call puts its pixels down, worked out once from the blend mode and the call.
+struct Paint {
+    int add;        // 1: added to the screen; 0: mixed over it
+    int strength;   // 0..255, the blend parameter (255 without blending)
+    int use_alpha;  // 1: each source pixel's alpha weighs it too
+};
+
+// Widest row a draw call can touch: the screen's.
+enum { ROW_MAX = SCREEN_WIDTH };
+
+// The back buffer, row by row.
+extern unsigned screen_buffer[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+// Called by every image draw after its handle check: the record behind a handle, or null.
+const Image* image_record(int handle);
+// Called by every draw call: how to paint given the blend state and the call's transparency.
+Paint current_paint(int use_alpha);
+// Called by every image draw and by the text blit: puts n source pixels onto dst, one row.
+// `src_opaque` says every source alpha is 255, which lets plain draws copy.
+void paint_row(unsigned* dst, const unsigned* src, int n, Paint paint, int src_opaque);
+
+// Called by i_draw_image_rotated for every scale and angle but the plain 1.0 and 0: the image
+// centred on (cx, cy), scaled, turned clockwise by `angle` radians, sampled nearest-neighbour.
+void draw_turned(const Image* image, int cx, int cy, double scale, double angle, Paint paint);
+// Called by i_draw_image_quad: the image stretched over four corners (TL, TR, BR, BL).
+void draw_quad(const Image* image, const int corner_x[4], const int corner_y[4], Paint paint);
+
+// Rounded v / 255 for v in 0..65025, without a division.
+static inline unsigned div255(unsigned v)
+{
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+// src x s + dst x (1 - s), s in 0..255, all three channels at once (red and blue share a word).
+static inline unsigned mix_rgb(unsigned dst, unsigned src, unsigned s)
+{
+    unsigned t = 255 - s;
+    unsigned rb = (src & 0xFF00FFu) * s + (dst & 0xFF00FFu) * t + 0x800080u;
+    unsigned g = (src & 0x00FF00u) * s + (dst & 0x00FF00u) * t + 0x008000u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    g = ((g + ((g >> 8) & 0x00FF00u)) >> 8) & 0x00FF00u;
+    return rb | g;
+}
+
+// min(255, dst + src x s) per channel.
+static inline unsigned add_rgb(unsigned dst, unsigned src, unsigned s)
+{
+    unsigned part = s == 255 ? (src & 0xFFFFFFu) : mix_rgb(0, src, s);
+    unsigned rb = (dst & 0xFF00FFu) + (part & 0xFF00FFu);
+    unsigned g = (dst & 0x00FF00u) + (part & 0x00FF00u);
+    unsigned rb_over = rb & 0x1000100u;  // a carry out of red or blue
+    unsigned g_over = g & 0x10000u;
+    rb |= rb_over - (rb_over >> 8);      // a carried channel becomes 255
+    g |= g_over - (g_over >> 8);
+    return (rb & 0xFF00FFu) | (g & 0x00FF00u);
+}
