@@ -1,0 +1,268 @@
+// The cursor, the quarter turns and the input log, live and in playback.
+#include "puzzle_support.h"
+
+#include <gtest/gtest.h>
+
+// The corner's four cells as "TL TR BL BR" colour characters ('.' empty).
+static std::string corner_cells(int col, int row)
+{
+    BoardPicture p = board_picture();
+    return {p[row - 1][col - 1], p[row - 1][col], p[row][col - 1], p[row][col]};
+}
+
+// Distinct colours around the start corner (columns 2 and 3, rows 5 and 6).
+static const BoardPicture FOUR_AROUND_START = {
+    "------", "------", "------", "------", "------", "--34--",
+    "--56--", "------", "------", "------", "------", "------"};
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        start_live_game(11);
+        set_board(FOUR_AROUND_START);
+        play_frame = 1;
+        std::memset(replay_hold, 0, sizeof replay_hold);
+    }
+};
+
+TEST_F(Controls, MovesStopAtTheEdgesAndEveryPressIsRecorded)
+{
+    struct Case {
+        int col, row, key, col_after, row_after, bit;
+    };
+    const Case cases[] = {
+        {3, 6, KEY_UP, 3, 5, LOG_UP},         {3, 1, KEY_UP, 3, 1, LOG_UP},
+        {3, 6, KEY_DOWN, 3, 7, LOG_DOWN},     {3, 11, KEY_DOWN, 3, 11, LOG_DOWN},
+        {3, 6, KEY_LEFT, 2, 6, LOG_LEFT},     {1, 6, KEY_LEFT, 1, 6, LOG_LEFT},
+        {3, 6, KEY_RIGHT, 4, 6, LOG_RIGHT},   {5, 6, KEY_RIGHT, 5, 6, LOG_RIGHT},
+    };
+    for (const Case& c : cases) {
+        release_all_key_counters();
+        input_log[play_frame] = 0;
+        cursor_col = c.col;
+        cursor_row = c.row;
+        key_hold[c.key] = 1;
+        live_controls();
+        EXPECT_EQ(cursor_col, c.col_after) << "from " << c.col << "," << c.row << " key " << c.key;
+        EXPECT_EQ(cursor_row, c.row_after) << "from " << c.col << "," << c.row << " key " << c.key;
+        EXPECT_EQ(input_log[play_frame], c.bit);
+    }
+}
+
+TEST_F(Controls, QuarterTurnsBothWaysAndTogether)
+{
+    struct Case {
+        std::initializer_list<int> keys;
+        const char* after;  // TL TR BL BR
+        int bits;
+    };
+    const Case cases[] = {
+        {{KEY_Z}, "5364", LOG_Z},
+        {{KEY_X}, "4635", LOG_X},
+        {{KEY_Z, KEY_X}, "3456", LOG_Z | LOG_X},  // one undoes the other
+    };
+    for (const Case& c : cases) {
+        set_board(FOUR_AROUND_START);
+        input_log[play_frame] = 0;
+        release_all_key_counters();
+        for (int key : c.keys)
+            key_hold[key] = 1;
+        live_controls();
+        EXPECT_EQ(corner_cells(3, 6), c.after);
+        EXPECT_EQ(input_log[play_frame], c.bits);
+    }
+}
+
+TEST_F(Controls, EmptyCellsTurnLikePieces)
+{
+    board[2][5].color = COLOR_EMPTY;
+    key_hold[KEY_Z] = 1;
+    live_controls();
+    EXPECT_EQ(corner_cells(3, 6), "5.64");
+}
+
+TEST_F(Controls, AHeldKeyActsOnceOnlyOnItsFirstFrame)
+{
+    for (int frame = 0; frame < 4; frame++) {
+        hold_keys_for_frame({KEY_DOWN, KEY_Z});
+        play_frame = 10 + frame;
+        live_controls();
+    }
+    EXPECT_EQ(cursor_row, 7);
+    EXPECT_EQ(input_log[10], LOG_DOWN | LOG_Z);
+    EXPECT_EQ(input_log[11], 0);
+    EXPECT_EQ(input_log[13], 0);
+}
+
+TEST_F(Controls, ATurnPressedWithAMoveTurnsTheNewCornerLiveAndInPlayback)
+{
+    // Right then Z: the turn happens at column 4, leaving the start corner untouched.
+    set_board({"------", "------", "------", "------", "------", "--345-",
+               "--567-", "------", "------", "------", "------", "------"});
+    BoardPicture before = board_picture();
+    key_hold[KEY_RIGHT] = 1;
+    key_hold[KEY_Z] = 1;
+    live_controls();
+    BoardPicture live_after = board_picture();
+    EXPECT_EQ(cursor_col, 4);
+    EXPECT_EQ(corner_cells(4, 6), "6475");
+    EXPECT_EQ(input_log[1], LOG_RIGHT | LOG_Z);
+
+    set_board(before);
+    cursor_col = 3;
+    release_all_key_counters();
+    replay_mode = 1;
+    replay_controls();
+    EXPECT_EQ(board_picture(), live_after);
+    EXPECT_EQ(cursor_col, 4);
+}
+
+TEST_F(Controls, AfterTimeUpKeysActOnlyWhileAChainRuns)
+{
+    play_frame = 3601;
+    time_limit = 3600;
+    key_hold[KEY_UP] = 1;
+    key_hold[KEY_Z] = 1;
+
+    combo = 0;
+    live_controls();
+    EXPECT_EQ(cursor_row, 6);
+    EXPECT_EQ(corner_cells(3, 6), "3456");
+    EXPECT_EQ(input_log[3601], 0);
+
+    combo = 2;
+    live_controls();
+    EXPECT_EQ(cursor_row, 5);
+    EXPECT_EQ(input_log[3601], LOG_UP | LOG_Z);
+
+    // At exactly the limit time is not up yet.
+    combo = 0;
+    play_frame = 3600;
+    live_controls();
+    EXPECT_EQ(input_log[3600], LOG_UP | LOG_Z);
+}
+
+TEST_F(Controls, PlaybackGateKeepsTheCountersAndTheEntry)
+{
+    play_frame = 3601;
+    time_limit = 3600;
+    combo = 0;
+    input_log[3601] = LOG_DOWN;
+    replay_hold[2] = 5;
+    replay_controls();
+    EXPECT_EQ(input_log[3601], LOG_DOWN);
+    EXPECT_EQ(replay_hold[2], 5);
+    EXPECT_EQ(cursor_row, 6);
+}
+
+TEST_F(Controls, PressesOnFramesOfOneStepShareAnEntry)
+{
+    play_frame = 20;  // pieces falling: the step stands still for these frames
+    hold_keys_for_frame({KEY_UP});
+    live_controls();
+    hold_keys_for_frame({});
+    live_controls();
+    hold_keys_for_frame({KEY_Z});
+    live_controls();
+    hold_keys_for_frame({KEY_UP});  // a second press of a bit already set
+    live_controls();
+    EXPECT_EQ(input_log[20], LOG_UP | LOG_Z);
+    EXPECT_EQ(cursor_row, 4);
+}
+
+TEST_F(Controls, NothingIsRecordedFromEntry36000On)
+{
+    std::vector<unsigned char> log_before(input_log, input_log + INPUT_LOG_FRAMES);
+    time_limit = 100000;  // a long game, time not up
+    for (int frame : {36000, 36001, 50000}) {
+        play_frame = frame;
+        release_all_key_counters();
+        key_hold[KEY_DOWN] = 1;
+        live_controls();
+    }
+    EXPECT_EQ(cursor_row, 9);  // the presses still act
+    EXPECT_EQ(std::vector<unsigned char>(input_log, input_log + INPUT_LOG_FRAMES), log_before);
+
+    play_frame = 35999;
+    live_controls();
+    EXPECT_EQ(input_log[35999], LOG_DOWN);
+}
+
+TEST_F(Controls, PlaybackDecodesCountsAndConsumesEntries)
+{
+    replay_mode = 1;
+    input_log[10] = LOG_UP;
+    input_log[11] = LOG_UP;          // held: the counter reaches 2 and nothing happens
+    input_log[12] = 0;
+    input_log[13] = LOG_UP | LOG_X;  // pressed again
+    struct Step {
+        int play_frame;
+        int up_counter;
+        int cursor_row;
+        const char* corner;
+    };
+    const Step steps[] = {
+        {10, 1, 5, nullptr},
+        {11, 2, 5, nullptr},
+        {12, 0, 5, nullptr},
+        {13, 1, 4, "-3-4"},
+    };
+    cursor_row = 6;
+    for (const Step& s : steps) {
+        play_frame = s.play_frame;
+        replay_controls();
+        EXPECT_EQ(replay_hold[0], s.up_counter) << "step " << s.play_frame;
+        EXPECT_EQ(cursor_row, s.cursor_row) << "step " << s.play_frame;
+        EXPECT_EQ(input_log[s.play_frame], 0) << "consumed";
+    }
+    EXPECT_EQ(replay_hold[5], 1);
+}
+
+TEST_F(Controls, PlaybackActsOnASharedEntryOnceThenFindsItEmpty)
+{
+    replay_mode = 1;
+    play_frame = 20;
+    input_log[20] = LOG_UP | LOG_Z;
+    replay_controls();
+    EXPECT_EQ(cursor_row, 5);
+    EXPECT_EQ(corner_cells(3, 5), "3143");  // the new corner: fillers 1 3 over 3 4, turned clockwise
+    replay_controls();  // same step again
+    EXPECT_EQ(cursor_row, 5);
+    for (int k = 0; k < REPLAY_KEY_COUNT; k++)
+        EXPECT_EQ(replay_hold[k], 0);
+}
+
+TEST_F(Controls, PlaybackOfStrayHighBitsKeepsThemInTheEntry)
+{
+    replay_mode = 1;
+    play_frame = 30;
+    input_log[30] = 0xC0;  // never written by the recorder
+    replay_controls();
+    EXPECT_EQ(input_log[30], 0x03);
+    for (int k = 0; k < REPLAY_KEY_COUNT; k++)
+        EXPECT_EQ(replay_hold[k], 0);
+    replay_controls();  // what is left decodes as Up and Right
+    EXPECT_EQ(cursor_row, 5);
+    EXPECT_EQ(cursor_col, 4);
+    EXPECT_EQ(input_log[30], 0);
+}
+
+TEST_F(Controls, PlaybackPastTheLogDecodesAnEmptyEntryAndTouchesNothing)
+{
+    replay_mode = 1;
+    std::vector<unsigned char> log_before(input_log, input_log + INPUT_LOG_FRAMES);
+    BoardPicture board_before = board_picture();
+    for (int frame : {36000, 36001, 2000000000}) {
+        for (int k = 0; k < REPLAY_KEY_COUNT; k++)
+            replay_hold[k] = k;  // counter 1 is Right: it must not act
+        play_frame = frame;
+        time_limit = 2100000000;
+        replay_controls();
+        for (int k = 0; k < REPLAY_KEY_COUNT; k++)
+            EXPECT_EQ(replay_hold[k], 0);
+    }
+    EXPECT_EQ(cursor_col, 3);
+    EXPECT_EQ(board_picture(), board_before);
+    EXPECT_EQ(std::vector<unsigned char>(input_log, input_log + INPUT_LOG_FRAMES), log_before);
+}
