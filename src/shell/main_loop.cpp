@@ -68,7 +68,7 @@ static void measure_frame_rate(void)
     fps_frame_count++;
 }
 
-static void draw_frame_rate(void)
+void draw_frame_rate(void)
 {
     bool in_game = scene == SCENE_PLAY || scene == SCENE_REPLAY || scene == SCENE_PAUSE;
     i_draw_textf(FPS_TEXT_X, FPS_TEXT_Y, in_game ? FPS_COLOR_GAME : FPS_COLOR_MENU, "%.1fFPS",

@@ -53,6 +53,10 @@ void run_scene(void);
 void live_game_frame(void);
 void replay_game_frame(void);
 
+// Called by the loop after the screen of a pass ran, and by the replay renderer: the frame-rate
+// text bottom right, red in a game, a playback or the pause, orange elsewhere.
+void draw_frame_rate(void);
+
 // Frame-rate state of the loop, read by tests.
 extern float fps_value;
 extern int fps_frame_count;

@@ -1,0 +1,91 @@
+// Loading a replay file and playing it back headless, one replay frame at a time.
+#include "replay/replay_run.h"
+
+#include "puzzle/controls.h"
+#include "puzzle/game.h"
+#include "save/replay_file.h"
+#include "shell/shell.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+enum { SEED_END = INPUT_LOG_FRAMES + 4, SCORE_END = INPUT_LOG_FRAMES + 8 };
+enum { LOG_PRESS_BITS = LOG_UP | LOG_RIGHT | LOG_DOWN | LOG_LEFT | LOG_Z | LOG_X };
+enum { CURSOR_MIN = 1, CURSOR_MAX_COL = BOARD_COLUMNS - 1, CURSOR_MAX_ROW = BOARD_ROWS - 1 };
+
+int load_replay(const char* path, ReplayFile* file, const char** why)
+{
+    std::memset(file, 0, sizeof *file);
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        *why = "cannot open";
+        return -1;
+    }
+    // A folder, a pipe or a device would read as an empty or endless file; none is a replay.
+    if (!S_ISREG(info.st_mode)) {
+        *why = "not a regular file";
+        return -1;
+    }
+    file->size = static_cast<long long>(info.st_size);
+    std::memset(input_log, 0, sizeof input_log);
+    game_seed = 0;
+    score = 0;
+    file->bytes = read_replay_path(path);
+    if (file->bytes < 0) {
+        *why = "cannot open";
+        return -1;
+    }
+    file->has_seed = file->bytes >= SEED_END;
+    file->has_score = file->bytes >= SCORE_END;
+    file->seed = game_seed;
+    file->stored_score = score;
+    return 0;
+}
+
+void start_replay(void)
+{
+    new_replay_game();
+    scene = SCENE_REPLAY;
+}
+
+int play_replay_frame(void)
+{
+    std::memset(key_hold, 0, sizeof key_hold);
+    key_hold[KEY_Z] = 1;
+    replay_game_frame();
+    return scene != SCENE_REPLAY;
+}
+
+int play_replay_to_end(int frame_cap)
+{
+    for (int frame = 1; frame <= frame_cap; frame++)
+        if (play_replay_frame())
+            return frame;
+    return -1;
+}
+
+const char* broken_game_invariant(void)
+{
+    for (int c = 0; c < BOARD_COLUMNS; c++)
+        for (int r = 0; r < BOARD_ROWS; r++)
+            if (board[c][r].color < COLOR_EMPTY || board[c][r].color > TOP_COLOR)
+                return "a board colour outside -1..8";
+    if (cursor_col < CURSOR_MIN || cursor_col > CURSOR_MAX_COL)
+        return "cursor_col outside 1..5";
+    if (cursor_row < CURSOR_MIN || cursor_row > CURSOR_MAX_ROW)
+        return "cursor_row outside 1..11";
+    return nullptr;
+}
+
+int log_entries_with_presses(int* last_entry)
+{
+    int count = 0;
+    *last_entry = -1;
+    for (int n = 0; n < INPUT_LOG_FRAMES; n++) {
+        if (input_log[n] & LOG_PRESS_BITS) {
+            count++;
+            *last_entry = n;
+        }
+    }
+    return count;
+}

@@ -1,0 +1,109 @@
+// vireel-replay: checks, traces and renders replay files with the game's own code, headless.
+#include "platform/i_system.h"
+#include "replay/replay_commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static const char usage_text[] =
+    "usage: vireel-replay info FILE\n"
+    "       vireel-replay verify FILE...\n"
+    "       vireel-replay trace FILE\n"
+    "       vireel-replay render FILE OUT [--frame N]\n"
+    "       vireel-replay --help\n";
+static const char help_text[] =
+    "\n"
+    "Plays replay files (replay1.dat ... replay3.dat) back with the game's own rules, headless.\n"
+    "  info     the seed, the stored score and the key presses the log holds\n"
+    "  verify   re-enacts each file to its end and compares the final score with the stored one;\n"
+    "           exit 0 when all match, 1 on a mismatch, 2 on an unreadable file\n"
+    "  trace    one JSON line of the game's state per frame of the playback\n"
+    "  render   draws the playback as the game does: OUT.png holds one frame (the last, or\n"
+    "           frame N), OUT.mp4 or OUT.webm every frame at 60 per second (needs ffmpeg);\n"
+    "           pictures come from the Vireel_Data folder of the working directory\n"
+    "The game's own files (save_data.dat, replay*.dat) are never written.\n";
+
+static int usage_error(const char* why)
+{
+    std::fprintf(stderr, "vireel-replay: %s\n%s", why, usage_text);
+    return REPLAY_EXIT_USAGE;
+}
+
+// A frame number: digits only, 1 or more, no larger than an int holds.
+static int parse_frame(const char* text, int* frame)
+{
+    if (*text < '0' || *text > '9')
+        return -1;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno != 0 || value < 1 || value > 0x7FFFFFFF)
+        return -1;
+    *frame = static_cast<int>(value);
+    return 0;
+}
+
+// render FILE OUT [--frame N], the option before, between or after the two names.
+static int render_command(int argc, char** argv)
+{
+    const char* names[2] = {nullptr, nullptr};
+    int name_count = 0, frame = 0;
+    for (int i = 0; i < argc; i++) {
+        if (std::strcmp(argv[i], "--frame") == 0) {
+            if (i + 1 >= argc || parse_frame(argv[i + 1], &frame) != 0)
+                return usage_error("--frame needs a frame number of 1 or more");
+            i++;
+        } else if (name_count < 2) {
+            names[name_count++] = argv[i];
+        } else {
+            return usage_error("render takes FILE and OUT");
+        }
+    }
+    if (name_count != 2)
+        return usage_error("render takes FILE and OUT");
+    int kind = render_kind(names[1]);
+    if (kind == RENDER_NONE)
+        return usage_error("OUT must end in .png, .mp4 or .webm");
+    if (frame > 0 && kind != RENDER_PNG)
+        return usage_error("--frame goes with a .png; a video holds every frame");
+    start_with_drawing(stderr);
+    return replay_render(names[0], names[1], frame, stderr);
+}
+
+static int run_command(int argc, char** argv)
+{
+    const char* command = argv[1];
+    int rest = argc - 2;
+    char** args = argv + 2;
+    if (std::strcmp(command, "render") == 0)
+        return render_command(rest, args);
+    if (std::strcmp(command, "verify") == 0) {
+        if (rest < 1)
+            return usage_error("verify needs at least one FILE");
+        start_rules_only();
+        return replay_verify(args, rest, stdout, stderr);
+    }
+    bool info = std::strcmp(command, "info") == 0;
+    if (!info && std::strcmp(command, "trace") != 0)
+        return usage_error("unknown command");
+    if (rest != 1)
+        return usage_error(info ? "info takes one FILE" : "trace takes one FILE");
+    start_rules_only();
+    return info ? replay_info(args[0], stdout, stderr) : replay_trace(args[0], stdout, stderr);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage_text, stdout);
+        std::fputs(help_text, stdout);
+        return REPLAY_EXIT_OK;
+    }
+    if (argc < 2)
+        return usage_error("no command given");
+    int status = run_command(argc, argv);
+    i_shutdown();
+    return status;
+}
