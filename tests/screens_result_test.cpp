@@ -1,0 +1,155 @@
+// The result screen: the best-score notice, the save menu, saving a slot, the way back.
+#include "screens_support.h"
+
+#include "puzzle/game.h"
+#include "save/replay_file.h"
+#include "save/score_file.h"
+#include "screens/result.h"
+#include "shell/assets.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int YELLOW = 0xFFFF00, WHITE = 0xFFFFFF;
+
+// A plain dark backdrop, so the white and yellow of the texts can be counted.
+class Result : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        kept_back = title_back_image;
+        title_back_image = solid_image(SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF000040u);
+        for (int slot = 1; slot <= 3; slot++)
+            fs::remove_all(slot_file(slot));
+        set_keys({});
+        scene = SCENE_RESULT;
+        result_choice = 1;
+        play_frame = 3720;
+        score = 500;
+        hi_score = 300;
+        for (int& slot_score : replay_scores)
+            slot_score = 7;
+    }
+    void TearDown() override { title_back_image = kept_back; }
+    static std::string slot_file(int slot) { return "replay" + std::to_string(slot) + ".dat"; }
+    static void frame(void)
+    {
+        i_clear_screen();
+        result_screen();
+    }
+    int kept_back;
+};
+
+// "HI SCORE!!" is the only white between the heading and "リプレイセーブ".
+int hi_score_notice(void) { return count_color(0, 30, 200, 49, WHITE); }
+
+TEST_F(Result, HiScoreNoticeOnlyWhenTheBestIsBeaten)
+{
+    struct Case {
+        int score, best;
+        bool shown;
+    } cases[] = {{501, 500, true}, {500, 500, false}, {499, 500, false}, {1, 0, true}};
+    for (const Case& c : cases) {
+        score = c.score;
+        hi_score = c.best;
+        frame();
+        EXPECT_EQ(hi_score_notice() > 0, c.shown) << c.score << " against " << c.best;
+    }
+}
+
+// Drawn after the keys, so the highlight follows Up and Down in the same frame.
+TEST_F(Result, SelectionWrapsAndTheHighlightFollowsAtOnce)
+{
+    set_keys({KEY_UP});
+    frame();
+    EXPECT_EQ(result_choice, 4);
+    EXPECT_GT(count_color(20, 200, 300, 240, YELLOW), 0);
+    EXPECT_EQ(count_color(20, 80, 300, 120, YELLOW), 0);
+    set_keys({KEY_DOWN});
+    frame();
+    EXPECT_EQ(result_choice, 1);
+    set_keys({KEY_UP, KEY_DOWN});
+    frame();
+    EXPECT_EQ(result_choice, 1);
+}
+
+// What Z does for each choice and game length.
+TEST_F(Result, ZSavesTheChosenSlotAndRaisesTheBest)
+{
+    struct Case {
+        const char* what;
+        int choice, play_frame, score, best;
+        int saved_slot;  // 0: no file written
+        int best_after;
+    } cases[] = {
+        {"slot 2, best beaten", 2, 3720, 500, 300, 2, 500},
+        {"slot 1, best not beaten", 1, 3720, 200, 300, 1, 300},
+        {"slot 3, equal score", 3, 3720, 300, 300, 3, 300},
+        {"do not save", 4, 3720, 500, 300, 0, 500},
+        {"too long for a replay", 2, 36000, 500, 300, 0, 500},
+        {"just short enough", 2, 35999, 500, 300, 2, 500},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        result_choice = c.choice;
+        play_frame = c.play_frame;
+        score = c.score;
+        hi_score = c.best;
+        set_keys({KEY_Z});
+        frame();
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(scene, SCENE_TITLE);
+        EXPECT_EQ(hi_score, c.best_after);
+        for (int slot = 1; slot <= 3; slot++) {
+            bool saved = slot == c.saved_slot;
+            EXPECT_EQ(replay_scores[slot - 1], saved ? c.score : 7) << "slot " << slot;
+            EXPECT_EQ(fs::exists(slot_file(slot)), saved) << "slot " << slot;
+            if (saved) {
+                EXPECT_EQ(fs::file_size(slot_file(slot)), static_cast<uintmax_t>(REPLAY_FILE_BYTES));
+            }
+        }
+    }
+}
+
+TEST_F(Result, SlotScoreIsKeptEvenWhenTheFileCannotBeWritten)
+{
+    fs::create_directory(slot_file(3));  // a folder in the file's place: the write fails
+    result_choice = 3;
+    set_keys({KEY_Z});
+    frame();
+    EXPECT_TRUE(fs::is_directory(slot_file(3)));
+    EXPECT_EQ(replay_scores[2], 500);
+    EXPECT_EQ(hi_score, 500);
+    EXPECT_EQ(scene, SCENE_TITLE);
+}
+
+TEST_F(Result, TooLongGameShowsTheMessageInsteadOfTheItems)
+{
+    play_frame = 35999;
+    frame();
+    EXPECT_GT(count_color(20, 80, SCREEN_WIDTH, 240, YELLOW), 0) << "items drawn";
+    std::vector<unsigned> items = snapshot();
+    play_frame = 36000;
+    frame();
+    EXPECT_EQ(count_color(20, 80, SCREEN_WIDTH, 240, YELLOW), 0) << "no items";
+    EXPECT_GT(count_color(20, 80, SCREEN_WIDTH, 105, WHITE), 0) << "the message";
+    EXPECT_GT(count_differences(items, snapshot(), 20, 80, SCREEN_WIDTH, 105), 0);
+    set_keys({KEY_DOWN});
+    frame();
+    EXPECT_EQ(result_choice, 2) << "the unseen selection still moves";
+}
+
+TEST_F(Result, HeldZAndEscapeDoNotLeave)
+{
+    set_keys({KEY_Z}, 2);
+    frame();
+    set_keys({KEY_ESCAPE});
+    frame();
+    EXPECT_EQ(scene, SCENE_RESULT);
+    EXPECT_EQ(hi_score, 300);
+}
+
+}  // namespace
