@@ -2,6 +2,10 @@
 #include "platform/draw_internal.h"
 #include "platform/png.h"
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+#endif
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -78,14 +82,19 @@ const Image* image_record(int handle)
     return &images[handle];
 }
 
-// Looked at once when an image is made, so opaque pictures and tiles can be copied row by row.
-static int all_opaque(const unsigned* pixels, int pitch, int w, int h)
+// Looked at once when an image is made, so plain draws of it can take the quickest loop.
+static int alpha_kind_of(const unsigned* pixels, int pitch, int w, int h)
 {
+    int kind = ALPHA_OPAQUE;
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            if ((pixels[y * pitch + x] >> 24) != 0xFFu)
-                return 0;
-    return 1;
+        for (int x = 0; x < w; x++) {
+            unsigned a = pixels[y * pitch + x] >> 24;
+            if (a == 0)
+                kind = ALPHA_CUTOUT;
+            else if (a != 255)
+                return ALPHA_SOFT;
+        }
+    return kind;
 }
 
 // Fills the next record; the caller has checked there is room.
@@ -96,7 +105,7 @@ static int add_record(const unsigned* pixels, int pitch, int w, int h, unsigned*
     image->pitch = pitch;
     image->w = w;
     image->h = h;
-    image->opaque = all_opaque(pixels, pitch, w, h);
+    image->alpha_kind = alpha_kind_of(pixels, pitch, w, h);
     image->block = block;
     return image_count++;
 }
@@ -171,44 +180,57 @@ int i_image_size(int handle, int* w, int* h)
 
 // ---- Painting rows -------------------------------------------------------------------------
 
-void paint_row(unsigned* dst, const unsigned* src, int n, Paint paint, int src_opaque)
+void paint_row(unsigned* __restrict dst, const unsigned* __restrict src, int n, Paint paint, int alpha_kind)
 {
-    if (!paint.add && paint.strength == 255) {
-        if (!paint.use_alpha || src_opaque) {
+    // No tests per pixel in any loop below, so each runs several pixels at a time.
+    unsigned strength = static_cast<unsigned>(paint.strength);
+    int every_alpha_full = !paint.use_alpha || alpha_kind == ALPHA_OPAQUE;
+    if (strength == 0)
+        return;
+    if (!paint.add && strength == 255) {
+        if (every_alpha_full) {
             for (int i = 0; i < n; i++)
                 dst[i] = src[i] & 0xFFFFFFu;
-            return;
-        }
-        for (int i = 0; i < n; i++) {
-            unsigned a = src[i] >> 24;
-            if (a == 255)
-                dst[i] = src[i] & 0xFFFFFFu;
-            else if (a != 0)
-                dst[i] = mix_rgb(dst[i], src[i], a);
+        } else if (alpha_kind == ALPHA_CUTOUT) {
+            for (int i = 0; i < n; i++) {
+                unsigned taken = static_cast<unsigned>(static_cast<int>(src[i]) >> 31);  // all ones when alpha is 255
+                dst[i] = (src[i] & 0xFFFFFFu & taken) | (dst[i] & ~taken);
+            }
+        } else {
+            for (int i = 0; i < n; i++)
+                dst[i] = mix_rgb(dst[i], src[i], src[i] >> 24);  // exact at alpha 0 and 255
         }
         return;
     }
-    for (int i = 0; i < n; i++) {
-        unsigned a = paint.use_alpha ? src[i] >> 24 : 255u;
-        unsigned s = paint.strength == 255 ? a : div255(a * static_cast<unsigned>(paint.strength));
-        if (s == 0)
-            continue;
+    // Blending on: one loop per case so the inner loops carry no mode tests.
+    if (every_alpha_full) {
         if (paint.add)
-            dst[i] = add_rgb(dst[i], src[i], s);
+            for (int i = 0; i < n; i++)
+                dst[i] = add_rgb(dst[i], src[i], strength);
         else
-            dst[i] = s == 255 ? (src[i] & 0xFFFFFFu) : mix_rgb(dst[i], src[i], s);
+            for (int i = 0; i < n; i++)
+                dst[i] = mix_rgb(dst[i], src[i], strength);
+        return;
     }
+    if (paint.add) {
+        for (int i = 0; i < n; i++)
+            dst[i] = add_rgb(dst[i], src[i], div255((src[i] >> 24) * strength));
+        return;
+    }
+    for (int i = 0; i < n; i++)
+        dst[i] = mix_rgb(dst[i], src[i], div255((src[i] >> 24) * strength));
 }
 
 // One colour over n pixels of a row, as a box paints it.
-static void paint_fill(unsigned* dst, unsigned color, int n, Paint paint)
+static void paint_fill(unsigned* __restrict dst, unsigned color, int n, Paint paint)
 {
     unsigned s = static_cast<unsigned>(paint.strength);
     if (s == 0)
         return;
     if (paint.add) {
+        unsigned part = mix_rgb(0, color, s);  // what every pixel gains
         for (int i = 0; i < n; i++)
-            dst[i] = add_rgb(dst[i], color, s);
+            dst[i] = add_rgb(dst[i], part, 255);
     } else if (s == 255) {
         for (int i = 0; i < n; i++)
             dst[i] = color;
@@ -220,7 +242,7 @@ static void paint_fill(unsigned* dst, unsigned color, int n, Paint paint)
 
 // A w x h block of pixels with its top-left at (x, y), cut to the screen.
 static void blit_block(long long x, long long y, const unsigned* pixels, int pitch, int w, int h, Paint paint,
-                       int opaque)
+                       int alpha_kind)
 {
     long long left = x > 0 ? x : 0, top = y > 0 ? y : 0;
     long long right = x + w, bottom = y + h;
@@ -233,7 +255,7 @@ static void blit_block(long long x, long long y, const unsigned* pixels, int pit
     int n = static_cast<int>(right - left);
     for (long long row = top; row < bottom; row++) {
         const unsigned* src = pixels + (row - y) * pitch + (left - x);
-        paint_row(screen_buffer + row * SCREEN_WIDTH + left, src, n, paint, opaque);
+        paint_row(screen_buffer + row * SCREEN_WIDTH + left, src, n, paint, alpha_kind);
     }
 }
 
@@ -245,7 +267,7 @@ void i_draw_image(int x, int y, int handle, int transparent)
     if (!drawing_on || !image)
         return;
     blit_block(x, y, image->pixels, image->pitch, image->w, image->h, current_paint(transparent),
-               image->opaque);
+               image->alpha_kind);
 }
 
 void i_draw_image_rotated(int x, int y, double scale, double angle, int handle, int transparent)
@@ -256,7 +278,7 @@ void i_draw_image_rotated(int x, int y, double scale, double angle, int handle, 
     if (scale == 1.0 && angle == 0.0) {
         // The plain case lands on whole pixels exactly where the sampled path would put it.
         blit_block(x - (image->w + 1LL) / 2, y - (image->h + 1LL) / 2, image->pixels, image->pitch, image->w,
-                   image->h, current_paint(transparent), image->opaque);
+                   image->h, current_paint(transparent), image->alpha_kind);
         return;
     }
     draw_turned(image, x, y, scale, angle, current_paint(transparent));
@@ -317,5 +339,5 @@ void i_blit_argb(int x, int y, int w, int h, const unsigned* argb, int pitch)
 {
     if (!drawing_on || !argb || w <= 0 || h <= 0 || pitch < w)
         return;
-    blit_block(x, y, argb, pitch, w, h, current_paint(1), 0);
+    blit_block(x, y, argb, pitch, w, h, current_paint(1), ALPHA_SOFT);
 }

@@ -3,13 +3,20 @@
 
 #include "platform/i_video.h"
 
+// What a picture's alpha holds, which decides how fast its rows can go down.
+enum {
+    ALPHA_OPAQUE = 0,  // every alpha is 255: rows are copied
+    ALPHA_CUTOUT = 1,  // every alpha is 0 or 255: each pixel is either taken or left
+    ALPHA_SOFT = 2     // anything else: each pixel is mixed by its alpha
+};
+
 // One drawable picture: a window into pixels 0xAARRGGBB. Tiles of one sheet share the sheet's
 // pixels; only the record that owns the block frees it.
 struct Image {
     const unsigned* pixels;  // top-left pixel
     int pitch;               // pixels from one row to the next
     int w, h;
-    int opaque;              // every alpha is 255, so rows can be copied whole
+    int alpha_kind;          // ALPHA_OPAQUE, ALPHA_CUTOUT or ALPHA_SOFT, found when it is made
     unsigned* block;         // the malloc'd block this record frees, or null
 };
 
@@ -31,8 +38,8 @@ const Image* image_record(int handle);
 // Called by every draw call: how to paint given the blend state and the call's transparency.
 Paint current_paint(int use_alpha);
 // Called by every image draw and by the text blit: puts n source pixels onto dst, one row.
-// `src_opaque` says every source alpha is 255, which lets plain draws copy.
-void paint_row(unsigned* dst, const unsigned* src, int n, Paint paint, int src_opaque);
+// `alpha_kind` says what the source alphas can be (ALPHA_SOFT when unknown).
+void paint_row(unsigned* dst, const unsigned* src, int n, Paint paint, int alpha_kind);
 
 // Called by i_draw_image_rotated for every scale and angle but the plain 1.0 and 0: the image
 // centred on (cx, cy), scaled, turned clockwise by `angle` radians, sampled nearest-neighbour.
@@ -61,7 +68,7 @@ static inline unsigned mix_rgb(unsigned dst, unsigned src, unsigned s)
 // min(255, dst + src x s) per channel.
 static inline unsigned add_rgb(unsigned dst, unsigned src, unsigned s)
 {
-    unsigned part = s == 255 ? (src & 0xFFFFFFu) : mix_rgb(0, src, s);
+    unsigned part = mix_rgb(0, src, s);  // exact at 0 and 255 too
     unsigned rb = (dst & 0xFF00FFu) + (part & 0xFF00FFu);
     unsigned g = (dst & 0x00FF00u) + (part & 0x00FF00u);
     unsigned rb_over = rb & 0x1000100u;  // a carry out of red or blue

@@ -101,7 +101,7 @@ static void draw_affine(const Image* image, const Affine* map, const double corn
             u += du;
             v += dv;
         }
-        paint_row(screen_buffer + y * SCREEN_WIDTH + lo, sampled_row, n, paint, image->opaque);
+        paint_row(screen_buffer + y * SCREEN_WIDTH + lo, sampled_row, n, paint, image->alpha_kind);
     }
 }
 
@@ -222,11 +222,11 @@ static void draw_bilinear(const Image* image, const double corner_x[4], const do
                 continue;
             }
             if (run)
-                paint_row(dst + x - run, sampled_row, run, paint, image->opaque);
+                paint_row(dst + x - run, sampled_row, run, paint, image->alpha_kind);
             run = 0;
         }
         if (run)
-            paint_row(dst + hi + 1 - run, sampled_row, run, paint, image->opaque);
+            paint_row(dst + hi + 1 - run, sampled_row, run, paint, image->alpha_kind);
     }
 }
 
