@@ -7,7 +7,8 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libpng-dev zlib1g-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-kouzan-mouhitsu fonts-ipafont-gothic
-  xvfb xdotool xauth
+  clang libclang-rt-14-dev
+  xvfb xdotool xauth x11-apps python3
 )
 
 missing=()
