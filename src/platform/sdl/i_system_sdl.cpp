@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -87,13 +88,27 @@ static void set_window_icon(void)
     SDL_FreeSurface(icon);
 }
 
-// The renderer waits for the vertical blank where the display has one; without an accelerated
-// renderer the software one stands in.
+// A display that reports no refresh rate (a virtual X server such as Xvfb) has no vertical
+// blank to wait for.
+static int display_has_vertical_blank(void)
+{
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window);
+    return SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0;
+}
+
+// The renderer waits for the vertical blank where the display has one. Elsewhere, or without
+// an accelerated renderer, the software renderer writes straight into the window's own
+// framebuffer: loading a GL driver (a software one, on such displays) only to show a
+// 640 x 480 picture would cost the start-up most of a second.
 static int open_renderer(void)
 {
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer)
+    if (display_has_vertical_blank())
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer)
         return -1;
     screen_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -105,10 +120,33 @@ static int open_renderer(void)
     return 0;
 }
 
+// SDL turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal or the session
+// going away) should end the game the same way, so that the scores are still saved.
+static void hang_up_as_terminate(int) { raise(SIGTERM); }
+
+static void end_on_hang_up(void)
+{
+    struct sigaction current;
+    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        return;  // ignored on purpose (nohup) or already handled
+    struct sigaction forward = {};
+    forward.sa_handler = hang_up_as_terminate;
+    sigemptyset(&forward.sa_mask);
+    sigaction(SIGHUP, &forward, nullptr);
+}
+
+static void restore_hang_up(void)
+{
+    struct sigaction current;
+    if (sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == hang_up_as_terminate)
+        signal(SIGHUP, SIG_DFL);
+}
+
 static int open_window(const char* title)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return -1;
+    end_on_hang_up();
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT,
                               SDL_WINDOW_SHOWN);
     if (!window)
@@ -128,6 +166,7 @@ static void close_window(void)
     screen_texture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    restore_hang_up();
     SDL_Quit();
 }
 
@@ -177,7 +216,8 @@ static void handle_window_event(const SDL_WindowEvent& event)
     }
 }
 
-// SDL turns SIGINT and SIGTERM into SDL_QUIT, so a logout ends the game the normal way.
+// SIGINT, SIGTERM and (through end_on_hang_up) SIGHUP arrive as SDL_QUIT, so a logout ends
+// the game the normal way.
 static void handle_event(const SDL_Event& event)
 {
     if (event.type == SDL_QUIT)
