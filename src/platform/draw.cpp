@@ -13,9 +13,9 @@
 // The game loads about 270 images and tiles; tools and tests make more.
 enum { IMAGE_LIMIT = 4096 };
 
-unsigned screen_buffer[SCREEN_WIDTH * SCREEN_HEIGHT];
+unsigned back_buffer[SCREEN_WIDTH * SCREEN_HEIGHT];
 
-static Image images[IMAGE_LIMIT];
+static ImageRecord images[IMAGE_LIMIT];
 static int image_count;  // handles 0..image_count-1 are in use; none is ever given back singly
 static int drawing_on = 1;
 static int blend_mode = BLEND_NONE;
@@ -24,7 +24,7 @@ static int blend_param = 255;
 void i_video_init(void)
 {
     i_video_shutdown();
-    std::memset(screen_buffer, 0, sizeof screen_buffer);
+    std::memset(back_buffer, 0, sizeof back_buffer);
     drawing_on = 1;
     blend_mode = BLEND_NONE;
     blend_param = 255;
@@ -38,18 +38,18 @@ void i_video_shutdown(void)
     image_count = 0;
 }
 
-const unsigned* i_screen_pixels(void) { return screen_buffer; }
+const unsigned* i_screen_pixels(void) { return back_buffer; }
 
 int i_screen_pixel(int x, int y)
 {
     if (x < 0 || y < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT)
         return 0;
-    return static_cast<int>(screen_buffer[y * SCREEN_WIDTH + x] & 0xFFFFFFu);
+    return static_cast<int>(back_buffer[y * SCREEN_WIDTH + x] & 0xFFFFFFu);
 }
 
 int i_clear_screen(void)
 {
-    std::memset(screen_buffer, 0, sizeof screen_buffer);
+    std::memset(back_buffer, 0, sizeof back_buffer);
     return 0;
 }
 
@@ -64,9 +64,9 @@ void i_set_blend(int mode, int param)
     blend_param = param < 0 ? 0 : param > 255 ? 255 : param;
 }
 
-Paint current_paint(int use_alpha)
+PaintSetting current_paint(int use_alpha)
 {
-    Paint paint;
+    PaintSetting paint;
     paint.add = blend_mode == BLEND_ADD;
     paint.strength = blend_mode == BLEND_NONE ? 255 : blend_param;
     paint.use_alpha = use_alpha ? 1 : 0;
@@ -75,7 +75,7 @@ Paint current_paint(int use_alpha)
 
 // ---- Image records -------------------------------------------------------------------------
 
-const Image* image_record(int handle)
+const ImageRecord* image_record(int handle)
 {
     if (handle < 0 || handle >= image_count)
         return nullptr;
@@ -100,7 +100,7 @@ static int alpha_kind_of(const unsigned* pixels, int pitch, int w, int h)
 // Fills the next record; the caller has checked there is room.
 static int add_record(const unsigned* pixels, int pitch, int w, int h, unsigned* block)
 {
-    Image* image = &images[image_count];
+    ImageRecord* image = &images[image_count];
     image->pixels = pixels;
     image->pitch = pitch;
     image->w = w;
@@ -168,7 +168,7 @@ int i_make_image(int w, int h, const unsigned* argb)
 
 int i_image_size(int handle, int* w, int* h)
 {
-    const Image* image = image_record(handle);
+    const ImageRecord* image = image_record(handle);
     if (!image)
         return -1;
     if (w)
@@ -180,7 +180,7 @@ int i_image_size(int handle, int* w, int* h)
 
 // ---- Painting rows -------------------------------------------------------------------------
 
-void paint_row(unsigned* __restrict dst, const unsigned* __restrict src, int n, Paint paint, int alpha_kind)
+void paint_row(unsigned* __restrict dst, const unsigned* __restrict src, int n, PaintSetting paint, int alpha_kind)
 {
     // No tests per pixel in any loop below, so each runs several pixels at a time.
     unsigned strength = static_cast<unsigned>(paint.strength);
@@ -222,7 +222,7 @@ void paint_row(unsigned* __restrict dst, const unsigned* __restrict src, int n, 
 }
 
 // One colour over n pixels of a row, as a box paints it.
-static void paint_fill(unsigned* __restrict dst, unsigned color, int n, Paint paint)
+static void paint_fill(unsigned* __restrict dst, unsigned color, int n, PaintSetting paint)
 {
     unsigned s = static_cast<unsigned>(paint.strength);
     if (s == 0)
@@ -241,7 +241,7 @@ static void paint_fill(unsigned* __restrict dst, unsigned color, int n, Paint pa
 }
 
 // A w x h block of pixels with its top-left at (x, y), cut to the screen.
-static void blit_block(long long x, long long y, const unsigned* pixels, int pitch, int w, int h, Paint paint,
+static void blit_block(long long x, long long y, const unsigned* pixels, int pitch, int w, int h, PaintSetting paint,
                        int alpha_kind)
 {
     long long left = x > 0 ? x : 0, top = y > 0 ? y : 0;
@@ -255,7 +255,7 @@ static void blit_block(long long x, long long y, const unsigned* pixels, int pit
     int n = static_cast<int>(right - left);
     for (long long row = top; row < bottom; row++) {
         const unsigned* src = pixels + (row - y) * pitch + (left - x);
-        paint_row(screen_buffer + row * SCREEN_WIDTH + left, src, n, paint, alpha_kind);
+        paint_row(back_buffer + row * SCREEN_WIDTH + left, src, n, paint, alpha_kind);
     }
 }
 
@@ -263,7 +263,7 @@ static void blit_block(long long x, long long y, const unsigned* pixels, int pit
 
 void i_draw_image(int x, int y, int handle, int transparent)
 {
-    const Image* image = image_record(handle);
+    const ImageRecord* image = image_record(handle);
     if (!drawing_on || !image)
         return;
     blit_block(x, y, image->pixels, image->pitch, image->w, image->h, current_paint(transparent),
@@ -272,7 +272,7 @@ void i_draw_image(int x, int y, int handle, int transparent)
 
 void i_draw_image_rotated(int x, int y, double scale, double angle, int handle, int transparent)
 {
-    const Image* image = image_record(handle);
+    const ImageRecord* image = image_record(handle);
     if (!drawing_on || !image)
         return;
     if (scale == 1.0 && angle == 0.0) {
@@ -281,22 +281,22 @@ void i_draw_image_rotated(int x, int y, double scale, double angle, int handle, 
                    image->h, current_paint(transparent), image->alpha_kind);
         return;
     }
-    draw_turned(image, x, y, scale, angle, current_paint(transparent));
+    warp_turned(image, x, y, scale, angle, current_paint(transparent));
 }
 
 void i_draw_image_quad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int handle,
                        int transparent)
 {
-    const Image* image = image_record(handle);
+    const ImageRecord* image = image_record(handle);
     if (!drawing_on || !image)
         return;
     const int corner_x[4] = {x1, x2, x3, x4};
     const int corner_y[4] = {y1, y2, y3, y4};
-    draw_quad(image, corner_x, corner_y, current_paint(transparent));
+    warp_quad(image, corner_x, corner_y, current_paint(transparent));
 }
 
 // Part of a row of the box, cut to the screen; (x1, x2) is half-open.
-static void box_span(int y, long long x1, long long x2, unsigned color, Paint paint)
+static void box_span(int y, long long x1, long long x2, unsigned color, PaintSetting paint)
 {
     if (y < 0 || y >= SCREEN_HEIGHT)
         return;
@@ -305,7 +305,7 @@ static void box_span(int y, long long x1, long long x2, unsigned color, Paint pa
     if (x2 > SCREEN_WIDTH)
         x2 = SCREEN_WIDTH;
     if (x1 < x2)
-        paint_fill(screen_buffer + y * SCREEN_WIDTH + x1, color, static_cast<int>(x2 - x1), paint);
+        paint_fill(back_buffer + y * SCREEN_WIDTH + x1, color, static_cast<int>(x2 - x1), paint);
 }
 
 void i_draw_box(int x1, int y1, int x2, int y2, int color, int filled)
@@ -313,7 +313,7 @@ void i_draw_box(int x1, int y1, int x2, int y2, int color, int filled)
     if (!drawing_on || x2 <= x1 || y2 <= y1)
         return;
     unsigned rgb = static_cast<unsigned>(color) & 0xFFFFFFu;
-    Paint paint = current_paint(0);
+    PaintSetting paint = current_paint(0);
     long long top = y1 > 0 ? y1 : 0, bottom = y2 < SCREEN_HEIGHT ? y2 : SCREEN_HEIGHT;
     if (filled) {
         for (long long y = top; y < bottom; y++)

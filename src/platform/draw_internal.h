@@ -12,7 +12,7 @@ enum {
 
 // One drawable picture: a window into pixels 0xAARRGGBB. Tiles of one sheet share the sheet's
 // pixels; only the record that owns the block frees it.
-struct Image {
+struct ImageRecord {
     const unsigned* pixels;  // top-left pixel
     int pitch;               // pixels from one row to the next
     int w, h;
@@ -21,7 +21,7 @@ struct Image {
 };
 
 // How a draw call puts its pixels down, worked out once from the blend mode and the call.
-struct Paint {
+struct PaintSetting {
     int add;        // 1: added to the screen; 0: mixed over it
     int strength;   // 0..255, the blend parameter (255 without blending)
     int use_alpha;  // 1: each source pixel's alpha weighs it too
@@ -31,21 +31,21 @@ struct Paint {
 enum { ROW_MAX = SCREEN_WIDTH };
 
 // The back buffer, row by row.
-extern unsigned screen_buffer[SCREEN_WIDTH * SCREEN_HEIGHT];
+extern unsigned back_buffer[SCREEN_WIDTH * SCREEN_HEIGHT];
 
 // Called by every image draw after its handle check: the record behind a handle, or null.
-const Image* image_record(int handle);
+const ImageRecord* image_record(int handle);
 // Called by every draw call: how to paint given the blend state and the call's transparency.
-Paint current_paint(int use_alpha);
+PaintSetting current_paint(int use_alpha);
 // Called by every image draw and by the text blit: puts n source pixels onto dst, one row.
 // `alpha_kind` says what the source alphas can be (ALPHA_SOFT when unknown).
-void paint_row(unsigned* dst, const unsigned* src, int n, Paint paint, int alpha_kind);
+void paint_row(unsigned* dst, const unsigned* src, int n, PaintSetting paint, int alpha_kind);
 
 // Called by i_draw_image_rotated for every scale and angle but the plain 1.0 and 0: the image
 // centred on (cx, cy), scaled, turned clockwise by `angle` radians, sampled nearest-neighbour.
-void draw_turned(const Image* image, int cx, int cy, double scale, double angle, Paint paint);
+void warp_turned(const ImageRecord* image, int cx, int cy, double scale, double angle, PaintSetting paint);
 // Called by i_draw_image_quad: the image stretched over four corners (TL, TR, BR, BL).
-void draw_quad(const Image* image, const int corner_x[4], const int corner_y[4], Paint paint);
+void warp_quad(const ImageRecord* image, const int corner_x[4], const int corner_y[4], PaintSetting paint);
 
 // Rounded v / 255 for v in 0..65025, without a division.
 static inline unsigned div255(unsigned v)

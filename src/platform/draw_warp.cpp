@@ -18,7 +18,7 @@ static unsigned sampled_row[ROW_MAX];  // one screen row's worth of looked-up im
 
 // The inverse mapping of an affine draw: image (u, v) at screen point (x, y) is
 // (u0, v0) + (ux, vx) (x - ox) + (uy, vy) (y - oy).
-struct Affine {
+struct AffineMap {
     double ox, oy;
     double u0, v0;
     double ux, uy, vx, vy;
@@ -70,7 +70,8 @@ static void row_range(const double corner_y[4], int* top, int* bottom)
 }
 
 // Screen pixels whose centre maps inside the image are painted with the image pixel there.
-static void draw_affine(const Image* image, const Affine* map, const double corner_y[4], Paint paint)
+static void draw_affine(const ImageRecord* image, const AffineMap* map, const double corner_y[4],
+                        PaintSetting paint)
 {
     if (std::fabs(map->ux) > STEP_LIMIT || std::fabs(map->uy) > STEP_LIMIT || std::fabs(map->vx) > STEP_LIMIT ||
         std::fabs(map->vy) > STEP_LIMIT)
@@ -101,11 +102,11 @@ static void draw_affine(const Image* image, const Affine* map, const double corn
             u += du;
             v += dv;
         }
-        paint_row(screen_buffer + y * SCREEN_WIDTH + lo, sampled_row, n, paint, image->alpha_kind);
+        paint_row(back_buffer + y * SCREEN_WIDTH + lo, sampled_row, n, paint, image->alpha_kind);
     }
 }
 
-void draw_turned(const Image* image, int cx, int cy, double scale, double angle, Paint paint)
+void warp_turned(const ImageRecord* image, int cx, int cy, double scale, double angle, PaintSetting paint)
 {
     if (!std::isfinite(scale) || !std::isfinite(angle) || std::fabs(scale) < 1.0 / STEP_LIMIT)
         return;
@@ -117,7 +118,7 @@ void draw_turned(const Image* image, int cx, int cy, double scale, double angle,
     const double sign_x[4] = {-1, 1, 1, -1}, sign_y[4] = {-1, -1, 1, 1};
     for (int k = 0; k < 4; k++)
         corner_y[k] = cy + scale * (s * sign_x[k] * half_w + c * sign_y[k] * half_h);
-    Affine map;
+    AffineMap map;
     map.ox = cx;
     map.oy = cy;
     map.u0 = half_w;
@@ -151,12 +152,12 @@ static int row_crossings(const double corner_x[4], const double corner_y[4], dou
 
 // Point (px, py) relative to corner 0 of a bilinear patch p0 + u e + v f + u v g: the (u, v) in
 // [0, 1) x [0, 1) that lands there, if one does. Solves v^2 (g x f) + v (e x f + h x g) + h x e = 0.
-struct Patch {
+struct BilinearPatch {
     double ex, ey, fx, fy, gx, gy;
     double g_cross_f, e_cross_f;
 };
 
-static int patch_point(const Patch* p, double hx, double hy, double* u_out, double* v_out)
+static int patch_point(const BilinearPatch* p, double hx, double hy, double* u_out, double* v_out)
 {
     double k2 = p->g_cross_f;
     double k1 = p->e_cross_f + (hx * p->gy - hy * p->gx);
@@ -178,7 +179,8 @@ static int patch_point(const Patch* p, double hx, double hy, double* u_out, doub
         if (!(v >= 0 && v < 1))
             continue;
         double den_x = p->ex + p->gx * v, den_y = p->ey + p->gy * v;
-        double u = std::fabs(den_x) >= std::fabs(den_y) ? (hx - p->fx * v) / den_x : (hy - p->fy * v) / den_y;
+        double u = std::fabs(den_x) >= std::fabs(den_y) ? (hx - p->fx * v) / den_x
+                                                        : (hy - p->fy * v) / den_y;
         if (u >= 0 && u < 1) {
             *u_out = u;
             *v_out = v;
@@ -189,9 +191,10 @@ static int patch_point(const Patch* p, double hx, double hy, double* u_out, doub
 }
 
 // A quad that is not a parallelogram: each pixel solves the bilinear patch for its image point.
-static void draw_bilinear(const Image* image, const double corner_x[4], const double corner_y[4], Paint paint)
+static void draw_bilinear(const ImageRecord* image, const double corner_x[4], const double corner_y[4],
+                          PaintSetting paint)
 {
-    Patch patch;
+    BilinearPatch patch;
     patch.ex = corner_x[1] - corner_x[0];
     patch.ey = corner_y[1] - corner_y[0];
     patch.fx = corner_x[3] - corner_x[0];
@@ -209,7 +212,7 @@ static void draw_bilinear(const Image* image, const double corner_x[4], const do
         // One pixel of slack each side; pixels outside the patch find no solution.
         int lo = left < 1 ? 0 : left > SCREEN_W ? SCREEN_WIDTH : static_cast<int>(left) - 1;
         int hi = right < -1 ? -1 : right >= SCREEN_W - 1 ? SCREEN_WIDTH - 1 : static_cast<int>(right) + 1;
-        unsigned* dst = screen_buffer + y * SCREEN_WIDTH;
+        unsigned* dst = back_buffer + y * SCREEN_WIDTH;
         double hy = y + 0.5 - corner_y[0];
         int run = 0;  // pixels gathered in sampled_row, ending just left of x
         for (int x = lo; x <= hi; x++) {
@@ -230,7 +233,13 @@ static void draw_bilinear(const Image* image, const double corner_x[4], const do
     }
 }
 
-void draw_quad(const Image* image, const int corner_x[4], const int corner_y[4], Paint paint)
+// Twice the signed area of the triangle of corners a, b, c.
+static double twice_area(const double x[4], const double y[4], int a, int b, int c)
+{
+    return (x[b] - x[a]) * (y[c] - y[a]) - (y[b] - y[a]) * (x[c] - x[a]);
+}
+
+void warp_quad(const ImageRecord* image, const int corner_x[4], const int corner_y[4], PaintSetting paint)
 {
     double qx[4], qy[4];
     for (int k = 0; k < 4; k++) {
@@ -241,9 +250,8 @@ void draw_quad(const Image* image, const int corner_x[4], const int corner_y[4],
     double fx = qx[3] - qx[0], fy = qy[3] - qy[0];  // down its left edge
     int parallelogram = qx[0] + qx[2] == qx[1] + qx[3] && qy[0] + qy[2] == qy[1] + qy[3];
     if (!parallelogram) {
-        double first = ex * (qy[2] - qy[0]) - ey * (qx[2] - qx[0]);
-        double second = (qx[2] - qx[0]) * fy - (qy[2] - qy[0]) * fx;
-        if (first != 0 || second != 0)
+        if (twice_area(qx, qy, 0, 1, 2) != 0 || twice_area(qx, qy, 0, 2, 3) != 0 || twice_area(qx, qy, 0, 1, 3) != 0 ||
+            twice_area(qx, qy, 1, 2, 3) != 0)
             draw_bilinear(image, qx, qy, paint);
         return;  // all four corners on one line: nothing to fill
     }
@@ -251,7 +259,7 @@ void draw_quad(const Image* image, const int corner_x[4], const int corner_y[4],
     if (det == 0)
         return;
     // Screen offset h from corner 0 = (u / w) e + (v / h) f, solved for u and v.
-    Affine map;
+    AffineMap map;
     map.ox = qx[0];
     map.oy = qy[0];
     map.u0 = 0;
