@@ -61,7 +61,7 @@ static int load_or_report(const char* path, ReplayFile* file, FILE* err)
 static void report_endless(const char* path, FILE* err)
 {
     std::fprintf(err, "vireel-replay: %s: error: still playing after %d frames; no recorded game "
-                      "lasts that long\n", path, REPLAY_FRAME_CAP);
+                      "lasts that long\n", path, replay_frame_cap);
 }
 
 int replay_info(const char* path, FILE* out, FILE* err)
@@ -101,7 +101,7 @@ static void verify_one(const char* path, VerifyCounts* counts, FILE* out, FILE* 
         return;
     }
     start_replay();
-    int frames = play_replay_to_end(REPLAY_FRAME_CAP);
+    int frames = play_replay_to_end(replay_frame_cap);
     if (frames < 0) {
         report_endless(path, err);
         counts->endless++;
@@ -137,7 +137,7 @@ int replay_trace(const char* path, FILE* out, FILE* err)
         return REPLAY_EXIT_USAGE;
     start_replay();
     char line[TRACE_LINE_MAX];
-    for (int frame = 1; frame <= REPLAY_FRAME_CAP; frame++) {
+    for (int frame = 1; frame <= replay_frame_cap; frame++) {
         int ended = play_replay_frame();
         if (format_trace_line(line, sizeof line, frame) < 0) {
             std::fprintf(err, "vireel-replay: %s: trace line of frame %d does not fit\n", path, frame);
@@ -194,7 +194,7 @@ static int measure_then_restart(const char* path, int* total, FILE* err)
         return REPLAY_EXIT_USAGE;
     start_replay();
     i_set_drawing(0);
-    *total = play_replay_to_end(REPLAY_FRAME_CAP);
+    *total = play_replay_to_end(replay_frame_cap);
     if (*total < 0) {
         report_endless(path, err);
         return REPLAY_EXIT_FAILED;

@@ -13,6 +13,8 @@ enum { SEED_END = INPUT_LOG_FRAMES + 4, SCORE_END = INPUT_LOG_FRAMES + 8 };
 enum { LOG_PRESS_BITS = LOG_UP | LOG_RIGHT | LOG_DOWN | LOG_LEFT | LOG_Z | LOG_X };
 enum { CURSOR_MIN = 1, CURSOR_MAX_COL = BOARD_COLUMNS - 1, CURSOR_MAX_ROW = BOARD_ROWS - 1 };
 
+int replay_frame_cap = REPLAY_FRAME_CAP;
+
 int load_replay(const char* path, ReplayFile* file, const char** why)
 {
     std::memset(file, 0, sizeof *file);

@@ -4,6 +4,8 @@
 // No recorded game gets anywhere near this many frames (the log holds 36000 steps); a playback
 // still running here is reported as one that never ends.
 enum { REPLAY_FRAME_CAP = 360000 };
+// The cap the commands apply: REPLAY_FRAME_CAP, lowered by tests to reach that report quickly.
+extern int replay_frame_cap;
 
 // What a replay file held when it was loaded.
 struct ReplayFile {

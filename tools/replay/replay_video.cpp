@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-enum { FRAME_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT * 4, EXIT_EXEC_FAILED = 127 };
+enum { FRAME_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT * 4, PIPE_BYTES = 1 << 20, EXIT_EXEC_FAILED = 127 };
 
 // A back-buffer pixel is a native 32-bit 0x00RRGGBB; its bytes in memory name the raw format.
 static const char* const raw_pixel_format = std::endian::native == std::endian::little ? "bgr0" : "0rgb";
@@ -95,6 +95,8 @@ int start_video(const char* program, const char* out_path, const char* container
         report_exec_failure(program, error, err);
         return -1;
     }
+    // A roomier pipe moves a 1.2 MB frame in a few wake-ups instead of twenty (a hint only).
+    fcntl(frames[1], F_SETPIPE_SZ, PIPE_BYTES);
     // An encoder that quits early must not kill the tool: the failed write reports it instead.
     sigpipe_before = std::signal(SIGPIPE, SIG_IGN);
     video->pid = pid;

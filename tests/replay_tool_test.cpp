@@ -1,0 +1,516 @@
+// vireel-replay: loading any file safely, verify against recorded games, trace, render, and the built program.
+#include "test_support.h"
+
+#include "platform/png.h"
+#include "puzzle/controls.h"
+#include "puzzle/game.h"
+#include "replay/replay_commands.h"
+#include "replay/replay_run.h"
+#include "save/replay_file.h"
+#include "screens/replay_select.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<unsigned char> file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void put32(std::vector<unsigned char>& bytes, size_t at, int value)
+{
+    for (int i = 0; i < 4; i++)
+        bytes[at + i] = static_cast<unsigned char>(static_cast<unsigned>(value) >> (8 * i));
+}
+
+// A replay file image: the log, then the seed and the score.
+std::vector<unsigned char> replay_image(const std::vector<unsigned char>& log, int seed, int stored)
+{
+    std::vector<unsigned char> bytes(REPLAY_FILE_BYTES, 0);
+    std::memcpy(bytes.data(), log.data(), std::min<size_t>(log.size(), INPUT_LOG_FRAMES));
+    put32(bytes, INPUT_LOG_FRAMES, seed);
+    put32(bytes, INPUT_LOG_FRAMES + 4, stored);
+    return bytes;
+}
+
+// A command's two output streams, captured in memory.
+struct Captured {
+    char* out_text = nullptr;
+    size_t out_size = 0;
+    char* err_text = nullptr;
+    size_t err_size = 0;
+    FILE* out = open_memstream(&out_text, &out_size);
+    FILE* err = open_memstream(&err_text, &err_size);
+
+    void close(void)
+    {
+        if (out)
+            std::fclose(out);
+        if (err)
+            std::fclose(err);
+        out = err = nullptr;
+    }
+    std::string stdout_text(void)
+    {
+        close();
+        return std::string(out_text, out_size);
+    }
+    std::string stderr_text(void)
+    {
+        close();
+        return std::string(err_text, err_size);
+    }
+    ~Captured()
+    {
+        close();
+        std::free(out_text);
+        std::free(err_text);
+    }
+};
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The integer after "key": in a trace line.
+int trace_field(const std::string& line, const char* key)
+{
+    std::string tag = std::string("\"") + key + "\":";
+    size_t at = line.find(tag);
+    EXPECT_NE(at, std::string::npos) << key;
+    return at == std::string::npos ? 0 : std::stoi(line.substr(at + tag.size()));
+}
+
+// A scripted player: keys on one frame in six, so no two presses fall into one falling step and
+// the playback repeats the game exactly.
+struct Player {
+    unsigned state;
+    unsigned next(void)
+    {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    }
+    void press_keys(int frame)
+    {
+        std::memset(key_hold, 0, sizeof key_hold);
+        if (frame % 6 != 0)
+            return;
+        static const int keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_Z, KEY_X};
+        unsigned pick = next();
+        for (int k = 0; k < 6; k++)
+            if (pick & (1u << k) && next() % 3 == 0)
+                key_hold[keys[k]] = 1;
+        if (next() % 2 == 0)
+            key_hold[KEY_Z] = 1;
+    }
+};
+
+// Plays a live game with the rules alone, from the clock value `seed`, until the player's Z leaves
+// "TIME UP", and saves it in slot 1 ("replay1.dat" in the working folder). Returns its score.
+int record_live_game(int seed, unsigned player_seed)
+{
+    i_set_drawing(0);
+    null_set_clock(seed);
+    new_live_game();
+    scene = SCENE_PLAY;
+    Player player{player_seed};
+    for (int frame = 0; scene == SCENE_PLAY && frame < 100000; frame++) {
+        player.press_keys(frame);
+        live_game_frame();
+    }
+    EXPECT_EQ(scene, SCENE_RESULT);
+    write_replay_file(1);
+    return score;
+}
+
+class ReplayTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        enter_scratch_dir(true);
+        replay_frame_cap = REPLAY_FRAME_CAP;
+        start_rules_only();
+    }
+    void TearDown() override
+    {
+        replay_frame_cap = REPLAY_FRAME_CAP;
+        i_shutdown();
+    }
+};
+
+TEST_F(ReplayTool, LoadsAnyFileAsFarAsItGoesAndNothingLeaksFromTheFileBefore)
+{
+    std::vector<unsigned char> log(INPUT_LOG_FRAMES, 0x10);
+    std::vector<unsigned char> whole = replay_image(log, 777, 4321);
+    std::vector<unsigned char> longer = whole;
+    longer.resize(REPLAY_FILE_BYTES + 5000, 0xEE);
+    write_bytes("whole.dat", whole);
+    write_bytes("longer.dat", longer);
+    write_bytes("empty.dat", {});
+    write_bytes("short.dat", std::vector<unsigned char>(whole.begin(), whole.begin() + 100));
+    write_bytes("no_score.dat", std::vector<unsigned char>(whole.begin(), whole.begin() + INPUT_LOG_FRAMES + 4));
+    write_bytes("half_seed.dat", std::vector<unsigned char>(whole.begin(), whole.begin() + INPUT_LOG_FRAMES + 2));
+    fs::create_directory("folder.dat");
+
+    struct Case {
+        const char* path;
+        int loads;
+        long long size;
+        int has_seed, has_score, seed, stored, log_entries_set;
+    };
+    const Case cases[] = {
+        {"whole.dat", 0, REPLAY_FILE_BYTES, 1, 1, 777, 4321, INPUT_LOG_FRAMES},
+        {"longer.dat", 0, REPLAY_FILE_BYTES + 5000, 1, 1, 777, 4321, INPUT_LOG_FRAMES},
+        {"empty.dat", 0, 0, 0, 0, 0, 0, 0},
+        {"short.dat", 0, 100, 0, 0, 0, 0, 100},
+        {"no_score.dat", 0, INPUT_LOG_FRAMES + 4, 1, 0, 777, 0, INPUT_LOG_FRAMES},
+        {"half_seed.dat", 0, INPUT_LOG_FRAMES + 2, 0, 0, 0, 0, INPUT_LOG_FRAMES},
+        {"missing.dat", -1, 0, 0, 0, 0, 0, 0},
+        {"folder.dat", -1, 0, 0, 0, 0, 0, 0},
+        {"/dev/zero", -1, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        // Every case starts after a whole file, so anything it does not hold must come back zero.
+        ReplayFile file;
+        const char* why = nullptr;
+        ASSERT_EQ(load_replay("whole.dat", &file, &why), 0);
+        ASSERT_EQ(load_replay(c.path, &file, &why), c.loads) << c.path;
+        if (c.loads != 0) {
+            EXPECT_NE(why, nullptr) << c.path;
+            continue;
+        }
+        EXPECT_EQ(file.size, c.size) << c.path;
+        EXPECT_EQ(file.has_seed, c.has_seed) << c.path;
+        EXPECT_EQ(file.has_score, c.has_score) << c.path;
+        EXPECT_EQ(game_seed, c.seed) << c.path;
+        EXPECT_EQ(file.stored_score, c.stored) << c.path;
+        int last = 0;
+        EXPECT_EQ(log_entries_with_presses(&last), c.log_entries_set) << c.path;
+    }
+}
+
+TEST_F(ReplayTool, VerifyReplaysARecordedGameToTheSameScoreAndCatchesATamperedOne)
+{
+    int final_score = record_live_game(13579, 2468);
+    EXPECT_GT(final_score, 0) << "the scripted game should clear something";
+    std::vector<unsigned char> bytes = file_bytes("replay1.dat");
+    write_bytes("good.dat", bytes);
+    put32(bytes, INPUT_LOG_FRAMES + 4, final_score + 1);
+    write_bytes("bad_score.dat", bytes);
+    bytes = file_bytes("replay1.dat");
+    put32(bytes, INPUT_LOG_FRAMES, 13580);  // another seed deals another game
+    write_bytes("bad_seed.dat", bytes);
+
+    struct Case {
+        std::vector<const char*> paths;
+        int status;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{"good.dat"}, REPLAY_EXIT_OK, "verified 1 files: 1 match, 0 mismatch, 0 unreadable, 0 never end"},
+        {{"good.dat", "bad_score.dat", "good.dat"}, REPLAY_EXIT_FAILED,
+         "verified 3 files: 2 match, 1 mismatch, 0 unreadable, 0 never end"},
+        {{"bad_seed.dat"}, REPLAY_EXIT_FAILED, "verified 1 files: 0 match, 1 mismatch, 0 unreadable, 0 never end"},
+        {{"bad_score.dat", "missing.dat", "good.dat"}, REPLAY_EXIT_USAGE,
+         "verified 3 files: 1 match, 1 mismatch, 1 unreadable, 0 never end"},
+    };
+    for (const Case& c : cases) {
+        Captured io;
+        EXPECT_EQ(replay_verify(c.paths.data(), static_cast<int>(c.paths.size()), io.out, io.err), c.status);
+        std::vector<std::string> lines = lines_of(io.stdout_text());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.summary);
+    }
+
+    Captured io;
+    const char* good[] = {"good.dat"};
+    replay_verify(good, 1, io.out, io.err);
+    std::string expected = "good.dat: replayed " + std::to_string(final_score) + ", stored " +
+                           std::to_string(final_score) + ", match";
+    EXPECT_EQ(lines_of(io.stdout_text())[0].rfind(expected, 0), 0u);
+    EXPECT_EQ(io.stderr_text(), "");
+}
+
+TEST_F(ReplayTool, TraceRunsFromTheFirstCountdownFrameToTheFirstFrameThatAcceptsZ)
+{
+    record_live_game(4242, 99);
+    Captured io;
+    ASSERT_EQ(replay_trace("replay1.dat", io.out, io.err), REPLAY_EXIT_OK);
+    std::vector<std::string> lines = lines_of(io.stdout_text());
+    ASSERT_GT(lines.size(), 3900u);
+    for (size_t i = 0; i < lines.size(); i++) {
+        ASSERT_EQ(lines[i].front(), '{') << i;
+        ASSERT_EQ(lines[i].back(), '}') << i;
+        ASSERT_EQ(trace_field(lines[i], "frame"), static_cast<int>(i + 1));
+    }
+    EXPECT_EQ(trace_field(lines[0], "countdown"), COUNTDOWN_FRAMES - 1);
+    // Z is held on every frame, so the playback ends on the very first frame that accepts it:
+    // time up with the wait over, which the frame before had not reached yet.
+    const std::string& last = lines.back();
+    const std::string& before = lines[lines.size() - 2];
+    EXPECT_EQ(trace_field(last, "play_frame") - trace_field(last, "time_limit"), 121);
+    EXPECT_EQ(trace_field(before, "play_frame") - trace_field(before, "time_limit"), 120);
+    EXPECT_EQ(trace_field(last, "combo"), 0);
+    EXPECT_EQ(io.stderr_text(), "");
+}
+
+TEST_F(ReplayTool, ShortFileWarnsOnlyOnTheErrorStream)
+{
+    write_bytes("short.dat", std::vector<unsigned char>(10, 0x10));
+    Captured io;
+    ASSERT_EQ(replay_trace("short.dat", io.out, io.err), REPLAY_EXIT_OK);
+    for (const std::string& line : lines_of(io.stdout_text()))
+        ASSERT_EQ(line.rfind("{\"frame\":", 0), 0u) << line;
+    EXPECT_NE(io.stderr_text().find("short.dat is 10 bytes, not 36008"), std::string::npos);
+}
+
+TEST_F(ReplayTool, GarbageLogsStayInsideTheBoardAndTheLogAndEnd)
+{
+    // Bits 6 and 7 survive a decode as Up and Right for a second decode of the same entry; none
+    // of it may push the cursor off the board, and every playback must still reach its end.
+    std::vector<unsigned char> all_ones(INPUT_LOG_FRAMES, 0xFF), high_bits(INPUT_LOG_FRAMES, 0xC0);
+    std::vector<unsigned char> noise(INPUT_LOG_FRAMES);
+    unsigned state = 7;
+    for (unsigned char& b : noise) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<unsigned char>(state >> 24);
+    }
+    const std::vector<unsigned char>* logs[] = {&all_ones, &high_bits, &noise};
+    for (const std::vector<unsigned char>* log : logs) {
+        write_bytes("garbage.dat", replay_image(*log, -1, 0));
+        ReplayFile file;
+        const char* why = nullptr;
+        ASSERT_EQ(load_replay("garbage.dat", &file, &why), 0);
+        start_replay();
+        int frame = 0, previous = play_frame;
+        while (frame < REPLAY_FRAME_CAP && !play_replay_frame()) {
+            frame++;
+            ASSERT_EQ(broken_game_invariant(), nullptr) << "frame " << frame;
+            ASSERT_GE(play_frame, previous) << "frame " << frame;
+            previous = play_frame;
+        }
+        EXPECT_LT(frame, REPLAY_FRAME_CAP);
+    }
+}
+
+TEST_F(ReplayTool, APlaybackThatOutlastsTheCapIsAnErrorNotAHang)
+{
+    write_bytes("quiet.dat", replay_image({}, 5, 0));
+    replay_frame_cap = 500;
+    const char* paths[] = {"quiet.dat"};
+    Captured verify_io;
+    EXPECT_EQ(replay_verify(paths, 1, verify_io.out, verify_io.err), REPLAY_EXIT_FAILED);
+    EXPECT_EQ(lines_of(verify_io.stdout_text()).back(),
+              "verified 1 files: 0 match, 0 mismatch, 0 unreadable, 1 never end");
+    EXPECT_NE(verify_io.stderr_text().find("still playing after 500 frames"), std::string::npos);
+    Captured trace_io;
+    EXPECT_EQ(replay_trace("quiet.dat", trace_io.out, trace_io.err), REPLAY_EXIT_FAILED);
+    EXPECT_EQ(lines_of(trace_io.stdout_text()).size(), 500u);
+}
+
+TEST_F(ReplayTool, InfoCountsTheEntriesWithPressesAndWarnsAboutTheSize)
+{
+    std::vector<unsigned char> log(INPUT_LOG_FRAMES, 0);
+    log[5] = LOG_Z;
+    log[77] = 0x40;  // a stray high bit is no press
+    log[300] = 0x21;
+    std::vector<unsigned char> bytes = replay_image(log, -123, 999);
+    bytes.push_back(0);
+    write_bytes("odd.dat", bytes);
+    Captured io;
+    ASSERT_EQ(replay_info("odd.dat", io.out, io.err), REPLAY_EXIT_OK);
+    EXPECT_EQ(io.stdout_text(), "file: odd.dat\nsize: 36009 bytes\nseed: -123\nstored score: 999\n"
+                                "entries with presses: 2\nlast entry with presses: 300\n");
+    EXPECT_NE(io.stderr_text().find("odd.dat is 36009 bytes, not 36008"), std::string::npos);
+}
+
+// Frames of the playback of "replay1.dat", from its first frame up to the one that accepts Z.
+int playback_length(void)
+{
+    ReplayFile file;
+    const char* why = nullptr;
+    EXPECT_EQ(load_replay("replay1.dat", &file, &why), 0);
+    start_replay();
+    int drawing = i_drawing();
+    i_set_drawing(0);
+    int frames = play_replay_to_end(REPLAY_FRAME_CAP);
+    i_set_drawing(drawing);
+    return frames;
+}
+
+std::vector<unsigned> png_rgb(const char* path)
+{
+    int w = 0, h = 0;
+    unsigned* argb = nullptr;
+    EXPECT_EQ(read_png_argb(path, &w, &h, &argb), 0) << path;
+    std::vector<unsigned> rgb;
+    if (!argb)
+        return rgb;
+    EXPECT_EQ(w, SCREEN_WIDTH);
+    EXPECT_EQ(h, SCREEN_HEIGHT);
+    for (int i = 0; i < w * h; i++)
+        rgb.push_back(argb[i] & 0xFFFFFFu);
+    std::free(argb);
+    return rgb;
+}
+
+std::vector<unsigned> screen_rgb(void)
+{
+    const unsigned* pixels = i_screen_pixels();
+    std::vector<unsigned> rgb(pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+    for (unsigned& p : rgb)
+        p &= 0xFFFFFFu;
+    return rgb;
+}
+
+// The game with its pictures and fonts, and a game recorded in slot 1.
+class ReplayRender : public ::testing::Test {
+protected:
+    std::string folder;
+    int total = 0;
+    void SetUp() override
+    {
+        folder = enter_scratch_dir(true);
+        null_set_clock(1000);
+        null_release_all_keys();
+        ASSERT_EQ(game_start(), 0);
+        record_live_game(8642, 31);
+        total = playback_length();
+        i_set_drawing(1);
+    }
+    void TearDown() override { i_shutdown(); }
+};
+
+TEST_F(ReplayRender, PngFramesAreTheFramesTheGameShowsWhileReplaying)
+{
+    // The game's own loop plays slot 1 from the replay selection; the viewer presses Z on the
+    // last frame. Long enough on the selection for the frame-rate text to show its steady value.
+    scene = SCENE_REPLAY_SELECT;
+    replay_choice = 1;
+    run_passes(70);
+    hold_keys({KEY_Z});
+    run_passes(1);
+    ASSERT_EQ(scene, SCENE_REPLAY);
+    const int middle = 1000;
+    std::vector<unsigned> shown_middle, shown_last;
+    null_release_all_keys();
+    for (int frame = 1; frame <= total; frame++) {
+        if (frame == total)
+            hold_keys({KEY_Z});
+        ASSERT_EQ(game_pass(), 0);
+        if (frame == middle)
+            shown_middle = screen_rgb();
+    }
+    ASSERT_EQ(scene, SCENE_REPLAY_SELECT);
+    shown_last = screen_rgb();
+
+    Captured io;
+    ASSERT_EQ(replay_render("replay1.dat", "middle.png", middle, io.err), REPLAY_EXIT_OK);
+    ASSERT_EQ(replay_render("replay1.dat", "last.png", 0, io.err), REPLAY_EXIT_OK);
+    EXPECT_TRUE(png_rgb("middle.png") == shown_middle);
+    EXPECT_TRUE(png_rgb("last.png") == shown_last);
+    EXPECT_EQ(io.stderr_text(), "");
+}
+
+TEST_F(ReplayRender, FramesOutsideThePlaybackAndUnknownEndingsAreUsageErrors)
+{
+    struct Case {
+        const char* out;
+        int frame;
+    };
+    const Case cases[] = {{"x.png", total + 1}, {"x.png", -1}, {"x.gif", 0}, {"x.mp4", 5}, {"png", 0}};
+    for (const Case& c : cases) {
+        Captured io;
+        EXPECT_EQ(replay_render("replay1.dat", c.out, c.frame, io.err), REPLAY_EXIT_USAGE) << c.out << c.frame;
+        EXPECT_FALSE(fs::exists(c.out));
+    }
+}
+
+// Puts a stand-in "ffmpeg" script first in PATH for the life of the object.
+struct FakeEncoder {
+    std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    explicit FakeEncoder(const char* script)
+    {
+        fs::create_directories("bin");
+        fs::remove("bin/ffmpeg");
+        if (script) {
+            std::ofstream("bin/ffmpeg") << "#!/bin/sh\n" << script << "\n";
+            fs::permissions("bin/ffmpeg", fs::perms::owner_all);
+        }
+        setenv("PATH", (fs::current_path() / "bin").c_str(), 1);
+    }
+    ~FakeEncoder() { setenv("PATH", saved_path.c_str(), 1); }
+};
+
+TEST_F(ReplayRender, VideoFramesGoToTheEncoderRawWithTheNameAsOneArgument)
+{
+    FakeEncoder encoder("printf '%s\\n' \"$@\" > args.txt; /bin/dd bs=1M of=/dev/null 2> dd.txt");
+    // A name that a shell or the encoder's option parser would take for something else.
+    const char* out = "-y; touch hacked.mp4";
+    Captured io;
+    ASSERT_EQ(replay_render("replay1.dat", out, 0, io.err), REPLAY_EXIT_OK);
+    std::vector<std::string> args = lines_of(file_text("args.txt"));
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args.back(), std::string("file:") + out);
+    EXPECT_FALSE(fs::exists("hacked.mp4"));
+    long long frame_bytes = SCREEN_WIDTH * SCREEN_HEIGHT * 4;
+    std::string copied = std::to_string(total * frame_bytes) + " bytes";
+    EXPECT_NE(file_text("dd.txt").find(copied), std::string::npos) << file_text("dd.txt");
+    std::string progress = io.stderr_text();
+    EXPECT_NE(progress.find("100% " + std::to_string(total) + "/" + std::to_string(total) + " frames"),
+              std::string::npos);
+}
+
+TEST_F(ReplayRender, AMissingOrFailingEncoderIsReportedAndTheToolLivesOn)
+{
+    struct Case {
+        const char* script;  // nullptr: no encoder installed
+        const char* report;
+    };
+    const Case cases[] = {
+        {nullptr, "ffmpeg is not installed"},
+        {"exit 3", "ffmpeg stopped reading after"},
+        {"/usr/bin/head -c 5000000 > /dev/null; exit 0", "ffmpeg stopped reading after"},
+        {"/bin/dd bs=1M of=/dev/null 2>/dev/null; exit 4", "ffmpeg failed (exit status 4)"},
+    };
+    for (const Case& c : cases) {
+        FakeEncoder encoder(c.script);
+        Captured io;
+        EXPECT_EQ(replay_render("replay1.dat", "out.webm", 0, io.err), REPLAY_EXIT_FAILED) << c.report;
+        EXPECT_NE(io.stderr_text().find(c.report), std::string::npos) << io.stderr_text();
+    }
+}
+
+}  // namespace
