@@ -1,7 +1,6 @@
 // libFuzzer target: any bytes, read as a replay file and played back to the end, keep the game sane.
 #include "platform/i_video.h"
 #include "puzzle/game.h"
-#include "replay/replay_commands.h"
 #include "replay/replay_run.h"
 
 #include <cstdint>
@@ -25,7 +24,8 @@ static void open_replay_file(void)
     if (replay_fd < 0)
         fail("cannot make an in-memory file", 0);
     std::snprintf(replay_path, sizeof replay_path, "/proc/self/fd/%d", replay_fd);
-    start_rules_only();
+    // The rules need no platform: no window, no fonts, nothing drawn.
+    i_set_drawing(0);
 }
 
 static void store_input(const uint8_t* data, size_t size)
