@@ -51,9 +51,12 @@ TEST_F(PlayField, FrameIsARedOutlineAlongColumns10And249AndRows0And479)
     }
 }
 
-// Each case puts one piece on the board with a solid tile at its index in the sheet.
+// Each case puts one piece on the board with a solid tile at its index in the sheet; the
+// cursor, drawn over the pieces, is left out.
 TEST_F(PlayField, PieceTileIsColourPlusNineTimesLinksCentredOnItsCell)
 {
+    Saved keep_cursor(cursor_image);
+    cursor_image = -1;
     struct Case {
         int column, row, color, links;
     } cases[] = {{0, 0, 0, 0}, {5, 11, 8, 15}, {2, 6, 3, LINK_UP | LINK_DOWN}, {4, 1, 7, LINK_LEFT}};
