@@ -26,10 +26,18 @@ enum { NO_GROUP = -1 };
 // The field seen as one run of cells in board order (index column x 12 + row).
 static Cell* const cells = &board[0][0];
 
+// The labelling works on a copy of the colours framed by a border that matches nothing, so a
+// cell's four neighbours are always at fixed offsets: up -1, down +1, left -FRAME_ROWS, right
+// +FRAME_ROWS. Cell (c, r) sits at (c + 1) x FRAME_ROWS + r + 1.
+enum { FRAME_ROWS = BOARD_ROWS + 2, FRAME_CELLS = (BOARD_COLUMNS + 2) * FRAME_ROWS, BORDER = -2 };
+static int framed_colors[FRAME_CELLS];
+static int framed_labels[FRAME_CELLS];  // the border keeps NO_GROUP, so no merge rewrites it
+
+static int framed_index(int c, int r) { return (c + 1) * FRAME_ROWS + r + 1; }
+
 // The colours of the last full board that was labelled and held nothing to clear. While the
 // colours stay the same, so do every label, link and group size, and the step has nothing to
-// redo; any change of colour (a turn, a refill, BOOST) is seen by comparing.
-static int still_colors[BOARD_CELLS];
+// redo; any change of colour (a turn, a refill, BOOST) shows in the copy taken by each step.
 static bool still_valid;
 
 static int pay(Pay p, int chain) { return p.base + p.per_combo * chain; }
@@ -42,6 +50,39 @@ static void reset_labels(void)
     }
     group_count = 0;
     std::memset(group_size, 0, sizeof group_size);
+}
+
+static void frame_border_once(void)
+{
+    static bool framed = false;
+    if (framed)
+        return;
+    for (int i = 0; i < FRAME_CELLS; i++) {
+        framed_colors[i] = BORDER;
+        framed_labels[i] = NO_GROUP;
+    }
+    framed = true;
+}
+
+// Copies the colours into the frame. Returns whether they are the ones the frame held before
+// (the still board is the frame's content while still_valid holds); sets `full`.
+static bool copy_colors_into_frame(bool& full)
+{
+    frame_border_once();
+    int changed = 0;
+    int empty = 0;  // gathers the sign bits: only an empty cell's colour is negative
+    for (int c = 0; c < BOARD_COLUMNS; c++) {
+        int* framed = &framed_colors[framed_index(c, 0)];
+        const Cell* column = board[c];
+        for (int r = 0; r < BOARD_ROWS; r++) {
+            int color = column[r].color;
+            changed |= framed[r] ^ color;
+            empty |= color;
+            framed[r] = color;
+        }
+    }
+    full = empty >= 0;
+    return changed == 0;
 }
 
 static int new_piece_color(void) { return random_up_to(boost_active == 1 ? TOP_BOOST_COLOR : TOP_COLOR); }
@@ -61,24 +102,7 @@ static void fall_and_refill(void)
     }
 }
 
-// Links compare colours only, so two empty neighbours link too (empty cells are not drawn).
-static int links_of(int c, int r)
-{
-    int i = c * BOARD_ROWS + r;
-    int color = cells[i].color;
-    int links = 0;
-    if (r > 0 && cells[i - 1].color == color)
-        links |= LINK_UP;
-    if (c < BOARD_COLUMNS - 1 && cells[i + BOARD_ROWS].color == color)
-        links |= LINK_RIGHT;
-    if (r < BOARD_ROWS - 1 && cells[i + 1].color == color)
-        links |= LINK_DOWN;
-    if (c > 0 && cells[i - BOARD_ROWS].color == color)
-        links |= LINK_LEFT;
-    return links;
-}
-
-// Where the lowest cell carrying each label lies in board order, so a merge rewrites only the
+// Where the lowest cell carrying each label lies in the frame, so a merge rewrites only the
 // cells labelled so far from there on; the result is the one a rewrite of the whole board gives.
 static int label_first_cell[BOARD_CELLS];
 
@@ -86,71 +110,68 @@ static int label_first_cell[BOARD_CELLS];
 static void merge_labels(int up_label, int left_label, int end)
 {
     for (int j = label_first_cell[left_label]; j < end; j++)
-        if (cells[j].group == left_label)
-            cells[j].group = up_label;
+        if (framed_labels[j] == left_label)
+            framed_labels[j] = up_label;
     group_size[up_label] += group_size[left_label];
     group_size[left_label] = 0;
     if (label_first_cell[left_label] < label_first_cell[up_label])
         label_first_cell[up_label] = label_first_cell[left_label];
 }
 
-// The label a cell takes from its left and upper neighbours, both labelled earlier in the walk.
-static int label_of(int c, int r, int i)
+// The label a cell takes from its left and upper neighbours, both labelled earlier in the walk;
+// an empty cell matches nothing and the border matches nothing.
+static int label_of(int p)
 {
-    int color = cells[i].color;
-    bool left = c > 0 && color != COLOR_EMPTY && cells[i - BOARD_ROWS].color == color;
-    bool up = r > 0 && color != COLOR_EMPTY && cells[i - 1].color == color;
+    int color = framed_colors[p];
+    bool piece = color != COLOR_EMPTY;
+    bool left = piece && framed_colors[p - FRAME_ROWS] == color;
+    bool up = piece && framed_colors[p - 1] == color;
     if (left && up) {
-        int up_label = cells[i - 1].group;
-        int left_label = cells[i - BOARD_ROWS].group;
+        int up_label = framed_labels[p - 1];
+        int left_label = framed_labels[p - FRAME_ROWS];
         if (left_label != up_label)
-            merge_labels(up_label, left_label, i);
+            merge_labels(up_label, left_label, p);
         return up_label;
     }
     if (left)
-        return cells[i - BOARD_ROWS].group;
+        return framed_labels[p - FRAME_ROWS];
     if (up)
-        return cells[i - 1].group;
-    label_first_cell[group_count] = i;
+        return framed_labels[p - 1];
+    label_first_cell[group_count] = p;
     return group_count++;
 }
 
-// One walk in board order gives labels, group sizes and link masks. Returns the largest group
-// among the pieces, or 0 when any cell is empty (nothing may clear then).
+// Links compare colours only, so two empty neighbours link too (empty cells are not drawn).
+static int links_of(int p)
+{
+    int color = framed_colors[p];
+    return (framed_colors[p - 1] == color) * LINK_UP | (framed_colors[p + FRAME_ROWS] == color) * LINK_RIGHT |
+           (framed_colors[p + 1] == color) * LINK_DOWN | (framed_colors[p - FRAME_ROWS] == color) * LINK_LEFT;
+}
+
+// One walk in board order gives labels, group sizes and link masks. Returns the largest group.
 static int label_groups(void)
 {
-    int largest = 0;
-    bool full = true;
+    group_count = 0;
+    std::memset(group_size, 0, sizeof group_size);
     for (int c = 0; c < BOARD_COLUMNS; c++) {
-        for (int r = 0; r < BOARD_ROWS; r++) {
-            int i = c * BOARD_ROWS + r;
-            int label = label_of(c, r, i);
-            cells[i].group = label;
-            cells[i].links = links_of(c, r);
-            if (++group_size[label] > largest)
-                largest = group_size[label];
-            if (cells[i].color == COLOR_EMPTY)
-                full = false;
+        for (int p = framed_index(c, 0); p < framed_index(c, BOARD_ROWS); p++) {
+            int label = label_of(p);
+            framed_labels[p] = label;
+            group_size[label]++;
         }
     }
-    return full ? largest : 0;
-}
-
-static bool colors_still(void)
-{
-    if (!still_valid)
-        return false;
-    for (int i = 0; i < BOARD_CELLS; i++)
-        if (cells[i].color != still_colors[i])
-            return false;
-    return true;
-}
-
-static void remember_still_colors(void)
-{
-    for (int i = 0; i < BOARD_CELLS; i++)
-        still_colors[i] = cells[i].color;
-    still_valid = true;
+    for (int c = 0; c < BOARD_COLUMNS; c++) {
+        for (int r = 0; r < BOARD_ROWS; r++) {
+            int p = framed_index(c, r);
+            board[c][r].group = framed_labels[p];
+            board[c][r].links = links_of(p);
+        }
+    }
+    int largest = 0;
+    for (int g = 0; g < group_count; g++)
+        largest = group_size[g] > largest ? group_size[g] : largest;
+    return largest;
 }
 
 // Every group of four or more goes, each piece paid at the chain length the step began with.
@@ -217,20 +238,25 @@ static void finish_full_step(int largest)
 
 void resolve_board(void)
 {
-    if (colors_still() && clear_wait <= 0) {
-        finish_full_step(0);  // same full board as last step: same labels, nothing to clear
+    if (clear_wait > 0) {
+        still_valid = false;
+        reset_labels();
+        return;  // the animation shows unlinked pieces
+    }
+    bool full;
+    bool same = copy_colors_into_frame(full);
+    if (same && still_valid) {
+        finish_full_step(0);  // the same still board as last step: same labels, nothing to clear
         return;
     }
     still_valid = false;
-    reset_labels();
-    if (clear_wait > 0)
-        return;  // the animation shows unlinked pieces
-    fall_and_refill();
+    if (!full) {
+        fall_and_refill();
+        copy_colors_into_frame(full);
+    }
     int largest = label_groups();
-    bool full = largest > 0;
     if (!full)
         return;  // pieces still falling: time, chain, BOOST and Escape stand still
-    if (largest < CLEAR_GROUP_SIZE)
-        remember_still_colors();
+    still_valid = largest < CLEAR_GROUP_SIZE;
     finish_full_step(largest);
 }
