@@ -1,4 +1,5 @@
 // Checks the committed pictures in Vireel_Data/ and the window icon: sizes, opacity, tile layout.
+#include "platform/i_video.h"
 #include "platform/png.h"
 
 #include <gtest/gtest.h>
@@ -58,13 +59,22 @@ const Sized FILES[] = {
     {"explanation_graph5.png", 640, 480},
 };
 
+// Each file decodes at its size, both here and through the game's own image loader.
 TEST(Assets, EveryFileDecodesAtItsSize)
 {
+    i_video_init();
     for (const Sized& f : FILES) {
         Picture p = load(f.name);
         EXPECT_EQ(p.w, f.w) << f.name;
         EXPECT_EQ(p.h, f.h) << f.name;
+        std::string path = std::string(VIREEL_SOURCE_DIR) + "/Vireel_Data/" + f.name;
+        int handle = i_load_image(path.c_str()), w = 0, h = 0;
+        ASSERT_GE(handle, 0) << f.name;
+        EXPECT_EQ(i_image_size(handle, &w, &h), 0) << f.name;
+        EXPECT_EQ(w, f.w) << f.name;
+        EXPECT_EQ(h, f.h) << f.name;
     }
+    i_video_shutdown();
 }
 
 // Backdrops, the help pictures, the title card and the gauge pictures are drawn as opaque

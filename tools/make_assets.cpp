@@ -275,7 +275,8 @@ static const Glyph GLYPHS[] = {
     {'I', 0.10f, {{'L', .05f, 0, .05f, 1}}},
     {'M', 0.74f, {{'L', 0, 1, 0, 0}, {'L', 0, 0, .37f, .62f}, {'L', .37f, .62f, .74f, 0}, {'L', .74f, 0, .74f, 1}}},
     {'O', 0.72f, {{'A', .36f, .50f, .36f, .50f, 0, 360}}},
-    {'P', 0.58f, {{'L', 0, 1, 0, 0}, {'L', 0, 0, .32f, 0}, {'A', .32f, .26f, .26f, .26f, -90, 90}, {'L', .32f, .52f, 0, .52f}}},
+    {'P', 0.58f,
+     {{'L', 0, 1, 0, 0}, {'L', 0, 0, .32f, 0}, {'A', .32f, .26f, .26f, .26f, -90, 90}, {'L', .32f, .52f, 0, .52f}}},
     {'S', 0.60f, {{'A', .30f, .25f, .28f, .25f, -25, -270}, {'A', .30f, .75f, .30f, .25f, -90, 155}}},
     {'T', 0.64f, {{'L', 0, 0, .64f, 0}, {'L', .32f, 0, .32f, 1}}},
     {'U', 0.60f, {{'L', 0, 0, 0, .64f}, {'A', .30f, .64f, .30f, .36f, 180, 0}, {'L', .60f, .64f, .60f, 0}}},
@@ -559,12 +560,10 @@ static void draw_piece(Canvas& c, float x, float y, float size, int colour, int 
             float v = (py - y) / k;
             return rgb(255, 255, 255, 0.42f * clamp01((17 - v) / 12));
         });
-    fill_shape(c, x, y, x + size, y + size,
-               [=](float px, float py) { return (symbol_distance(symbol, (px - x) / k, (py - y) / k) - SYMBOL_EDGE) * k; },
+    auto mark = [=](float px, float py) { return symbol_distance(symbol, (px - x) / k, (py - y) / k) * k; };
+    fill_shape(c, x, y, x + size, y + size, [=](float px, float py) { return mark(px, py) - SYMBOL_EDGE * k; },
                solid(shade(base, 0.3f)));
-    fill_shape(c, x, y, x + size, y + size,
-               [=](float px, float py) { return symbol_distance(symbol, (px - x) / k, (py - y) / k) * k; },
-               vertical(y + 10 * k, WHITE, y + 31 * k, toward_white(base, 0.72f)));
+    fill_shape(c, x, y, x + size, y + size, mark, vertical(y + 10 * k, WHITE, y + 31 * k, toward_white(base, 0.72f)));
 }
 
 // Links for a small board of colours (row by row, `cols` wide), as the game computes them.
@@ -616,7 +615,7 @@ static void draw_cursor_frame(Canvas& c, float x0, float y0, float w, float h, f
     float x1 = x0 + w, y1 = y0 + h;
     fill_shape(c, x0, y0, x1, y1,
                [=](float x, float y) {
-                   float frame = box_distance(x, y, x0 + 1 * scale, y0 + 1 * scale, x1 - 1 * scale, y1 - 1 * scale, 6 * scale);
+                   float frame = box_distance(x, y, x0 + scale, y0 + scale, x1 - scale, y1 - scale, 6 * scale);
                    return fabsf(frame + 0.9f * scale) - 0.9f * scale;
                },
                solid(rgb(255, 255, 255, 0.6f)));
@@ -661,11 +660,15 @@ static void draw_arrow(Canvas& c, float x0, float y0, float x1, float y1, float 
 static void draw_move_cross(Canvas& c, float cx, float cy, float reach, float width, Rgba colour)
 {
     auto shape = [=](float x, float y) {
-        return min2(min2(arrow_distance(x, y, cx, cy, cx, cy - reach, width), arrow_distance(x, y, cx, cy, cx, cy + reach, width)),
-                    min2(arrow_distance(x, y, cx, cy, cx - reach, cy, width), arrow_distance(x, y, cx, cy, cx + reach, cy, width)));
+        float up = arrow_distance(x, y, cx, cy, cx, cy - reach, width);
+        float down = arrow_distance(x, y, cx, cy, cx, cy + reach, width);
+        float left = arrow_distance(x, y, cx, cy, cx - reach, cy, width);
+        float right = arrow_distance(x, y, cx, cy, cx + reach, cy, width);
+        return min2(min2(up, down), min2(left, right));
     };
     float pad = reach + width * 2 + 4;
-    fill_shape(c, cx - pad, cy - pad, cx + pad, cy + pad, [=](float x, float y) { return shape(x, y) - 2.5f; }, solid(NIGHT));
+    fill_shape(c, cx - pad, cy - pad, cx + pad, cy + pad, [=](float x, float y) { return shape(x, y) - 2.5f; },
+               solid(NIGHT));
     fill_shape(c, cx - pad, cy - pad, cx + pad, cy + pad, shape, solid(colour));
 }
 
@@ -737,7 +740,8 @@ static void draw_clock(Canvas& c, float cx, float cy, float radius)
                },
                solid(NIGHT));
     fill_shape(c, cx - pad, cy - pad, cx + pad, cy + pad,
-               [=](float x, float y) { return circle_distance(x, y, cx, cy, radius * 0.09f); }, solid(rgb(232, 52, 64)));
+               [=](float x, float y) { return circle_distance(x, y, cx, cy, radius * 0.09f); },
+               solid(piece_colour(0)));
 }
 
 // A keyboard key with a letter on it.
@@ -764,7 +768,8 @@ static void draw_gauge(Canvas& c, float x0, float y0, float w, float h, float le
 {
     float x1 = x0 + w, y1 = y0 + h, fill_top = y1 - h * level;
     fill_shape(c, x0 - 4, y0 - 4, x1 + 4, y1 + 4,
-               [=](float x, float y) { return box_distance(x, y, x0 - 3, y0 - 3, x1 + 3, y1 + 3, 6); }, solid(LAVENDER));
+               [=](float x, float y) { return box_distance(x, y, x0 - 3, y0 - 3, x1 + 3, y1 + 3, 6); },
+               solid(LAVENDER));
     fill_shape(c, x0, y0, x1, y1, [=](float x, float y) { return box_distance(x, y, x0, y0, x1, y1, 4); },
                solid(NIGHT));
     fill_shape(c, x0, fill_top, x1, y1,
@@ -1002,7 +1007,9 @@ static void draw_symbol_wallpaper(Canvas& c, float x0, float y0, float x1, float
             int symbol = PIECE_LOOKS[colour].symbol;
             float k = 0.7f;
             fill_shape(c, x - 16, y - 16, x + 16, y + 16,
-                       [=](float px, float py) { return symbol_distance(symbol, (px - x) / k + 20, (py - y) / k + 20) * k; },
+                       [=](float px, float py) {
+                           return symbol_distance(symbol, (px - x) / k + 20, (py - y) / k + 20) * k;
+                       },
                        solid(with_alpha(piece_colour(colour), opacity)));
         }
 }
@@ -1054,10 +1061,9 @@ static void make_play_back()
 
     // The nine pieces as a key of colours and symbols, lower right.
     const float key_x = 402, key_y = 236, key_size = 56;
-    fill_shape(picture, key_x - 24, key_y - 24, key_x + 3 * key_size + 24, key_y + 3 * key_size + 24,
-               [=](float x, float y) {
-                   return box_distance(x, y, key_x - 16, key_y - 16, key_x + 3 * key_size + 16, key_y + 3 * key_size + 16, 20);
-               },
+    const float key_x1 = key_x + 3 * key_size, key_y1 = key_y + 3 * key_size;
+    fill_shape(picture, key_x - 24, key_y - 24, key_x1 + 24, key_y1 + 24,
+               [=](float x, float y) { return box_distance(x, y, key_x - 16, key_y - 16, key_x1 + 16, key_y1 + 16, 20); },
                solid(rgb(255, 255, 255, 0.55f)));
     for (int i = 0; i < PIECE_COLOURS; i++)
         draw_piece(picture, key_x + (i % 3) * key_size + 6, key_y + (i / 3) * key_size + 6, key_size - 12, i, 0);
@@ -1216,7 +1222,9 @@ static void draw_help_field(Canvas& c, const int* colours, int cols, int rows, f
     draw_board(c, colours, cols, rows, x, y, size);
     float x1 = x + cols * size, y1 = y + rows * size;
     fill_shape(c, x - 4, y - 4, x1 + 4, y1 + 4,
-               [=](float px, float py) { return fabsf(box_distance(px, py, x - 1.5f, y - 1.5f, x1 + 1.5f, y1 + 1.5f, 0)) - 1.5f; },
+               [=](float px, float py) {
+                   return fabsf(box_distance(px, py, x - 1.5f, y - 1.5f, x1 + 1.5f, y1 + 1.5f, 0)) - 1.5f;
+               },
                solid(rgb(255, 40, 40)));
 }
 
@@ -1326,8 +1334,8 @@ static void make_help_scoring()
     draw_sparkle(picture, gx + 0.2f * size, gy + 0.4f * size, 12, rgb(255, 240, 170));
     draw_text_centred(picture, "+40", gx + 1.5f * size, 110, 56, 12, 4.5f, NIGHT, gold_paint(82, 138));
     draw_arrow(picture, 278, 230, 330, 230, 14, GOLD);
-    draw_clock(picture, 400, 200, 46);
-    draw_text_centred(picture, "+", 400, 290, 40, 10, 3.5f, NIGHT, solid(SKY));
+    draw_clock(picture, 400, 230, 46);
+    draw_text_centred(picture, "+", 448, 178, 40, 10, 3.5f, NIGHT, solid(SKY));  // time added
     draw_gauge(picture, 520, 60, 44, 360, 0.62f, false);
     draw_arrow(picture, 598, 330, 598, 150, 14, SKY);
 }
@@ -1346,10 +1354,11 @@ static void make_help_boost()
     };
     const float size = 52, fx = 56, fy = 112;
     draw_help_field(picture, field, 5, 6, fx, fy, size);
-    draw_text_centred(picture, "BOOST", 220, 60, 54, 12, 4.5f, NIGHT, vertical(33, rgb(255, 250, 170), 87, rgb(255, 70, 150)));
+    draw_text_centred(picture, "BOOST", 220, 60, 54, 12, 4.5f, NIGHT,
+                      vertical(33, rgb(255, 250, 170), 87, rgb(255, 70, 150)));
     // The five colours BOOST keeps.
     for (int i = 0; i < 5; i++)
-        draw_piece(picture, 392 + i * 0 , 92 + i * 66, 56, i, 0);
+        draw_piece(picture, 392, 92 + i * 66, 56, i, 0);
     draw_gauge(picture, 500, 60, 44, 360, 1.0f, true);
     glow(picture, 522, 240, 140, rgb(255, 120, 200, 0.35f), MIX_ADD);
     draw_sparkle(picture, 522, 52, 20, WHITE);
@@ -1388,9 +1397,12 @@ static void draw_medal(Canvas& c, float cx, float cy, float radius)
     fill_shape(c, cx - pad, cy - pad, cx + pad, cy + pad,
                [=](float x, float y) { return circle_distance(x, y, cx, cy, radius + 2.5f); }, solid(NIGHT));
     fill_shape(c, cx - pad, cy - pad, cx + pad, cy + pad,
-               [=](float x, float y) { return circle_distance(x, y, cx, cy, radius); }, gold_paint(cy - radius, cy + radius));
+               [=](float x, float y) { return circle_distance(x, y, cx, cy, radius); },
+               gold_paint(cy - radius, cy + radius));
     fill_shape(c, cx - pad, cy - pad, cx + pad, cy + pad,
-               [=](float x, float y) { return star_distance(x, y, cx, cy + radius * 0.05f, 5, radius * 0.62f, radius * 0.26f, 0); },
+               [=](float x, float y) {
+                   return star_distance(x, y, cx, cy + radius * 0.05f, 5, radius * 0.62f, radius * 0.26f, 0);
+               },
                solid(rgb(255, 250, 220)));
 }
 
@@ -1401,8 +1413,8 @@ static void make_help_ending()
     // The banner.
     fill_shape(picture, 40, 60, 600, 190, [](float x, float y) { return box_distance(x, y, 50, 70, 590, 180, 22); },
                vertical(70, rgb(255, 90, 90, 0.95f), 180, rgb(170, 20, 40, 0.95f)));
-    fill_shape(picture, 40, 60, 600, 190, [](float x, float y) { return fabsf(box_distance(x, y, 50, 70, 590, 180, 22)) - 2.5f; },
-               solid(NIGHT));
+    fill_shape(picture, 40, 60, 600, 190,
+               [](float x, float y) { return fabsf(box_distance(x, y, 50, 70, 590, 180, 22)) - 2.5f; }, solid(NIGHT));
     draw_text_centred(picture, "TIME UP", 320, 125, 62, 13, 4.5f, NIGHT, vertical(94, WHITE, 156, rgb(255, 220, 220)));
     draw_clock(picture, 76, 72, 34);
     for (int i = 0; i < 3; i++) {
@@ -1417,7 +1429,8 @@ static void make_help_ending()
 static void make_icon()
 {
     canvas_start(picture, 32, 32, CLEAR);
-    fill_shape(picture, 0, 0, 32, 32, [](float x, float y) { return box_distance(x, y, 0, 0, 32, 32, 6); }, solid(NAVY));
+    fill_shape(picture, 0, 0, 32, 32, [](float x, float y) { return box_distance(x, y, 0, 0, 32, 32, 6); },
+               solid(NAVY));
     static const int quad[4] = {0, 1, 3, 2};
     draw_board(picture, quad, 2, 2, 2, 2, 14);
     draw_cursor_frame(picture, 1, 1, 30, 30, 0.42f);
