@@ -41,3 +41,37 @@ TEST(Golden, EveryReplayFollowsItsTraceToTheFrameZLeaves)
         EXPECT_EQ(score, replay.score) << name << ": the playback earns what the live game earned";
     }
 }
+
+TEST(TraceLine, KeysInOrderBoardInBoardOrderAndNoOverflow)
+{
+    for (int c = 0; c < BOARD_COLUMNS; c++)
+        for (int r = 0; r < BOARD_ROWS; r++)
+            board[c][r].color = (c + r) % 9;
+    board[0][1].color = COLOR_EMPTY;
+    board[1][0].color = 8;
+    countdown = 0;
+    play_frame = 12;
+    time_limit = 3700;
+    score = 120;
+    combo = 2;
+    boost_gauge = -3;
+    boost_active = 1;
+    clear_wait = 59;
+    cursor_col = 5;
+    cursor_row = 11;
+    std::string board_text;
+    for (int c = 0; c < BOARD_COLUMNS; c++)
+        for (int r = 0; r < BOARD_ROWS; r++)
+            board_text += board[c][r].color < 0 ? '.' : static_cast<char>('0' + board[c][r].color);
+    EXPECT_EQ(board_text.substr(0, 14), "0.234567801282");  // column 0, then column 1 from its top
+    std::string want = "{\"frame\":7,\"countdown\":0,\"play_frame\":12,\"time_limit\":3700,\"score\":120,\"combo\":2,"
+                       "\"boost_gauge\":-3,\"boost_active\":1,\"clear_wait\":59,\"cursor_col\":5,\"cursor_row\":11,"
+                       "\"board\":\"" + board_text + "\"}";
+    char line[TRACE_LINE_MAX];
+    EXPECT_EQ(format_trace_line(line, sizeof line, 7), static_cast<int>(want.size()));
+    EXPECT_EQ(std::string(line), want);
+
+    char small[40];
+    EXPECT_EQ(format_trace_line(small, sizeof small, 7), -1);
+    EXPECT_EQ(std::strlen(small), sizeof small - 1) << "cut short, still terminated";
+}
