@@ -146,3 +146,8 @@ int find_named_face(const char* family, int weight, FaceFile* out)
         return 0;
     return match_family(family, weight, 0, out);
 }
+
+// Fontconfig's start-up keeps a few hundred bytes out of reach of any clean-up, once per
+// process. The leak checker of sanitizer builds is told to pass over them, so that it reports
+// only leaks of our own; other builds never call this.
+extern "C" const char* __lsan_default_suppressions(void) { return "leak:libfontconfig.so\n"; }
