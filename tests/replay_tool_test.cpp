@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <fcntl.h>
 #include <iterator>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -296,7 +299,7 @@ TEST_F(ReplayTool, ShortFileWarnsOnlyOnTheErrorStream)
     EXPECT_NE(io.stderr_text().find("short.dat is 10 bytes, not 36008"), std::string::npos);
 }
 
-TEST_F(ReplayTool, GarbageLogsStayInsideTheBoardAndTheLogAndEnd)
+TEST_F(ReplayTool, GarbageLogsAndTheFuzzCorpusStayInsideTheBoardAndTheLogAndEnd)
 {
     // Bits 6 and 7 survive a decode as Up and Right for a second decode of the same entry; none
     // of it may push the cursor off the board, and every playback must still reach its end.
@@ -307,12 +310,19 @@ TEST_F(ReplayTool, GarbageLogsStayInsideTheBoardAndTheLogAndEnd)
         state = state * 1664525u + 1013904223u;
         b = static_cast<unsigned char>(state >> 24);
     }
+    std::vector<std::string> paths;
     const std::vector<unsigned char>* logs[] = {&all_ones, &high_bits, &noise};
     for (const std::vector<unsigned char>* log : logs) {
-        write_bytes("garbage.dat", replay_image(*log, -1, 0));
+        paths.push_back("garbage" + std::to_string(paths.size()) + ".dat");
+        write_bytes(paths.back(), replay_image(*log, -1, 0));
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(VIREEL_SOURCE_DIR) / "tests/fuzz/corpus"))
+        paths.push_back(entry.path().string());
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
         ReplayFile file;
         const char* why = nullptr;
-        ASSERT_EQ(load_replay("garbage.dat", &file, &why), 0);
+        ASSERT_EQ(load_replay(path.c_str(), &file, &why), 0);
         start_replay();
         int frame = 0, previous = play_frame;
         while (frame < REPLAY_FRAME_CAP && !play_replay_frame()) {
@@ -511,6 +521,143 @@ TEST_F(ReplayRender, AMissingOrFailingEncoderIsReportedAndTheToolLivesOn)
         EXPECT_EQ(replay_render("replay1.dat", "out.webm", 0, io.err), REPLAY_EXIT_FAILED) << c.report;
         EXPECT_NE(io.stderr_text().find(c.report), std::string::npos) << io.stderr_text();
     }
+}
+
+// What the built program did: its exit status and its two output streams.
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+// Runs the built vireel-replay with `args` in the working folder, its output captured in files.
+ToolRun run_tool(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    std::string program = VIREEL_REPLAY_TOOL;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "tool.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "tool.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ToolRun run{-1, "", ""};
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = file_text("tool.out");
+    run.err = file_text("tool.err");
+    fs::remove("tool.out");
+    fs::remove("tool.err");
+    return run;
+}
+
+std::vector<std::string> golden_replays(void)
+{
+    std::vector<std::string> paths;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(VIREEL_SOURCE_DIR) / "tests/golden"))
+        if (entry.path().extension() == ".replay")
+            paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+TEST(ReplayProgram, GoldenReplaysTraceExactlyAndVerify)
+{
+    enter_scratch_dir(false);
+    std::vector<std::string> replays = golden_replays();
+    ASSERT_FALSE(replays.empty());
+    for (const std::string& replay : replays) {
+        std::string trace = fs::path(replay).replace_extension(".trace").string();
+        ToolRun run = run_tool({"trace", replay});
+        EXPECT_EQ(run.status, 0) << replay << run.err;
+        EXPECT_TRUE(run.out == file_text(trace)) << replay << " departs from " << trace;
+        EXPECT_EQ(run.err, "");
+    }
+    std::vector<std::string> args = {"verify"};
+    args.insert(args.end(), replays.begin(), replays.end());
+    ToolRun run = run_tool(args);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    std::string summary = "verified " + std::to_string(replays.size()) + " files: " +
+                          std::to_string(replays.size()) + " match, 0 mismatch, 0 unreadable, 0 never end";
+    EXPECT_EQ(lines_of(run.out).back(), summary);
+}
+
+TEST(ReplayProgram, CommandLineMistakesAreUsageErrorsOnTheErrorStream)
+{
+    enter_scratch_dir(false);
+    write_bytes("a.dat", replay_image({}, 1, 0));
+    const std::vector<std::string> mistakes[] = {
+        {},
+        {"play", "a.dat"},
+        {"info"},
+        {"info", "a.dat", "a.dat"},
+        {"trace"},
+        {"verify"},
+        {"render", "a.dat"},
+        {"render", "a.dat", "out.gif"},
+        {"render", "a.dat", "out.png", "--frame"},
+        {"render", "a.dat", "out.png", "--frame", "0"},
+        {"render", "a.dat", "out.png", "--frame", "12x"},
+        {"render", "a.dat", "out.png", "--frame", "99999999999"},
+        {"render", "a.dat", "out.mp4", "--frame", "3"},
+        {"render", "a.dat", "out.png", "extra.png"},
+    };
+    for (const std::vector<std::string>& args : mistakes) {
+        ToolRun run = run_tool(args);
+        std::string shown = args.empty() ? "(nothing)" : args[0] + " ...";
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_NE(run.err.find("usage: vireel-replay"), std::string::npos) << shown;
+    }
+    ToolRun help = run_tool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: vireel-replay"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    ToolRun unreadable = run_tool({"info", "missing.dat"});
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_EQ(unreadable.out, "");
+}
+
+// Every file of the working folder with its bytes.
+std::map<std::string, std::vector<unsigned char>> folder_files(void)
+{
+    std::map<std::string, std::vector<unsigned char>> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = file_bytes(entry.path().string());
+    return files;
+}
+
+TEST(ReplayProgram, NeverWritesTheGamesOwnFiles)
+{
+    enter_scratch_dir(true);
+    write_bytes("save_data.dat", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    std::vector<std::string> replays = golden_replays();
+    ASSERT_FALSE(replays.empty());
+    fs::copy_file(replays[0], "replay1.dat");
+    write_bytes("replay2.dat", {0x10, 0x20});
+    auto before = folder_files();
+    const std::vector<std::string> commands[] = {
+        {"info", "replay1.dat"},
+        {"verify", "replay1.dat", "replay2.dat"},
+        {"trace", "replay2.dat"},
+        {"render", "replay1.dat", "frame.png", "--frame", "400"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        ToolRun run = run_tool(args);
+        EXPECT_NE(run.status, 2) << args[0] << run.err;
+    }
+    auto after = folder_files();
+    ASSERT_EQ(after.count("frame.png"), 1u);
+    after.erase("frame.png");
+    EXPECT_TRUE(after == before);
 }
 
 }  // namespace
