@@ -64,6 +64,16 @@ struct CachedText {
     char* text;
 };
 
+// What a cached string is found by.
+struct TextKey {
+    std::uint64_t hash;
+    int font;
+    int color;
+    int edge_color;
+    const char* text;
+    int bytes;
+};
+
 static CachedText cache[CACHE_ENTRIES];
 static long cache_pixels;  // pixels held by all entries together, kept under the budget
 static std::uint64_t cache_clock;
@@ -325,23 +335,23 @@ static void clear_mask(int dirty_w, int dirty_h)
 
 // --- The cache of rendered strings ---
 
-static std::uint64_t text_key_hash(int font, int color, int edge_color, const char* text, int bytes)
+// FNV-1a over the text, then the font and both colours folded in.
+static TextKey text_key(int font, int color, int edge_color, const char* text, int bytes)
 {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    std::uint64_t hash = 14695981039346656037ull;
     for (int i = 0; i < bytes; i++)
         hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
     std::uint64_t salt = (static_cast<std::uint64_t>(static_cast<unsigned>(font)) << 48)
                        ^ (static_cast<std::uint64_t>(color) << 24) ^ static_cast<std::uint64_t>(edge_color);
-    return (hash ^ salt) * 1099511628211ull;
+    return {(hash ^ salt) * 1099511628211ull, font, color, edge_color, text, bytes};
 }
 
-static CachedText* find_cached(std::uint64_t hash, int font, int color, int edge_color, const char* text,
-                               int bytes)
+static CachedText* find_cached(const TextKey& key)
 {
     for (CachedText& entry : cache) {
-        if (entry.in_use && entry.hash == hash && entry.font == font && entry.color == color
-            && entry.edge_color == edge_color && entry.text_bytes == bytes
-            && std::memcmp(entry.text, text, static_cast<size_t>(bytes)) == 0)
+        if (entry.in_use && entry.hash == key.hash && entry.font == key.font && entry.color == key.color
+            && entry.edge_color == key.edge_color && entry.text_bytes == key.bytes
+            && std::memcmp(entry.text, key.text, static_cast<size_t>(key.bytes)) == 0)
             return &entry;
     }
     return nullptr;
@@ -389,46 +399,51 @@ static void clear_cache(void)
     cache_pixels = 0;
 }
 
-// Renders a string that is not in the cache yet and files it there. Returns the entry, or
-// nullptr when memory ran out.
-static CachedText* rasterise_text(const GameFont* font, std::uint64_t hash, int font_id, int color,
-                                  int edge_color, const char* text, int bytes)
+// Files a string of w x h pixels (left for the caller to fill) under its key, evicting what
+// has to go. Returns the entry, or nullptr when memory ran out.
+static CachedText* file_entry(const TextKey& key, int w, int h, int border)
+{
+    long pixels = static_cast<long>(w) * h;
+    CachedText* entry = make_room(pixels);
+    void* block = std::malloc(static_cast<size_t>(pixels) * sizeof(unsigned) + static_cast<size_t>(key.bytes) + 1);
+    if (!block)
+        return nullptr;
+    *entry = {};
+    entry->in_use = 1;
+    entry->hash = key.hash;
+    entry->font = key.font;
+    entry->color = key.color;
+    entry->edge_color = key.edge_color;
+    entry->text_bytes = key.bytes;
+    entry->w = w;
+    entry->h = h;
+    entry->border = border;
+    entry->block = block;
+    entry->pixels = static_cast<unsigned*>(block);
+    entry->text = reinterpret_cast<char*>(entry->pixels + pixels);
+    std::memcpy(entry->text, key.text, static_cast<size_t>(key.bytes));
+    entry->text[key.bytes] = '\0';
+    cache_pixels += pixels;
+    return entry;
+}
+
+// Renders a string that is not in the cache yet and files it there (an empty string too, so
+// it is not laid out again). Returns the entry, or nullptr when memory ran out.
+static CachedText* rasterise_text(const GameFont* font, const TextKey& key)
 {
     int w = 0;
     int h = 0;
     int dirty_w = 0;
     int dirty_h = 0;
-    rasterise_runs(font, split_runs(font, text, bytes), &w, &h, &dirty_w, &dirty_h);
-    int border = font->edged ? 1 : 0;
-    int out_w = w > 0 ? w + 2 * border : 0;
-    int out_h = w > 0 ? h + 2 * border : 0;
-    long pixels = static_cast<long>(out_w) * out_h;
-    CachedText* entry = make_room(pixels);
-    void* block = std::malloc(static_cast<size_t>(pixels) * sizeof(unsigned) + static_cast<size_t>(bytes) + 1);
-    if (!block) {
-        clear_mask(dirty_w, dirty_h);
-        return nullptr;
-    }
-    entry->in_use = 1;
-    entry->hash = hash;
-    entry->font = font_id;
-    entry->color = color;
-    entry->edge_color = edge_color;
-    entry->text_bytes = bytes;
-    entry->w = out_w;
-    entry->h = out_h;
-    entry->border = border;
-    entry->block = block;
-    entry->pixels = static_cast<unsigned*>(block);
-    entry->text = reinterpret_cast<char*>(entry->pixels + pixels);
-    std::memcpy(entry->text, text, static_cast<size_t>(bytes));
-    entry->text[bytes] = '\0';
-    if (pixels > 0)
-        colour_mask(w, h, border, OPAQUE | static_cast<unsigned>(color),
-                    OPAQUE | static_cast<unsigned>(edge_color), entry->pixels);
+    rasterise_runs(font, split_runs(font, key.text, key.bytes), &w, &h, &dirty_w, &dirty_h);
+    int border = font->edged && w > 0 ? 1 : 0;
+    CachedText* entry = w > 0 ? file_entry(key, w + 2 * border, h + 2 * border, border) : file_entry(key, 0, 0, 0);
+    if (entry && entry->w > 0)
+        colour_mask(w, h, border, OPAQUE | static_cast<unsigned>(key.color),
+                    OPAQUE | static_cast<unsigned>(key.edge_color), entry->pixels);
     clear_mask(dirty_w, dirty_h);
-    cache_pixels += pixels;
-    rasterised_count++;
+    if (entry)
+        rasterised_count++;
     return entry;
 }
 
@@ -440,10 +455,10 @@ static void draw_in_font(int x, int y, int color, int font_id, int edge_color, c
     int bytes = static_cast<int>(strnlen(text, TEXT_FORMAT_MAX));
     color = static_cast<int>(static_cast<unsigned>(color) & RGB_MASK);
     edge_color = font->edged ? static_cast<int>(static_cast<unsigned>(edge_color) & RGB_MASK) : 0;
-    std::uint64_t hash = text_key_hash(font_id, color, edge_color, text, bytes);
-    CachedText* entry = find_cached(hash, font_id, color, edge_color, text, bytes);
+    TextKey key = text_key(font_id, color, edge_color, text, bytes);
+    CachedText* entry = find_cached(key);
     if (!entry)
-        entry = rasterise_text(font, hash, font_id, color, edge_color, text, bytes);
+        entry = rasterise_text(font, key);
     if (!entry || entry->w == 0)
         return;
     entry->last_used = ++cache_clock;
