@@ -1,0 +1,177 @@
+// Faults from outside: the window closed in any scene, a folder gone, a save that cannot be renamed.
+#include "test_support.h"
+
+#include "puzzle/game.h"
+#include "save/replay_file.h"
+#include "save/score_file.h"
+#include "screens/help.h"
+#include "screens/replay_select.h"
+#include "screens/title.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<unsigned char> file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+int le32_at(const std::vector<unsigned char>& bytes, size_t at)
+{
+    return static_cast<int>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                            static_cast<unsigned>(bytes[at + 3]) << 24);
+}
+
+// Runs passes with every key up until `done` holds or `limit` passes have run.
+template <typename Done>
+void idle_until(Done done, int limit)
+{
+    null_release_all_keys();
+    for (int i = 0; i < limit && !done(); i++)
+        ASSERT_EQ(game_pass(), 0);
+}
+
+// Taps `code` until `done` holds (a key acts only on frames where its screen reads it).
+template <typename Done>
+void tap_until(int code, Done done, int limit)
+{
+    for (int i = 0; i < limit && !done(); i++)
+        tap_key(code);
+}
+
+void reach_menu(void) { idle_until([] { return title_frame > 331; }, 400); }
+
+void reach_game(void)
+{
+    reach_menu();
+    title_choice = 1;
+    tap_key(KEY_Z);
+    idle_until([] { return countdown == 0 && play_frame > 100; }, 400);
+}
+
+void reach_pause(void)
+{
+    reach_game();
+    tap_until(KEY_ESCAPE, [] { return scene == SCENE_PAUSE; }, 50);
+}
+
+void reach_result(void)
+{
+    reach_game();
+    i_set_drawing(0);  // the rest of the game needs no pictures
+    idle_until([] { return play_frame > time_limit + 121 && combo == 0; }, 10000);
+    i_set_drawing(1);
+    tap_until(KEY_Z, [] { return scene == SCENE_RESULT; }, 5);
+}
+
+void reach_replay_select(void)
+{
+    reach_menu();
+    title_choice = 2;
+    tap_key(KEY_Z);
+}
+
+void reach_replay(void)
+{
+    reach_replay_select();
+    replay_choice = 1;  // no file there: the playback of what memory holds
+    tap_key(KEY_Z);
+    run_passes(300);
+}
+
+void reach_help(void)
+{
+    reach_menu();
+    title_choice = 3;
+    tap_key(KEY_Z);
+    run_passes(100);
+}
+
+class Faults : public ::testing::Test {
+protected:
+    std::string folder;
+    void SetUp() override
+    {
+        folder = enter_scratch_dir(true);
+        null_set_clock(2000);
+        null_release_all_keys();
+        ASSERT_EQ(game_start(), 0);
+    }
+};
+
+TEST_F(Faults, ClosingTheWindowInAnySceneEndsTheLoopAndWritesTheScores)
+{
+    struct Case {
+        const char* name;
+        void (*reach)(void);
+        int scene;
+    };
+    const Case cases[] = {
+        {"title intro", [] { run_passes(50); }, SCENE_TITLE},
+        {"game", reach_game, SCENE_PLAY},
+        {"pause", reach_pause, SCENE_PAUSE},
+        {"result", reach_result, SCENE_RESULT},
+        {"replay selection", reach_replay_select, SCENE_REPLAY_SELECT},
+        {"replay", reach_replay, SCENE_REPLAY},
+        {"help", reach_help, SCENE_HELP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.reach();
+        ASSERT_EQ(scene, c.scene);
+        hi_score = 7000 + c.scene;
+        replay_scores[2] = c.scene;
+        null_close_window();
+        EXPECT_EQ(game_pass(), 1);
+        game_shutdown();
+        std::vector<unsigned char> bytes = file_bytes("save_data.dat");
+        ASSERT_EQ(bytes.size(), static_cast<size_t>(SCORE_FILE_BYTES));
+        EXPECT_EQ(le32_at(bytes, 0), 7000 + c.scene);
+        EXPECT_EQ(le32_at(bytes, 12), c.scene);
+        fs::remove("save_data.dat");
+        SetUp();
+    }
+    game_shutdown();
+}
+
+TEST_F(Faults, AFolderRemovedUnderTheRunningGameEndsItQuietly)
+{
+    reach_game();
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(folder);
+    null_close_window();
+    EXPECT_EQ(game_pass(), 1);
+    game_shutdown();  // the score file has nowhere to go; nothing may crash or appear elsewhere
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(Faults, ASaveThatCannotReplaceItsFileLeavesNoTemporaryFileAndTheOtherFilesAlone)
+{
+    // A folder where the slot file should be: the new replay is written in full and then
+    // cannot be renamed over it.
+    fs::create_directory("replay2.dat");
+    for (int i = 0; i < INPUT_LOG_FRAMES; i++)
+        input_log[i] = 0x10;
+    write_replay_file(1);
+    std::vector<unsigned char> slot1 = file_bytes("replay1.dat");
+    input_log[0] = 0x3F;
+    write_replay_file(2);
+    EXPECT_TRUE(fs::is_directory("replay2.dat"));
+    EXPECT_TRUE(fs::is_empty("replay2.dat"));
+    EXPECT_TRUE(file_bytes("replay1.dat") == slot1);
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        files += entry.path().filename() != "Vireel_Data";
+    EXPECT_EQ(files, 2) << "a temporary file was left behind";
+    game_shutdown();
+}
+
+}  // namespace
