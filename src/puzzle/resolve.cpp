@@ -30,15 +30,26 @@ static Cell* const cells = &board[0][0];
 // cell's four neighbours are always at fixed offsets: up -1, down +1, left -FRAME_ROWS, right
 // +FRAME_ROWS. Cell (c, r) sits at (c + 1) x FRAME_ROWS + r + 1.
 enum { FRAME_ROWS = BOARD_ROWS + 2, FRAME_CELLS = (BOARD_COLUMNS + 2) * FRAME_ROWS, BORDER = -2 };
-static int framed_colors[FRAME_CELLS];
+// The link loop reads up to one column past the frame's end.
+enum { FRAME_ROOM = FRAME_CELLS + FRAME_ROWS };
+static int framed_colors[FRAME_ROOM];
 static int framed_labels[FRAME_CELLS];  // the border keeps NO_GROUP, so no merge rewrites it
 
 static int framed_index(int c, int r) { return (c + 1) * FRAME_ROWS + r + 1; }
 
-// The colours of the last full board that was labelled and held nothing to clear. While the
-// colours stay the same, so do every label, link and group size, and the step has nothing to
-// redo; any change of colour (a turn, a refill, BOOST) shows in the copy taken by each step.
+// The last full board that was labelled and held nothing to clear, labels and links included.
+// While the board stays the same, the step has nothing to redo; any change of colour (a turn,
+// a refill, BOOST) shows when the two are compared.
+static Cell still_board[BOARD_COLUMNS][BOARD_ROWS];
 static bool still_valid;
+
+static bool board_is_still(void) { return still_valid && std::memcmp(board, still_board, sizeof board) == 0; }
+
+static void remember_still_board(void)
+{
+    std::memcpy(still_board, board, sizeof board);
+    still_valid = true;
+}
 
 static int pay(Pay p, int chain) { return p.base + p.per_combo * chain; }
 
@@ -57,32 +68,29 @@ static void frame_border_once(void)
     static bool framed = false;
     if (framed)
         return;
-    for (int i = 0; i < FRAME_CELLS; i++) {
+    for (int i = 0; i < FRAME_ROOM; i++)
         framed_colors[i] = BORDER;
+    for (int i = 0; i < FRAME_CELLS; i++)
         framed_labels[i] = NO_GROUP;
-    }
     framed = true;
 }
 
-// Copies the colours into the frame. Returns whether they are the ones the frame held before
-// (the still board is the frame's content while still_valid holds); sets `full`.
-static bool copy_colors_into_frame(bool& full)
+// Copies the colours into the frame; returns whether every cell holds a piece.
+static bool copy_colors_into_frame(void)
 {
     frame_border_once();
-    int changed = 0;
     int empty = 0;  // gathers the sign bits: only an empty cell's colour is negative
+    const Cell* cell = &board[0][0];
     for (int c = 0; c < BOARD_COLUMNS; c++) {
         int* framed = &framed_colors[framed_index(c, 0)];
-        const Cell* column = board[c];
-        for (int r = 0; r < BOARD_ROWS; r++) {
-            int color = column[r].color;
-            changed |= framed[r] ^ color;
-            empty |= color;
-            framed[r] = color;
+        for (int r = 0; r < BOARD_ROWS; r += 2, cell += 2) {
+            int upper = cell[0].color, lower = cell[1].color;
+            framed[r] = upper;
+            framed[r + 1] = lower;
+            empty |= upper | lower;
         }
     }
-    full = empty >= 0;
-    return changed == 0;
+    return empty >= 0;
 }
 
 static int new_piece_color(void) { return random_up_to(boost_active == 1 ? TOP_BOOST_COLOR : TOP_COLOR); }
@@ -142,36 +150,46 @@ static int label_of(int p)
 }
 
 // Links compare colours only, so two empty neighbours link too (empty cells are not drawn).
-static int links_of(int p)
+// Worked out for the whole frame at once, border rows between the columns included, over a
+// span rounded up to a multiple of four cells: the loop has no branch and no order, which lets
+// the compiler do four cells per instruction.
+enum { LINKED_FIRST = FRAME_ROWS + 1, LINKED_SPAN = (BOARD_COLUMNS * (BOARD_ROWS + 2) + 3) / 4 * 4 };
+static int framed_links[FRAME_ROOM];
+
+static void link_frame(void)
 {
-    int color = framed_colors[p];
-    return (framed_colors[p - 1] == color) * LINK_UP | (framed_colors[p + FRAME_ROWS] == color) * LINK_RIGHT |
-           (framed_colors[p + 1] == color) * LINK_DOWN | (framed_colors[p - FRAME_ROWS] == color) * LINK_LEFT;
+    for (int p = LINKED_FIRST; p < LINKED_FIRST + LINKED_SPAN; p++) {
+        int color = framed_colors[p];
+        framed_links[p] = (framed_colors[p - 1] == color) * LINK_UP |
+                          (framed_colors[p + FRAME_ROWS] == color) * LINK_RIGHT |
+                          (framed_colors[p + 1] == color) * LINK_DOWN |
+                          (framed_colors[p - FRAME_ROWS] == color) * LINK_LEFT;
+    }
 }
 
-// One walk in board order gives labels, group sizes and link masks. Returns the largest group.
-static int label_groups(void)
+// One walk in board order gives labels, group sizes and link masks. Returns whether a group
+// of four or more exists.
+static bool label_groups(void)
 {
     group_count = 0;
     std::memset(group_size, 0, sizeof group_size);
+    int clears = 0;
     for (int c = 0; c < BOARD_COLUMNS; c++) {
         for (int p = framed_index(c, 0); p < framed_index(c, BOARD_ROWS); p++) {
             int label = label_of(p);
             framed_labels[p] = label;
-            group_size[label]++;
+            clears |= ++group_size[label] >= CLEAR_GROUP_SIZE;
         }
     }
+    link_frame();
     for (int c = 0; c < BOARD_COLUMNS; c++) {
         for (int r = 0; r < BOARD_ROWS; r++) {
             int p = framed_index(c, r);
             board[c][r].group = framed_labels[p];
-            board[c][r].links = links_of(p);
+            board[c][r].links = framed_links[p];
         }
     }
-    int largest = 0;
-    for (int g = 0; g < group_count; g++)
-        largest = group_size[g] > largest ? group_size[g] : largest;
-    return largest;
+    return clears != 0;
 }
 
 // Every group of four or more goes, each piece paid at the chain length the step began with.
@@ -221,10 +239,10 @@ void boost_drain_step(void)
 }
 
 // A full board: clears and pay, the chain count, BOOST, one step of play, and Escape.
-static void finish_full_step(int largest)
+static void finish_full_step(bool clears)
 {
     cleared_this_step = 0;
-    if (largest >= CLEAR_GROUP_SIZE)
+    if (clears)
         clear_groups();
     combo = cleared_this_step == 1 ? combo + 1 : 0;
     if (boost_gauge > BOOST_FULL && combo == 0)
@@ -243,20 +261,20 @@ void resolve_board(void)
         reset_labels();
         return;  // the animation shows unlinked pieces
     }
-    bool full;
-    bool same = copy_colors_into_frame(full);
-    if (same && still_valid) {
-        finish_full_step(0);  // the same still board as last step: same labels, nothing to clear
+    if (board_is_still()) {
+        finish_full_step(false);  // the same still board as last step: same labels, nothing to clear
         return;
     }
     still_valid = false;
+    bool full = copy_colors_into_frame();
     if (!full) {
         fall_and_refill();
-        copy_colors_into_frame(full);
+        full = copy_colors_into_frame();
     }
-    int largest = label_groups();
+    bool clears = label_groups();
     if (!full)
         return;  // pieces still falling: time, chain, BOOST and Escape stand still
-    still_valid = largest < CLEAR_GROUP_SIZE;
-    finish_full_step(largest);
+    if (!clears)
+        remember_still_board();
+    finish_full_step(clears);
 }
