@@ -163,9 +163,7 @@ void BM_WholeGame(benchmark::State& state, const char* name)
     }
     report_allocations(state, before);
     state.counters["frames"] = frames;
-    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(frames) * 1e-9,
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    state.counters["frame_rate"] = benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate);
     i_set_drawing(1);
 }
 BENCHMARK_CAPTURE(BM_WholeGame, wander_game, "wander_game")->Unit(benchmark::kMicrosecond);
