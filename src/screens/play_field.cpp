@@ -122,6 +122,8 @@ static void draw_status_lines(void)
 
 void draw_play_field(void)
 {
+    if (!i_drawing())
+        return;  // a headless re-enactment: the field changes nothing, so skip its 200 calls
     i_draw_image(0, 0, back_image, IMAGE_TRANSPARENT);
     draw_field_frame();
     draw_pieces();
