@@ -130,6 +130,12 @@ export XDG_RUNTIME_DIR="$scratch/run"  # a lock of our own, whatever else runs o
 ln -s "$repo/Vireel_Data" "$scratch/play/Vireel_Data"
 cd "$scratch/play" || fail "no scratch folder"
 
+# With no display at all the game does not run unseen: it ends at once with 255.
+timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY "$vireel"
+headless=$?
+[ "$headless" = 255 ] || fail "without a display the game exited with $headless, expected 255"
+[ -e save_data.dat ] && fail "without a display the game wrote save_data.dat"
+
 # One window of 640 x 480; a second copy ends at once with 255 and touches nothing.
 start_game
 geometry=$(xwininfo -id "$window")

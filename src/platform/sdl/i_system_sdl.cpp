@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <csignal>
 #include <fcntl.h>
@@ -142,9 +143,17 @@ static void restore_hang_up(void)
         signal(SIGHUP, SIG_DFL);
 }
 
+// With no display to show on, SDL falls back on drivers that draw nowhere; a game running
+// there could be neither seen nor closed.
+static int display_is_real(void)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 static int open_window(const char* title)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !display_is_real())
         return -1;
     end_on_hang_up();
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT,
