@@ -81,7 +81,6 @@ void BM_VerifyOneGame(benchmark::State& state)
     state.counters["games_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["x_real_time"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * frames_per_game / FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
-    i_shutdown();
 }
 BENCHMARK(BM_VerifyOneGame)->Unit(benchmark::kMillisecond);
 

@@ -57,7 +57,8 @@ void put32(std::vector<unsigned char>& bytes, size_t at, int value)
 std::vector<unsigned char> replay_image(const std::vector<unsigned char>& log, int seed, int stored)
 {
     std::vector<unsigned char> bytes(REPLAY_FILE_BYTES, 0);
-    std::memcpy(bytes.data(), log.data(), std::min<size_t>(log.size(), INPUT_LOG_FRAMES));
+    std::copy(log.begin(), log.begin() + static_cast<long>(std::min<size_t>(log.size(), INPUT_LOG_FRAMES)),
+              bytes.begin());
     put32(bytes, INPUT_LOG_FRAMES, seed);
     put32(bytes, INPUT_LOG_FRAMES + 4, stored);
     return bytes;
@@ -169,7 +170,7 @@ protected:
     void TearDown() override
     {
         replay_frame_cap = REPLAY_FRAME_CAP;
-        i_shutdown();
+        i_set_drawing(1);
     }
 };
 
@@ -439,6 +440,7 @@ TEST_F(ReplayRender, PngFramesAreTheFramesTheGameShowsWhileReplaying)
     for (int frame = 1; frame <= total; frame++) {
         if (frame == total)
             hold_keys({KEY_Z});
+        i_set_drawing(frame == middle || frame == total);  // drawing changes nothing but pixels
         ASSERT_EQ(game_pass(), 0);
         if (frame == middle)
             shown_middle = screen_rgb();

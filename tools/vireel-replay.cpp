@@ -1,5 +1,4 @@
 // vireel-replay: checks, traces and renders replay files with the game's own code, headless.
-#include "platform/i_system.h"
 #include "replay/replay_commands.h"
 
 #include <cerrno>
@@ -104,6 +103,6 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage_error("no command given");
     int status = run_command(argc, argv);
-    i_shutdown();
+    stop_tool();
     return status;
 }

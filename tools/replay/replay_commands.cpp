@@ -22,11 +22,10 @@ static const char ENCODER[] = "ffmpeg";
 
 static unsigned png_pixels[SCREEN_PIXELS];  // the back buffer with its alpha made opaque
 
-void start_rules_only(void)
-{
-    i_start("vireel-replay");
-    i_set_drawing(0);
-}
+static bool platform_started;
+
+// The rules need no platform at all: no fonts, no pictures, nothing drawn.
+void start_rules_only(void) { i_set_drawing(0); }
 
 static bool asset_folder_present(void)
 {
@@ -40,8 +39,16 @@ void start_with_drawing(FILE* err)
         std::fprintf(err, "vireel-replay: warning: no Vireel_Data folder here; the pictures will be "
                           "missing (run from the folder that holds it)\n");
     game_start();
+    platform_started = true;
     i_set_drawing(1);
     fps_value = STEADY_FRAME_RATE;
+}
+
+void stop_tool(void)
+{
+    if (platform_started)
+        i_shutdown();
+    platform_started = false;
 }
 
 // Loads `path`, telling `err` why when it cannot, and warning when its size is not a replay's.
@@ -52,9 +59,12 @@ static int load_or_report(const char* path, ReplayFile* file, FILE* err)
         std::fprintf(err, "vireel-replay: %s: %s\n", path, why);
         return -1;
     }
-    if (file->size != REPLAY_FILE_BYTES)
+    if (file->size < REPLAY_FILE_BYTES)
         std::fprintf(err, "vireel-replay: warning: %s is %lld bytes, not %d; it is read as far as it "
                           "goes and the rest counts as zero\n", path, file->size, REPLAY_FILE_BYTES);
+    else if (file->size > REPLAY_FILE_BYTES)
+        std::fprintf(err, "vireel-replay: warning: %s is %lld bytes, not %d; the bytes past %d are "
+                          "ignored\n", path, file->size, REPLAY_FILE_BYTES, REPLAY_FILE_BYTES);
     return 0;
 }
 

@@ -39,6 +39,6 @@ int play_replay_to_end(int frame_cap);
 // that is broken (colours -1..8, cursor_col 1..5, cursor_row 1..11), or nullptr.
 const char* broken_game_invariant(void);
 
-// Count of log entries that hold key presses (bits 0..5), and the last such entry (-1 when
-// none); for `info`.
+// Called by `info` after load_replay: the count of log entries that hold key presses (bits
+// 0..5), and the last such entry in `last_entry` (-1 when none).
 int log_entries_with_presses(int* last_entry);
