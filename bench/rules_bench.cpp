@@ -8,24 +8,9 @@
 #include "puzzle/controls.h"
 #include "puzzle/resolve.h"
 
+#include "allocation_count.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every allocation made while a benchmark runs, reported per iteration (it should be 0).
-static std::atomic<long> allocations{0};
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    allocations++;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -53,22 +38,16 @@ void put_cursor_on_a_quiet_corner(void)
                 return;
 }
 
-void report_allocations(benchmark::State& state, long before)
-{
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
-}
-
 // The usual step: the board has not changed since the last one.
 void BM_FullBoardStepStill(benchmark::State& state)
 {
     deal_still_board();
-    long before = allocations;
+    long before = mallocs;
     for (auto _ : state) {
         resolve_board();
         benchmark::DoNotOptimize(play_frame);
     }
-    report_allocations(state, before);
+    report_mallocs(state, before, "allocations");
     if (clear_wait != 0)
         state.SkipWithError("the board cleared");
 }
@@ -80,7 +59,7 @@ void BM_FullBoardStepAfterATurn(benchmark::State& state)
     deal_still_board();
     put_cursor_on_a_quiet_corner();
     bool clockwise = true;
-    long before = allocations;
+    long before = mallocs;
     for (auto _ : state) {
         if (clockwise)
             turn_clockwise();
@@ -90,7 +69,7 @@ void BM_FullBoardStepAfterATurn(benchmark::State& state)
         resolve_board();
         benchmark::DoNotOptimize(play_frame);
     }
-    report_allocations(state, before);
+    report_mallocs(state, before, "allocations");
     if (clear_wait != 0)
         state.SkipWithError("the board cleared");
 }
@@ -123,13 +102,13 @@ void restore_clearing_board(void)
 void BM_ClearingStep(benchmark::State& state)
 {
     make_clearing_board();
-    long before = allocations;
+    long before = mallocs;
     for (auto _ : state) {
         restore_clearing_board();
         resolve_board();
         benchmark::DoNotOptimize(score);
     }
-    report_allocations(state, before);
+    report_mallocs(state, before, "allocations");
     if (clear_wait != CLEAR_ANIMATION_FRAMES)
         state.SkipWithError("the board did not clear");
 }
@@ -156,12 +135,12 @@ void BM_WholeGame(benchmark::State& state, const char* name)
         return;
     }
     int frames = 0;
-    long before = allocations;
+    long before = mallocs;
     for (auto _ : state) {
         frames = reenact_golden_replay(replay, [](int) {});
         benchmark::DoNotOptimize(score);
     }
-    report_allocations(state, before);
+    report_mallocs(state, before, "allocations");
     state.counters["frames"] = frames;
     state.counters["frame_rate"] = benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate);
     i_set_drawing(1);

@@ -9,24 +9,9 @@
 #include "screens/result.h"
 #include "screens/title.h"
 
+#include "allocation_count.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every allocation the program makes, so each benchmark can report how many a frame costs.
-static std::atomic<long> allocations{0};
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    allocations++;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -55,14 +40,13 @@ void time_frames(benchmark::State& state, void (*frame)(void))
     no_keys();
     i_clear_screen();
     frame();
-    long before = allocations;
+    long before = mallocs;
     for (auto _ : state) {
         i_clear_screen();
         frame();
         benchmark::DoNotOptimize(i_screen_pixels());
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
+    report_mallocs(state, before, "allocs_per_frame");
 }
 
 // A full board of linked pieces, a running chain and BOOST with its banner: the most a field

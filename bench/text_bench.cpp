@@ -3,51 +3,9 @@
 
 #include "platform/i_text.h"
 
+#include "allocation_count.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstddef>
-
-// Every malloc the process makes, so each benchmark can show that a warm draw makes none.
-// Sanitizer builds bring their own allocator and are left alone.
-#if defined(__SANITIZE_ADDRESS__)
-#define COUNT_MALLOCS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define COUNT_MALLOCS 0
-#endif
-#endif
-#ifndef COUNT_MALLOCS
-#define COUNT_MALLOCS 1
-#endif
-
-static std::atomic<long> mallocs{0};
-
-#if COUNT_MALLOCS
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-void __libc_free(void* block);
-
-void* malloc(size_t size)
-{
-    mallocs++;
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size)
-{
-    mallocs++;
-    return __libc_calloc(count, size);
-}
-void* realloc(void* block, size_t size)
-{
-    mallocs++;
-    return __libc_realloc(block, size);
-}
-void free(void* block) { __libc_free(block); }
-}
-#endif
 
 namespace {
 
@@ -67,8 +25,7 @@ void start_once(void)
 
 void report(benchmark::State& state, long mallocs_before, int rasterised_before)
 {
-    state.counters["mallocs_per_draw"] =
-        benchmark::Counter(static_cast<double>(mallocs - mallocs_before), benchmark::Counter::kAvgIterations);
+    report_mallocs(state, mallocs_before, "mallocs_per_draw");
     state.counters["rasterised_per_draw"] =
         benchmark::Counter(i_text_rasterised() - rasterised_before, benchmark::Counter::kAvgIterations);
 }

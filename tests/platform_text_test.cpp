@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "platform/i_text.h"
+#include "screens/help.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ const int YELLOW = 0xFFFF00;
 const int BLACK = 0x000000;
 const int BLUE = 0x0000FF;
 
-// Every Japanese text the game draws, with the fonts that draw it.
+// Every Japanese text the game draws outside the help pages (their lines are help_text).
 const char* const JAPANESE_TEXTS[] = {
     "休憩中",
     "セーブしない",
@@ -26,21 +27,6 @@ const char* const JAPANESE_TEXTS[] = {
     "見たいリプレイを選択してください。",
     "▼",
     "HI SCORE･･･%dpts",
-    "ここでは本ゲームの説明をしたいと思います。本ゲームは制限時間内で、",
-    "多くのピースをつないで消して得点を稼ぐゲームです。",
-    "操作は十字キーでカーソル移動、Ｚキーでカーソル内のピースを右回転、",
-    "Ｘキーで左回転させます。ピースを４つ以上つなげると消えます。",
-    "消えるとその分を埋めるように上からピースが落ちます。",
-    "得点はピースを消したときに入ります。連鎖するとより多くの得点が入り",
-    "ます。また、制限時間が増え、右にあるバーのゲージがたまります。",
-    "（このゲージの上昇、制限時間の回復も連鎖するほど多くなります。）",
-    "ゲージが満タンになると、ＢＯＯＳＴモードに入ります。通常９色あるピ",
-    "ースがゲージがなくなるまで５色になり大連鎖、同時消しが起こりやすく",
-    "なります。この間、ゲージの上昇、制限時間の増減は起こりません。",
-    "制限時間がなくなると、ゲーム終了です。ハイスコアが出た場合はセーブ",
-    "されます。また、リプレイも３つまでセーブできます。",
-    "本ゲームの制作者のＱ．Ｚです。プレイして頂きありがとうございます。",
-    "では本ゲーム「Ｖｉｒｅｅｌ」をお楽しみください!!",
 };
 
 // The game's four fonts: size, thickness.
@@ -185,7 +171,10 @@ TEST_F(TextTest, EveryCharacterOfTheGameTextsDrawsARealGlyph)
 {
     int fonts[] = {-1, make_game_font(GAME_FONTS[3]), make_game_font(GAME_FONTS[2])};
     std::set<std::string> characters;
-    for (const char* text : JAPANESE_TEXTS)
+    std::vector<const char*> texts(std::begin(JAPANESE_TEXTS), std::end(JAPANESE_TEXTS));
+    for (const char* line : help_text)
+        texts.push_back(line);
+    for (const char* text : texts)
         for (const std::string& c : characters_of(text))
             if (c != " ")
                 characters.insert(c);
