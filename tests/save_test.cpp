@@ -12,6 +12,7 @@
 #include <iterator>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -216,4 +217,19 @@ TEST_F(SaveFiles, MissingReplayFileAndBadSlotsChangeNothing)
     EXPECT_FALSE(fs::exists("replay0.dat"));
     EXPECT_FALSE(fs::exists("replay4.dat"));
     EXPECT_EQ(read_replay_path("nowhere.dat"), -1);
+}
+
+TEST_F(SaveFiles, ReadOnlyScoreFileIsLeftAsItIs)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    set_scores(42, 0, 0, 0);
+    write_save_data();
+    chmod("save_data.dat", 0444);
+    set_scores(99, 0, 0, 0);
+    write_save_data();
+    std::vector<unsigned char> bytes = file_bytes("save_data.dat");
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(get_le32(bytes.data()), 42);
+    chmod("save_data.dat", 0644);
 }

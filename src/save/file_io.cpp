@@ -59,6 +59,9 @@ static void sync_folder(const char* path)
 // the old file, so a crash, a full disk or a read-only folder never leaves a torn file.
 int write_file_atomically(const char* path, const unsigned char* bytes, int size)
 {
+    // A rename needs only the folder's permission; a file its owner made read-only stays as it is.
+    if (access(path, F_OK) == 0 && access(path, W_OK) != 0)
+        return -1;
     char temporary[PATH_MAX_BYTES];
     if (std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path) >= static_cast<int>(sizeof temporary))
         return -1;
