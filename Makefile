@@ -26,6 +26,7 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+	@echo "== bench/startup_window.sh"; bash bench/startup_window.sh $(BUILD)/vireel .
 	@echo "== bench/live_window.sh"; bash bench/live_window.sh $(BUILD)/vireel
 
 test-asan: deps

@@ -2,17 +2,16 @@
 # A whole session in a real window under Xvfb, driven by key presses: a full game with moves, turns,
 # a pause, the save in slot 2, its playback, and the exit; then the files the game left.
 set -u
-GAME=$1
-REPO=$2
+GAME=$(realpath "$1")
+REPO=$(realpath "$2")
 . "$REPO/tests/window_lib.sh"
 
-start_xvfb || exit 1
+start_xvfb
 make_scratch
-cd "$WORK"
 "$GAME" &
 GAME_PID=$!
 wait_for_window
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
+focus_window "$WID"
 
 wait_until 20 in_title_menu || fail "the title menu never showed"
 press z                                   # Game Start
@@ -64,14 +63,8 @@ sleep 0.3
 press Down
 press Down                                # Exit
 press z
-for _ in $(seq 50); do
-  kill -0 "$GAME_PID" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$GAME_PID"
-status=$?
-GAME_PID=
-[ "$status" = 0 ] || fail "exit status $status"
+wait_game_exit 5
+[ "$STATUS" = 0 ] || fail "exit status $STATUS"
 
 [ "$(stat -c %s save_data.dat)" = 16 ] || fail "save_data.dat is not 16 bytes"
 saved=$(le32 replay2.dat 36004)

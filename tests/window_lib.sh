@@ -1,33 +1,19 @@
-# Shared by the real-window tests: a private Xvfb, the game in a scratch folder, keys and pixels.
-# Source it; it sets DISPLAY, WORK (the scratch folder) and cleans up on exit.
+# Shared by the real-window tests and benchmarks: a private Xvfb, the game in a scratch folder,
+# key presses, window requests and pixels. Source it after setting REPO (the repository folder);
+# it sets DISPLAY, WORK (the scratch folder, also the game's working folder) and cleans up on exit.
+# A script with more to clean up defines extra_cleanup.
 
-start_xvfb() {
-  local n
-  for n in $(seq 91 120); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      xdotool getmouselocation >/dev/null 2>&1 && return 0
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null
-  done
-  echo "no Xvfb display could be started" >&2
-  return 1
-}
-
-make_scratch() {
-  WORK=$(mktemp -d /tmp/vireel-window-XXXXXX)
-  ln -s "$REPO/Vireel_Data" "$WORK/Vireel_Data"
-}
+X11_TOOL="$REPO/tests/x11_tool.py"
+XVFB_PID=""
+GAME_PID=""
+WORK=""
 
 cleanup() {
-  [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
-  [ -n "${WORK:-}" ] && rm -rf "$WORK"
+  declare -F extra_cleanup >/dev/null && extra_cleanup
+  [ -n "$GAME_PID" ] && kill -KILL "$GAME_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  [ -n "$WORK" ] && rm -rf "$WORK"
+  return 0
 }
 trap cleanup EXIT
 
@@ -36,10 +22,41 @@ fail() {
   exit 1
 }
 
+# A display of our own on the first free number.
+start_xvfb() {
+  local n
+  for n in $(seq 91 130); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+      if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+  done
+  fail "no Xvfb display could be started"
+}
+
+# A scratch folder holding a link to the pictures, made the working folder, and a runtime
+# folder of its own so the single-copy lock is ours whatever else runs on this machine.
+make_scratch() {
+  WORK=$(mktemp -d /tmp/vireel-window-XXXXXX)
+  mkdir -m 700 "$WORK/run" "$WORK/play"
+  export XDG_RUNTIME_DIR="$WORK/run"
+  ln -s "$REPO/Vireel_Data" "$WORK/play/Vireel_Data"
+  cd "$WORK/play" || fail "no scratch folder"
+}
+
 # Waits for the game's window and sets WID.
 wait_for_window() {
   for _ in $(seq 100); do
-    WID=$(xdotool search --name '^Vireel$' 2>/dev/null | head -n 1)
+    WID=$(xdotool search --onlyvisible --name '^Vireel$' 2>/dev/null | head -n 1)
     [ -n "$WID" ] && return 0
     sleep 0.1
   done
@@ -54,41 +71,14 @@ press() {
   sleep 0.08
 }
 
-# Prints the 0xRRGGBB of window pixel (x, y), from a screenshot of the game's window.
-pixel() {
-  xwd -silent -id "$WID" | /usr/bin/python3 -c '
-import struct, sys
-data = sys.stdin.buffer.read()
-header = struct.unpack(">25I", data[:100])
-header_size, width, bpp, bytes_per_line, ncolors = header[0], header[4], header[11], header[12], header[19]
-x, y = int(sys.argv[1]), int(sys.argv[2])
-offset = header_size + ncolors * 12 + y * bytes_per_line + x * (bpp // 8)
-little = header[7] == 0
-value = int.from_bytes(data[offset:offset + 4], "little" if little else "big")
-print("%06X" % (value & 0xFFFFFF))
-' "$1" "$2"
-}
+# The 0xRRGGBB of window pixel (x, y), and the number of pixels of colour $5 in the box x $1..$3,
+# y $2..$4 (far edges excluded), from a screenshot of the game's window.
+pixel() { xwd -silent -id "$WID" | python3 "$X11_TOOL" pixel "$1" "$2"; }
+count_color() { xwd -silent -id "$WID" | python3 "$X11_TOOL" count "$@"; }
 
-# Counts the pixels of colour $5 (RRGGBB) in the window box x $1..$3, y $2..$4 (exclusive).
-count_color() {
-  xwd -silent -id "$WID" | /usr/bin/python3 -c '
-import struct, sys
-data = sys.stdin.buffer.read()
-header = struct.unpack(">25I", data[:100])
-header_size, bpp, bytes_per_line, ncolors = header[0], header[11], header[12], header[19]
-x1, y1, x2, y2 = (int(v) for v in sys.argv[1:5])
-want = int(sys.argv[5], 16)
-base = header_size + ncolors * 12
-little = header[7] == 0
-count = 0
-for y in range(y1, y2):
-    for x in range(x1, x2):
-        offset = base + y * bytes_per_line + x * (bpp // 8)
-        value = int.from_bytes(data[offset:offset + 4], "little" if little else "big")
-        count += (value & 0xFFFFFF) == want
-print(count)
-' "$1" "$2" "$3" "$4" "$5"
-}
+# Asks the window to close as its close box does, or moves the keyboard focus (0: nowhere).
+close_window() { python3 "$X11_TOOL" close "$1"; }
+focus_window() { python3 "$X11_TOOL" focus "$1"; }
 
 # The frame-rate text is red in a game, a playback and the pause, orange on every other screen.
 FPS_BOX="570 445 640 462"
@@ -108,6 +98,26 @@ wait_until() {
   return 1
 }
 
-le32() {
-  od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '
+# Waits up to $1 seconds for the game to end and sets STATUS to its exit status, or fails.
+wait_game_exit() {
+  for _ in $(seq $(($1 * 10))); do
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within $1 s"
+  wait "$GAME_PID"
+  STATUS=$?
+  GAME_PID=""
 }
+
+# CPU time of a process in clock ticks (user + system).
+cpu_ticks() {
+  local stat
+  stat=$(cat "/proc/$1/stat")
+  stat=${stat##*) }
+  set -- $stat
+  echo $(( ${12} + ${13} ))
+}
+
+# A little-endian int32 of file $1 at byte offset $2.
+le32() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
