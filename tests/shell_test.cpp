@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include "save/score_file.h"
+#include "screens/title.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,40 @@ TEST_F(Loop, ASlowFrameIsCaughtUpByFramesWithoutSleep)
     expect.push_back(16);
     expect.push_back(17);
     EXPECT_EQ(sleeps, expect);
+}
+
+// Pixels of one colour in the frame-rate text's corner after a pass.
+static int frame_rate_pixels(int color)
+{
+    int count = 0;
+    for (int y = 445; y < 462; y++)
+        for (int x = 570; x < 640; x++)
+            count += i_screen_pixel(x, y) == color;
+    return count;
+}
+
+TEST_F(Loop, FrameRateTextIsRedInGameScenesAndOrangeElsewhere)
+{
+    struct Case {
+        int scene;
+        bool red;
+    };
+    const Case cases[] = {{SCENE_PAUSE, true}, {9, false}, {SCENE_RESULT, false}, {SCENE_HELP, false}};
+    for (const Case& c : cases) {
+        scene = c.scene;
+        game_pass();
+        EXPECT_EQ(frame_rate_pixels(0xFF0000) > 0, c.red) << c.scene;
+        EXPECT_EQ(frame_rate_pixels(0xFFAA00) > 0, !c.red) << c.scene;
+    }
+}
+
+TEST_F(Loop, FrameThatStartsAGameAlreadyShowsTheGameColour)
+{
+    while (title_frame <= 331)
+        game_pass();
+    title_choice = 1;
+    hold_keys({KEY_Z});
+    game_pass();
+    ASSERT_EQ(scene, SCENE_PLAY);
+    EXPECT_GT(frame_rate_pixels(0xFF0000), 0);
 }
