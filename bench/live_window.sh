@@ -19,10 +19,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "needs Xvfb 
 
 start_xvfb
 make_scratch
-"$GAME" &
-GAME_PID=$!
-wait_for_window
-focus_window "$WID"
+launch_game
 
 wait_until 20 in_title_menu || fail "the title menu never showed"
 press z

@@ -8,10 +8,7 @@ REPO=$(realpath "$2")
 
 start_xvfb
 make_scratch
-"$GAME" &
-GAME_PID=$!
-wait_for_window
-focus_window "$WID"
+launch_game
 
 wait_until 20 in_title_menu || fail "the title menu never showed"
 press z                                   # Game Start

@@ -11,9 +11,7 @@ REPO=$(realpath "$2")
 # Starts the game afresh and waits for its window.
 start_game() {
   rm -f save_data.dat
-  "$GAME" &
-  GAME_PID=$!
-  wait_for_window
+  launch_game
 }
 
 expect_clean_end() {
@@ -52,7 +50,6 @@ expect_clean_end "close request"
 # which it must not spin.
 for signal in TERM INT HUP; do
   start_game
-  focus_window "$WID" || fail "could not focus the window"
   sleep 0.3
   focus_window 0 || fail "could not take the focus away"
   sleep 0.3

@@ -63,6 +63,14 @@ wait_for_window() {
   fail "the window never appeared"
 }
 
+# Starts the game in the scratch folder, waits for its window and gives it the keyboard focus.
+launch_game() {
+  "$GAME" &
+  GAME_PID=$!
+  wait_for_window
+  focus_window "$WID"
+}
+
 # Holds a key long enough for the game to see it in at least one frame, then lets it go.
 press() {
   xdotool keydown "$1"
