@@ -5,6 +5,7 @@
 #include "puzzle/game.h"
 #include "replay/replay_run.h"
 #include "screens/title.h"
+#include "shell/assets.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,18 @@
 namespace {
 
 enum { HOUR_OF_FRAMES = 216000, WARM_UP_FRAMES = 30000, DRAW_EVERY = 10, SCREEN_COUNT = 7 };
-// Allocator noise; the text cache is already at its bound by then (256 strings, 2 million pixels),
-// so real growth, even 20 bytes a frame, shows well past this.
+// Allocator noise; the text cache is filled to its bound before the first measure (see
+// fill_text_cache), so real growth, even 20 bytes a frame, shows well past this.
 const long RSS_SLACK_KB = 1024;
+
+// Draws more large distinct strings than the text cache keeps, so its memory is at its bound
+// (256 strings or 2 million pixels) from the first measure on, whatever strings the game drew.
+void fill_text_cache(void)
+{
+    i_set_drawing(1);
+    for (int i = 0; i < 400; i++)
+        i_draw_font_textf(0, 0, 0xFFFFFF, font_banner, 0, "%d filler %d", i, i);
+}
 
 // Resident memory of this process in kB, from /proc/self/status.
 long resident_kb(void)
@@ -125,6 +135,7 @@ TEST(LongRun, AnHourOfRandomKeysThroughEveryScreen)
         // Memory is measured from the first moment every screen has been drawn at least once.
         if (warm_frame == 0 && frame >= WARM_UP_FRAMES && scenes_seen.size() == SCREEN_COUNT) {
             warm_frame = frame;
+            fill_text_cache();
             warm_kb = resident_kb();
             warm_rasterised = i_text_rasterised();
         }
