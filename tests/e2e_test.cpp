@@ -54,9 +54,8 @@ void idle_until(Done done, int limit)
     ASSERT_TRUE(done());
 }
 
-// The scripted player: a fixed pseudo-random choice of keys, pressed together on one frame in six.
-// Presses never fall on two frames of one falling step (at most four frames), so the log, which
-// keeps one entry per step, replays them on the same frames.
+// The scripted player: a fixed pseudo-random choice of keys on about one frame in five, at any
+// moment of the game (while pieces fall, right after a clear), Z most often.
 struct Player {
     unsigned state = 12345;
     unsigned next(void)
@@ -64,10 +63,10 @@ struct Player {
         state = state * 1103515245u + 12345u;
         return state >> 16;
     }
-    void choose_keys(int frame)
+    void choose_keys(int)
     {
         null_release_all_keys();
-        if (frame % 6 != 0)
+        if (next() % 5 != 0)
             return;
         static const int keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_Z, KEY_X};
         unsigned pick = next();

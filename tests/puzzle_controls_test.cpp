@@ -38,8 +38,8 @@ TEST_F(Controls, MovesStopAtTheEdgesAndEveryPressIsRecorded)
         {3, 6, KEY_RIGHT, 4, 6, LOG_RIGHT},   {5, 6, KEY_RIGHT, 5, 6, LOG_RIGHT},
     };
     for (const Case& c : cases) {
+        play_frame++;  // a frame of its own step
         release_all_key_counters();
-        input_log[play_frame] = 0;
         cursor_col = c.col;
         cursor_row = c.row;
         key_hold[c.key] = 1;
@@ -64,7 +64,7 @@ TEST_F(Controls, QuarterTurnsBothWaysAndTogether)
     };
     for (const Case& c : cases) {
         set_board(FOUR_AROUND_START);
-        input_log[play_frame] = 0;
+        play_frame++;
         release_all_key_counters();
         for (int key : c.keys)
             key_hold[key] = 1;
@@ -156,19 +156,60 @@ TEST_F(Controls, PlaybackGateKeepsTheCountersAndTheEntry)
     EXPECT_EQ(cursor_row, 6);
 }
 
-TEST_F(Controls, PressesOnFramesOfOneStepShareAnEntry)
+// While pieces fall a step lasts several frames, and playback performs the step's entry on the
+// first of them; presses on the later frames act, and are logged, on the next step's first frame.
+TEST_F(Controls, PressesOnLaterFramesOfAStepWaitForTheNextStep)
 {
-    play_frame = 20;  // pieces falling: the step stands still for these frames
+    play_frame = 20;
+    BoardPicture before_turn = board_picture();
+    std::string corner = corner_cells(3, 4);
     hold_keys_for_frame({KEY_UP});
     live_controls();
+    EXPECT_EQ(cursor_row, 5);  // the step's first frame acts at once
     hold_keys_for_frame({});
     live_controls();
     hold_keys_for_frame({KEY_Z});
     live_controls();
-    hold_keys_for_frame({KEY_UP});  // a second press of a bit already set
+    hold_keys_for_frame({KEY_UP});
     live_controls();
-    EXPECT_EQ(input_log[20], LOG_UP | LOG_Z);
-    EXPECT_EQ(cursor_row, 4);
+    EXPECT_EQ(cursor_row, 5);
+    EXPECT_EQ(board_picture(), before_turn) << "no turn yet";
+    EXPECT_EQ(input_log[20], LOG_UP);
+
+    play_frame = 21;
+    hold_keys_for_frame({});
+    live_controls();
+    EXPECT_EQ(input_log[21], LOG_UP | LOG_Z);
+    EXPECT_EQ(cursor_row, 4);  // Up, then Z at the new corner, in the usual order
+    EXPECT_EQ(corner_cells(3, 4), std::string({corner[2], corner[0], corner[3], corner[1]}));
+}
+
+TEST_F(Controls, WaitingPressesAreDroppedWhenTimeIsUpOrANewGameStarts)
+{
+    play_frame = 30;
+    live_controls();
+    hold_keys_for_frame({KEY_DOWN});
+    live_controls();  // a later frame of step 30: Down waits
+    time_limit = 30;
+    play_frame = 31;  // time is up, no chain: the controls are locked and forget it
+    hold_keys_for_frame({});
+    live_controls();
+    time_limit = 1000;
+    play_frame = 32;
+    live_controls();
+    EXPECT_EQ(cursor_row, 6);
+    EXPECT_EQ(input_log[32], 0);
+
+    play_frame = 40;
+    live_controls();
+    hold_keys_for_frame({KEY_DOWN});
+    live_controls();
+    start_live_game(11);
+    play_frame = 40;  // the new game's first controls frame
+    hold_keys_for_frame({});
+    live_controls();
+    EXPECT_EQ(cursor_row, 6);
+    EXPECT_EQ(input_log[40], 0);
 }
 
 TEST_F(Controls, NothingIsRecordedFromEntry36000On)
@@ -193,9 +234,9 @@ TEST_F(Controls, PlaybackDecodesCountsAndConsumesEntries)
 {
     replay_mode = 1;
     input_log[10] = LOG_UP;
-    input_log[11] = LOG_UP;          // held: the counter reaches 2 and nothing happens
+    input_log[11] = LOG_UP;          // in two entries in a row: the counter reaches 2, and it acts
     input_log[12] = 0;
-    input_log[13] = LOG_UP | LOG_X;  // pressed again
+    input_log[13] = LOG_UP | LOG_X;
     struct Step {
         int play_frame;
         int up_counter;
@@ -204,9 +245,9 @@ TEST_F(Controls, PlaybackDecodesCountsAndConsumesEntries)
     };
     const Step steps[] = {
         {10, 1, 5, nullptr},
-        {11, 2, 5, nullptr},
-        {12, 0, 5, nullptr},
-        {13, 1, 4, "-3-4"},
+        {11, 2, 4, nullptr},
+        {12, 0, 4, nullptr},
+        {13, 1, 3, nullptr},
     };
     cursor_row = 6;
     for (const Step& s : steps) {

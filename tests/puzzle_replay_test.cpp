@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "puzzle/clear.h"
+
 #include <array>
+#include <cstring>
 #include <random>
 
 using KeyFrame = std::array<unsigned char, 256>;
@@ -65,6 +68,64 @@ TEST(LiveAndPlayback, TheSameSeedAndLogGiveTheSameGameOnEveryFrame)
         }
         EXPECT_EQ(scene, SCENE_REPLAY_SELECT);
         EXPECT_EQ(score, live_score);
+    }
+}
+
+// A restless player: on about one frame in four some key goes down, whatever the game is doing:
+// while pieces fall, on the frame after a clear's animation, in the middle of a chain.
+struct RestlessPlayer {
+    unsigned state;
+    unsigned next(void)
+    {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    }
+    void press_keys(unsigned char keys[256])
+    {
+        static const int game_keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_Z, KEY_X};
+        unsigned char held[256];
+        std::memcpy(held, keys, sizeof held);
+        std::memset(keys, 0, 256);
+        if (next() % 4 == 0) {
+            int key = game_keys[next() % 6];
+            keys[key] = held[key] ? 0 : 1;  // a key goes up between two presses
+        }
+    }
+};
+
+TEST(LiveAndPlayback, PressesAtAnyMomentPlayBackOnTheSameFrames)
+{
+    i_set_drawing(0);
+    for (int game = 0; game < 200; game++) {
+        SCOPED_TRACE(game);
+        RestlessPlayer player{static_cast<unsigned>(game) + 1};
+        release_all_key_counters();
+        null_set_clock(1000 + 7919 * game);
+        new_live_game();
+        scene = SCENE_PLAY;
+        std::vector<std::string> live;
+        unsigned char keys[256] = {};
+        for (int frame = 1; scene == SCENE_PLAY && frame < 30000; frame++) {
+            player.press_keys(keys);
+            if (play_frame > time_limit + TIME_UP_WAIT + 1)
+                keys[KEY_Z] = key_hold[KEY_Z] ? 0 : 1;  // fresh presses until "TIME UP" lets go
+            update_key_hold(keys);
+            live_game_frame();
+            live.push_back(trace_line(frame));
+        }
+        ASSERT_EQ(scene, SCENE_RESULT);
+
+        new_replay_game();
+        scene = SCENE_REPLAY;
+        release_all_key_counters();
+        for (size_t f = 0; f < live.size(); f++) {
+            std::memset(keys, 0, sizeof keys);
+            keys[KEY_Z] = f + 1 == live.size();
+            update_key_hold(keys);
+            replay_game_frame();
+            ASSERT_EQ(trace_line(static_cast<int>(f + 1)), live[f]);
+        }
+        EXPECT_EQ(scene, SCENE_REPLAY_SELECT);
     }
 }
 

@@ -52,12 +52,37 @@ static bool controls_locked(void) { return play_frame > time_limit && combo == 0
 
 static bool play_frame_in_log(void) { return play_frame >= 0 && play_frame < INPUT_LOG_FRAMES; }
 
+// The log keeps one entry per step, and playback performs an entry on the first frame of its step.
+// A step can last several frames while pieces fall; a press on a later one of them waits for the
+// first frame of the next step, so the game plays it on the very frame its playback will.
+static int waiting_presses;          // LOG_* bits pressed on later frames of a step
+static int last_controls_step = -1;  // play_frame of the last frame the live controls ran
+
+void forget_waiting_presses(void)
+{
+    waiting_presses = 0;
+    last_controls_step = -1;
+}
+
 void live_controls(void)
 {
-    if (controls_locked())
+    if (controls_locked()) {
+        waiting_presses = 0;  // never logged, so never played back either
         return;
+    }
+    int presses = waiting_presses;
+    for (const ControlKey& key : control_keys)
+        if (key_pressed(key.code))
+            presses |= key.log_bit;
+    bool first_frame_of_step = play_frame != last_controls_step;
+    last_controls_step = play_frame;
+    if (!first_frame_of_step) {
+        waiting_presses = presses;
+        return;
+    }
+    waiting_presses = 0;
     for (const ControlKey& key : control_keys) {
-        if (!key_pressed(key.code))
+        if (!(presses & key.log_bit))
             continue;
         if (play_frame_in_log())  // a longer game goes on unrecorded
             input_log[play_frame] |= static_cast<unsigned char>(key.log_bit);
@@ -80,13 +105,15 @@ static void decode_log_entry(void)
         input_log[play_frame] = static_cast<unsigned char>(v);
 }
 
+// Every key the decoded entry holds acts: the recorder sets a bit only for a press, and a key
+// pressed before a clear and again on the first frame after its animation is two presses.
 void replay_controls(void)
 {
     if (controls_locked())
         return;
     decode_log_entry();
     for (const ControlKey& key : control_keys)
-        if (replay_hold[key.hold] == 1)
+        if (replay_hold[key.hold] > 0)
             key.action();
 }
 

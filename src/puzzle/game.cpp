@@ -3,6 +3,7 @@
 
 #include "platform/i_system.h"
 #include "platform/random.h"
+#include "puzzle/controls.h"
 
 #include <cstring>
 
@@ -57,6 +58,7 @@ void new_live_game(void)
     seed_random(game_seed);
     deal_board();
     reset_game_state();
+    forget_waiting_presses();
     replay_mode = 0;
     pause_return = PAUSE_RETURN_PLAY;
 }
@@ -67,6 +69,7 @@ void new_replay_game(void)
     std::memset(replay_hold, 0, sizeof replay_hold);
     deal_board();
     reset_game_state();
+    forget_waiting_presses();
     replay_mode = 1;
     pause_return = PAUSE_RETURN_REPLAY;
 }
