@@ -34,13 +34,13 @@ for _ in $(seq 240); do
 done
 in_menu_scene || fail "the game never reached the result screen"
 
-press Down                                # replay2
+tap Down                                  # replay2, with a tap shorter than a frame
 press z
 sleep 0.3
 [ -f replay2.dat ] || fail "replay2.dat was not written"
 [ "$(stat -c %s replay2.dat)" = 36008 ] || fail "replay2.dat is not 36008 bytes"
 
-press Down                                # Replay
+tap Down                                  # Replay
 press z
 sleep 0.3
 press Down                                # replay2

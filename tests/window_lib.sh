@@ -63,6 +63,12 @@ wait_for_window() {
   fail "the window never appeared"
 }
 
+# A keystroke shorter than a frame: down and up before the game looks at the keys again.
+tap() {
+  xdotool key "$1"
+  sleep 0.1
+}
+
 # Starts the game in the scratch folder, waits for its window and gives it the keyboard focus.
 launch_game() {
   "$GAME" &

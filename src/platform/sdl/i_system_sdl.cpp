@@ -38,6 +38,11 @@ static int window_minimised;
 static int had_focus;
 static int has_focus;
 
+// Keys that went down since the last key snapshot. A tap shorter than a frame is over before the
+// snapshot is taken; it still shows as down in that one snapshot, so no press is lost.
+static Uint8 tapped[SDL_NUM_SCANCODES];
+static Uint8 key_state[SDL_NUM_SCANCODES];  // the snapshot with the taps in it
+
 // --- The single-instance lock ---
 
 // The lock lives in the user's runtime folder, else in /tmp under the user's id. The system
@@ -229,6 +234,8 @@ static void handle_window_event(const SDL_WindowEvent& event)
 // the game the normal way.
 static void handle_event(const SDL_Event& event)
 {
+    if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.scancode < SDL_NUM_SCANCODES)
+        tapped[event.key.keysym.scancode] = 1;
     if (event.type == SDL_QUIT)
         window_closed = 1;
     else if (event.type == SDL_WINDOWEVENT)
@@ -261,7 +268,12 @@ void i_read_keys(unsigned char keys[KEY_COUNT])
 {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    sdl_keys_to_dik(state, count, keys);
+    if (count > SDL_NUM_SCANCODES)
+        count = SDL_NUM_SCANCODES;
+    for (int k = 0; k < count; k++)
+        key_state[k] = state[k] | tapped[k];
+    std::memset(tapped, 0, sizeof tapped);
+    sdl_keys_to_dik(key_state, count, keys);
 }
 
 // --- Clock ---
