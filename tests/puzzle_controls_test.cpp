@@ -1,6 +1,8 @@
 // The cursor, the quarter turns and the input log, live and in playback.
 #include "puzzle_support.h"
 
+#include "puzzle/clear.h"
+
 #include <gtest/gtest.h>
 
 // The corner's four cells as "TL TR BL BR" colour characters ('.' empty).
@@ -184,7 +186,7 @@ TEST_F(Controls, PressesOnLaterFramesOfAStepWaitForTheNextStep)
     EXPECT_EQ(corner_cells(3, 4), std::string({corner[2], corner[0], corner[3], corner[1]}));
 }
 
-TEST_F(Controls, WaitingPressesAreDroppedWhenTimeIsUpOrANewGameStarts)
+TEST_F(Controls, WaitingPressesAreDroppedByTimeUpAClearOrANewGame)
 {
     play_frame = 30;
     live_controls();
@@ -199,6 +201,19 @@ TEST_F(Controls, WaitingPressesAreDroppedWhenTimeIsUpOrANewGameStarts)
     live_controls();
     EXPECT_EQ(cursor_row, 6);
     EXPECT_EQ(input_log[32], 0);
+
+    play_frame = 35;
+    live_controls();
+    hold_keys_for_frame({KEY_DOWN});
+    live_controls();
+    clear_wait = 60;  // the next step clears: the animation comes between
+    clear_animation();
+    clear_wait = 0;
+    play_frame = 37;
+    hold_keys_for_frame({});
+    live_controls();
+    EXPECT_EQ(cursor_row, 6);
+    EXPECT_EQ(input_log[37], 0);
 
     play_frame = 40;
     live_controls();

@@ -3,6 +3,7 @@
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "puzzle/controls.h"
 #include "puzzle/game.h"
 #include "puzzle/resolve.h"
 #include "shell/assets.h"
@@ -55,6 +56,7 @@ static void draw_cleared_pieces(int w)
 void clear_animation(void)
 {
     int w = clear_wait;
+    forget_waiting_presses();  // a press made while pieces fell never acts on the board after a clear
     draw_cleared_pieces(w);
     if (w == EMPTY_BREAKING_AT)
         for (int c = 0; c < BOARD_COLUMNS; c++)

@@ -7,7 +7,8 @@ enum { LOG_UP = 0x01, LOG_RIGHT = 0x02, LOG_DOWN = 0x04, LOG_LEFT = 0x08, LOG_Z 
 // Called by the live game frame when no clear animation runs: moves, turns and records the
 // keys pressed this frame.
 void live_controls(void);
-// Called by both game setups: no press made in an earlier game waits to act in this one.
+// Called by both game setups and by the clear animation: presses made on later frames of a
+// falling step wait for the next step; none carries into another game or past a clear.
 void forget_waiting_presses(void);
 // Called by the playback frame when no clear animation runs: decodes and consumes the log
 // entry of play_frame and performs the same actions.
