@@ -22,12 +22,13 @@ fail() {
   exit 1
 }
 
-# A display of our own on the first free number.
+# A display of our own on the first free number. -noreset: an X server resets itself when its
+# last client leaves, and a game started during that moment finds no display.
 start_xvfb() {
   local n
   for n in $(seq 91 130); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 50); do
       if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then
@@ -55,9 +56,13 @@ make_scratch() {
 
 # Waits for the game's window and sets WID.
 wait_for_window() {
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     WID=$(xdotool search --onlyvisible --name '^Vireel$' 2>/dev/null | head -n 1)
     [ -n "$WID" ] && return 0
+    if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+      wait "$GAME_PID"
+      fail "the game ended with status $? before its window appeared"
+    fi
     sleep 0.1
   done
   fail "the window never appeared"
