@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vireel needs to build, test and play; does nothing when all are present.
+# Installs the Debian packages one kind of work on Vireel needs; does nothing when all are present.
+# usage: tools/install-deps.sh [play|test|bench|asan|deb]...   (default: play)
 set -eu
 
-packages=(
-  cmake g++ make pkg-config
-  libsdl2-dev libsdl2-ttf-dev libpng-dev zlib1g-dev libfontconfig-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-kouzan-mouhitsu fonts-ipafont-gothic
-  clang libclang-rt-14-dev
-  xvfb xdotool xauth x11-apps python3
+# One row a set: what it is for, then its packages. Every set beyond play also builds the game.
+declare -A sets=(
+  [play]="cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libfontconfig-dev fonts-kouzan-mouhitsu fonts-ipafont-gothic"
+  [test]="libgtest-dev libgmock-dev xvfb xdotool xauth x11-apps python3"
+  [bench]="libbenchmark-dev xvfb xdotool xauth x11-apps python3"
+  [asan]="clang libclang-rt-14-dev"
+  [deb]="dpkg-dev file"
 )
 
+wanted=("${sets[play]}")
+for name in "${@:-play}"; do
+  [ "$name" = play ] && continue
+  [ -n "${sets[$name]+x}" ] || { echo "install-deps: unknown set '$name'" >&2; exit 2; }
+  wanted+=("${sets[$name]}")
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in ${wanted[*]}; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   case "$status" in
     *"install ok installed"*) ;;

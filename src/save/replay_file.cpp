@@ -3,6 +3,7 @@
 
 #include "puzzle/game.h"
 #include "save/file_io.h"
+#include "save/save_folder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,9 +12,12 @@ enum { SEED_OFFSET = INPUT_LOG_FRAMES, SCORE_OFFSET = INPUT_LOG_FRAMES + 4 };
 
 static unsigned char replay_bytes[REPLAY_FILE_BYTES];  // one file's bytes on their way in or out
 
-static void replay_file_name(int slot, char* name, int capacity)
+// The slot's file in the save folder; -1 when the path does not fit.
+static int replay_file_name(int slot, char* path, int capacity)
 {
-    std::snprintf(name, static_cast<size_t>(capacity), "replay%d.dat", slot);
+    char name[32];
+    std::snprintf(name, sizeof name, "replay%d.dat", slot);
+    return save_path(name, path, capacity);
 }
 
 static bool valid_slot(int slot) { return slot >= 1 && slot <= 3; }
@@ -25,9 +29,9 @@ void write_replay_file(int slot)
     std::memcpy(replay_bytes, input_log, INPUT_LOG_FRAMES);
     put_le32(replay_bytes + SEED_OFFSET, game_seed);
     put_le32(replay_bytes + SCORE_OFFSET, score);
-    char name[32];
-    replay_file_name(slot, name, sizeof name);
-    write_file_atomically(name, replay_bytes, REPLAY_FILE_BYTES);
+    char path[SAVE_PATH_MAX];
+    if (replay_file_name(slot, path, sizeof path) == 0)
+        write_file_atomically(path, replay_bytes, REPLAY_FILE_BYTES);
 }
 
 int read_replay_path(const char* path)
@@ -48,7 +52,7 @@ void read_replay_file(int slot)
 {
     if (!valid_slot(slot))
         return;
-    char name[32];
-    replay_file_name(slot, name, sizeof name);
-    read_replay_path(name);
+    char path[SAVE_PATH_MAX];
+    if (replay_file_name(slot, path, sizeof path) == 0)
+        read_replay_path(path);
 }

@@ -2,6 +2,7 @@
 #include "save/score_file.h"
 
 #include "save/file_io.h"
+#include "save/save_folder.h"
 
 int hi_score;
 int replay_scores[REPLAY_SLOTS];
@@ -16,7 +17,10 @@ static int* const score_file_values[SCORE_FILE_BYTES / 4] = {
 void read_save_data(void)
 {
     unsigned char bytes[SCORE_FILE_BYTES];
-    int count = read_whole_file(score_file_name, bytes, SCORE_FILE_BYTES);
+    char path[SAVE_PATH_MAX];
+    if (save_path(score_file_name, path, sizeof path) != 0)
+        return;
+    int count = read_whole_file(path, bytes, SCORE_FILE_BYTES);
     // A short file gives the values it holds whole; the others keep what they were.
     for (int i = 0; (i + 1) * 4 <= count; i++)
         *score_file_values[i] = get_le32(bytes + 4 * i);
@@ -27,5 +31,7 @@ void write_save_data(void)
     unsigned char bytes[SCORE_FILE_BYTES];
     for (int i = 0; i < SCORE_FILE_BYTES / 4; i++)
         put_le32(bytes + 4 * i, *score_file_values[i]);
-    write_file_atomically(score_file_name, bytes, SCORE_FILE_BYTES);
+    char path[SAVE_PATH_MAX];
+    if (save_path(score_file_name, path, sizeof path) == 0)
+        write_file_atomically(path, bytes, SCORE_FILE_BYTES);
 }
