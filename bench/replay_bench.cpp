@@ -60,7 +60,6 @@ void make_corpus(void)
 void BM_VerifyOneGame(benchmark::State& state)
 {
     make_corpus();
-    start_rules_only();
     size_t next = 0;
     long frames = 0;
     for (auto _ : state) {

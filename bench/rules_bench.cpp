@@ -3,8 +3,10 @@
 #include "puzzle_bot.h"
 #include "puzzle_golden.h"
 
+#include "platform/i_system.h"
+#include "platform/i_video.h"
 #include "platform/null/i_null.h"
-#include "platform/random.h"
+#include "puzzle/random.h"
 #include "puzzle/controls.h"
 #include "puzzle/resolve.h"
 
@@ -20,7 +22,7 @@ void deal_still_board(void)
     i_set_drawing(0);
     for (int seed = 1;; seed++) {
         null_set_clock(seed);
-        new_live_game();
+        new_live_game(i_clock_ms());
         countdown = 0;
         time_limit = 1 << 30;
         resolve_board();

@@ -5,7 +5,7 @@
 #include "puzzle/game.h"
 #include "replay/replay_run.h"
 #include "screens/title.h"
-#include "shell/assets.h"
+#include "screens/assets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The clear animation (its drawing phases, the emptied list, time and BOOST on every frame) and the time-up wait.
 #include "puzzle_support.h"
 
-#include "shell/assets.h"
+#include "screens/assets.h"
+#include "screens/play_field.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ protected:
     {
         i_clear_screen();
         clear_wait = w;
-        clear_animation();
+        draw_cleared_pieces();
+        clear_animation_step();
         return i_screen_pixel(x, y);
     }
 };
@@ -108,7 +110,7 @@ TEST_F(ClearAnimation, TheListEmptiesAtTenAndEveryFrameIsAStepOfPlay)
         time_limit = 3600;
         play_frame = 1000;
         clear_wait = c.w;
-        clear_animation();
+        clear_animation_step();
         EXPECT_EQ(breaking[4][7], c.emptied ? COLOR_EMPTY : 6) << "w " << c.w;
         EXPECT_EQ(play_frame, 1001) << "w " << c.w;
         EXPECT_EQ(boost_gauge, 500 - c.boost) << "w " << c.w;
@@ -143,30 +145,47 @@ TEST_F(ClearAnimation, AWholeClearTakes60FramesAnd61Steps)
 
 TEST(TimeUp, ZLeavesOnlyAfterTheWaitWithAFreshPressAndNoChain)
 {
-    i_set_drawing(0);
     struct Case {
         int over;  // play_frame - time_limit
         int combo;
-        int z_counter;
-        int replay_mode;
-        int scene_after;
+        int z_pressed;
+        int ends;
     };
     const Case cases[] = {
-        {0, 0, 1, 0, SCENE_PLAY},        {1, 0, 1, 0, SCENE_PLAY},
-        {120, 0, 1, 0, SCENE_PLAY},      {121, 0, 1, 0, SCENE_RESULT},
-        {121, 0, 1, 1, SCENE_REPLAY_SELECT}, {121, 0, 2, 0, SCENE_PLAY},
-        {121, 0, 0, 0, SCENE_PLAY},      {500, 1, 1, 0, SCENE_PLAY},
+        {0, 0, 1, 0},   {1, 0, 1, 0},   {120, 0, 1, 0}, {121, 0, 1, 1},
+        {121, 0, 0, 0}, {500, 1, 1, 0}, {500, 0, 1, 1},
     };
     for (const Case& c : cases) {
-        scene = SCENE_PLAY;
         time_limit = 3600;
         play_frame = 3600 + c.over;
         combo = c.combo;
+        EXPECT_EQ(time_up_confirmed(c.z_pressed), c.ends) << "over " << c.over << " combo " << c.combo << " z " << c.z_pressed;
+    }
+}
+
+TEST(TimeUp, TheEndOfAGameLeadsToTheResultAndTheEndOfAPlaybackToTheReplays)
+{
+    i_set_drawing(0);
+    struct Case {
+        int replay_mode;
+        int z_counter;
+        int scene_after;
+    };
+    const Case cases[] = {{0, 1, SCENE_RESULT}, {1, 1, SCENE_REPLAY_SELECT}, {0, 2, SCENE_PLAY}};
+    for (const Case& c : cases) {
+        start_live_game(3);
         replay_mode = c.replay_mode;
+        countdown = 0;
+        time_limit = 100;
+        play_frame = 300;
+        scene = SCENE_PLAY;
         release_all_key_counters();
         key_hold[KEY_Z] = c.z_counter;
-        time_up_check();
-        EXPECT_EQ(scene, c.scene_after) << "over " << c.over << " combo " << c.combo << " z " << c.z_counter;
+        if (c.replay_mode == 0)
+            live_game_frame();
+        else
+            replay_game_frame();
+        EXPECT_EQ(scene, c.scene_after) << "replay_mode " << c.replay_mode << " z " << c.z_counter;
     }
 }
 

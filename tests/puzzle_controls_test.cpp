@@ -45,7 +45,7 @@ TEST_F(Controls, MovesStopAtTheEdgesAndEveryPressIsRecorded)
         cursor_col = c.col;
         cursor_row = c.row;
         key_hold[c.key] = 1;
-        live_controls();
+        live_controls(pressed_log_bits());
         EXPECT_EQ(cursor_col, c.col_after) << "from " << c.col << "," << c.row << " key " << c.key;
         EXPECT_EQ(cursor_row, c.row_after) << "from " << c.col << "," << c.row << " key " << c.key;
         EXPECT_EQ(input_log[play_frame], c.bit);
@@ -70,7 +70,7 @@ TEST_F(Controls, QuarterTurnsBothWaysAndTogether)
         release_all_key_counters();
         for (int key : c.keys)
             key_hold[key] = 1;
-        live_controls();
+        live_controls(pressed_log_bits());
         EXPECT_EQ(corner_cells(3, 6), c.after);
         EXPECT_EQ(input_log[play_frame], c.bits);
     }
@@ -80,7 +80,7 @@ TEST_F(Controls, EmptyCellsTurnLikePieces)
 {
     board[2][5].color = COLOR_EMPTY;
     key_hold[KEY_Z] = 1;
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(corner_cells(3, 6), "5.64");
 }
 
@@ -89,7 +89,7 @@ TEST_F(Controls, AHeldKeyActsOnceOnlyOnItsFirstFrame)
     for (int frame = 0; frame < 4; frame++) {
         hold_keys_for_frame({KEY_DOWN, KEY_Z});
         play_frame = 10 + frame;
-        live_controls();
+        live_controls(pressed_log_bits());
     }
     EXPECT_EQ(cursor_row, 7);
     EXPECT_EQ(input_log[10], LOG_DOWN | LOG_Z);
@@ -105,7 +105,7 @@ TEST_F(Controls, ATurnPressedWithAMoveTurnsTheNewCornerLiveAndInPlayback)
     BoardPicture before = board_picture();
     key_hold[KEY_RIGHT] = 1;
     key_hold[KEY_Z] = 1;
-    live_controls();
+    live_controls(pressed_log_bits());
     BoardPicture live_after = board_picture();
     EXPECT_EQ(cursor_col, 4);
     EXPECT_EQ(corner_cells(4, 6), "6475");
@@ -128,20 +128,20 @@ TEST_F(Controls, AfterTimeUpKeysActOnlyWhileAChainRuns)
     key_hold[KEY_Z] = 1;
 
     combo = 0;
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(cursor_row, 6);
     EXPECT_EQ(corner_cells(3, 6), "3456");
     EXPECT_EQ(input_log[3601], 0);
 
     combo = 2;
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(cursor_row, 5);
     EXPECT_EQ(input_log[3601], LOG_UP | LOG_Z);
 
     // At exactly the limit time is not up yet.
     combo = 0;
     play_frame = 3600;
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(input_log[3600], LOG_UP | LOG_Z);
 }
 
@@ -166,21 +166,21 @@ TEST_F(Controls, PressesOnLaterFramesOfAStepWaitForTheNextStep)
     BoardPicture before_turn = board_picture();
     std::string corner = corner_cells(3, 4);
     hold_keys_for_frame({KEY_UP});
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(cursor_row, 5);  // the step's first frame acts at once
     hold_keys_for_frame({});
-    live_controls();
+    live_controls(pressed_log_bits());
     hold_keys_for_frame({KEY_Z});
-    live_controls();
+    live_controls(pressed_log_bits());
     hold_keys_for_frame({KEY_UP});
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(cursor_row, 5);
     EXPECT_EQ(board_picture(), before_turn) << "no turn yet";
     EXPECT_EQ(input_log[20], LOG_UP);
 
     play_frame = 21;
     hold_keys_for_frame({});
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(input_log[21], LOG_UP | LOG_Z);
     EXPECT_EQ(cursor_row, 4);  // Up, then Z at the new corner, in the usual order
     EXPECT_EQ(corner_cells(3, 4), std::string({corner[2], corner[0], corner[3], corner[1]}));
@@ -189,40 +189,40 @@ TEST_F(Controls, PressesOnLaterFramesOfAStepWaitForTheNextStep)
 TEST_F(Controls, WaitingPressesAreDroppedByTimeUpAClearOrANewGame)
 {
     play_frame = 30;
-    live_controls();
+    live_controls(pressed_log_bits());
     hold_keys_for_frame({KEY_DOWN});
-    live_controls();  // a later frame of step 30: Down waits
+    live_controls(pressed_log_bits());  // a later frame of step 30: Down waits
     time_limit = 30;
     play_frame = 31;  // time is up, no chain: the controls are locked and forget it
     hold_keys_for_frame({});
-    live_controls();
+    live_controls(pressed_log_bits());
     time_limit = 1000;
     play_frame = 32;
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(cursor_row, 6);
     EXPECT_EQ(input_log[32], 0);
 
     play_frame = 35;
-    live_controls();
+    live_controls(pressed_log_bits());
     hold_keys_for_frame({KEY_DOWN});
-    live_controls();
+    live_controls(pressed_log_bits());
     clear_wait = 60;  // the next step clears: the animation comes between
-    clear_animation();
+    clear_animation_step();
     clear_wait = 0;
     play_frame = 37;
     hold_keys_for_frame({});
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(cursor_row, 6);
     EXPECT_EQ(input_log[37], 0);
 
     play_frame = 40;
-    live_controls();
+    live_controls(pressed_log_bits());
     hold_keys_for_frame({KEY_DOWN});
-    live_controls();
+    live_controls(pressed_log_bits());
     start_live_game(11);
     play_frame = 40;  // the new game's first controls frame
     hold_keys_for_frame({});
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(cursor_row, 6);
     EXPECT_EQ(input_log[40], 0);
 }
@@ -235,13 +235,13 @@ TEST_F(Controls, NothingIsRecordedFromEntry36000On)
         play_frame = frame;
         release_all_key_counters();
         key_hold[KEY_DOWN] = 1;
-        live_controls();
+        live_controls(pressed_log_bits());
     }
     EXPECT_EQ(cursor_row, 9);  // the presses still act
     EXPECT_EQ(std::vector<unsigned char>(input_log, input_log + INPUT_LOG_FRAMES), log_before);
 
     play_frame = 35999;
-    live_controls();
+    live_controls(pressed_log_bits());
     EXPECT_EQ(input_log[35999], LOG_DOWN);
 }
 

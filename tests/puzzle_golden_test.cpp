@@ -37,8 +37,7 @@ TEST(Golden, EveryReplayFollowsItsTraceToTheFrameZLeaves)
         });
         EXPECT_EQ(mismatches, 0u) << name;
         EXPECT_EQ(static_cast<size_t>(frames), expected.size()) << name << ": Z accepted on another frame";
-        EXPECT_EQ(scene, SCENE_REPLAY_SELECT) << name;
-        EXPECT_EQ(score, replay.score) << name << ": the playback earns what the live game earned";
+        EXPECT_EQ(score, stored_score(replay)) << name << ": the playback earns what the live game earned";
     }
 }
 

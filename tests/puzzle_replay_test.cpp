@@ -26,7 +26,7 @@ static PlayedGame play_live_game(int seed, unsigned bot_seed, int limit)
     i_set_drawing(0);
     release_all_key_counters();
     null_set_clock(seed);
-    new_live_game();
+    new_live_game(i_clock_ms());
     scene = SCENE_PLAY;
     PuzzleBot bot = make_bot(bot_seed, 1 << 30);
     for (int frame = 1; frame <= limit && scene == SCENE_PLAY; frame++) {
@@ -101,7 +101,7 @@ TEST(LiveAndPlayback, PressesAtAnyMomentPlayBackOnTheSameFrames)
         RestlessPlayer player{static_cast<unsigned>(game) + 1};
         release_all_key_counters();
         null_set_clock(1000 + 7919 * game);
-        new_live_game();
+        new_live_game(i_clock_ms());
         scene = SCENE_PLAY;
         std::vector<std::string> live;
         unsigned char keys[256] = {};

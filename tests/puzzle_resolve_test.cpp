@@ -231,20 +231,18 @@ TEST_F(Resolve, AStackOfEmptyCellsClosesInLogSteps)
         boost_gauge = 500;
         clear_wait = 0;
         play_frame = 100;
-        scene = SCENE_PLAY;
-        key_hold[KEY_ESCAPE] = 1;
-        int steps = 0;
+        int steps = 0, full_step = 0;
         while (play_frame == 100 && steps < 20) {
-            resolve_board();
+            full_step = resolve_board();
             steps++;
             if (play_frame == 100) {
                 EXPECT_EQ(combo, 2) << "k " << k;
                 EXPECT_EQ(boost_gauge, 500) << "k " << k;
-                EXPECT_EQ(scene, SCENE_PLAY) << "k " << k;
+                EXPECT_EQ(full_step, 0) << "k " << k;
             }
         }
         EXPECT_EQ(steps, steps_for[k]) << "k " << k;
-        EXPECT_EQ(scene, SCENE_PAUSE) << "k " << k;  // the full-board step reads Escape
+        EXPECT_EQ(full_step, 1) << "k " << k;  // the full-board step, on which Escape may pause
     }
 }
 
@@ -463,16 +461,14 @@ TEST_F(Resolve, EscapeOpensThePauseOnlyOnFullBoardSteps)
         {"full board", &still, 0, SCENE_PAUSE},
     };
     for (const Case& c : cases) {
-        set_board(*c.picture);
-        clear_wait = c.clear_wait;
-        scene = SCENE_PLAY;
-        key_hold[KEY_ESCAPE] = 1;
-        resolve_board();
-        EXPECT_EQ(scene, c.scene_after) << c.name;
-        key_hold[KEY_ESCAPE] = 2;  // held, not pressed
-        scene = SCENE_PLAY;
-        set_board(*c.picture);
-        resolve_board();
-        EXPECT_EQ(scene, SCENE_PLAY) << c.name;
+        for (int escape_counter : {1, 2}) {  // pressed, then held
+            set_board(*c.picture);
+            clear_wait = c.clear_wait;
+            countdown = 0;
+            scene = SCENE_PLAY;
+            key_hold[KEY_ESCAPE] = escape_counter;
+            live_game_frame();
+            EXPECT_EQ(scene, escape_counter == 1 ? c.scene_after : SCENE_PLAY) << c.name << " " << escape_counter;
+        }
     }
 }

@@ -25,7 +25,7 @@ static std::vector<int> board_colors(void)
 TEST(Setup, LiveGameDealsTheClockSeedInBoardOrder)
 {
     null_set_clock(123456789);
-    new_live_game();
+    new_live_game(i_clock_ms());
     EXPECT_EQ(game_seed, 123456789);
     EXPECT_EQ(board_colors(), dealt_colors(123456789));
     // The first draw lands top-left, the 12th at the bottom of column 0, the 13th on top of column 1.
@@ -40,7 +40,7 @@ TEST(Setup, LiveGameDealsTheClockSeedInBoardOrder)
 TEST(Setup, ReplayOfTheSameSeedDealsTheSameBoard)
 {
     null_set_clock(987654);
-    new_live_game();
+    new_live_game(i_clock_ms());
     std::vector<int> live = board_colors();
     for (int i = 0; i < 500; i++)  // whatever was drawn in between
         random_up_to(20);
@@ -75,7 +75,7 @@ TEST(Setup, StartValuesOfBothKinds)
         int replay_mode;
         int pause_return;
     };
-    const Kind kinds[] = {{new_live_game, 0, PAUSE_RETURN_PLAY}, {new_replay_game, 1, PAUSE_RETURN_REPLAY}};
+    const Kind kinds[] = {{[] { new_live_game(i_clock_ms()); }, 0, PAUSE_RETURN_PLAY}, {new_replay_game, 1, PAUSE_RETURN_REPLAY}};
     for (const Kind& kind : kinds) {
         leave_a_game_behind();
         kind.setup();
@@ -100,7 +100,7 @@ TEST(Setup, StartValuesOfBothKinds)
 TEST(Setup, LiveClearsTheLogAndReplayKeepsLogAndSeedButResetsTheHoldCounters)
 {
     null_set_clock(42);
-    new_live_game();
+    new_live_game(i_clock_ms());
     input_log[100] = LOG_UP | LOG_Z;
     input_log[35999] = LOG_X;
     replay_hold[0] = 3;
@@ -117,7 +117,7 @@ TEST(Setup, LiveClearsTheLogAndReplayKeepsLogAndSeedButResetsTheHoldCounters)
     EXPECT_EQ(board_colors(), dealt_colors(777));
 
     replay_hold[0] = 3;
-    new_live_game();
+    new_live_game(i_clock_ms());
     EXPECT_EQ(input_log[100], 0);
     EXPECT_EQ(input_log[35999], 0);
     EXPECT_EQ(replay_hold[0], 3);  // a live game leaves the playback counters alone
@@ -126,7 +126,7 @@ TEST(Setup, LiveClearsTheLogAndReplayKeepsLogAndSeedButResetsTheHoldCounters)
 TEST(Setup, StartingGroupsClearOnTheFirstStepAtComboZero)
 {
     null_set_clock(1);
-    new_live_game();
+    new_live_game(i_clock_ms());
     countdown = 0;
     i_set_drawing(0);
     set_board({"7777--", "------", "------", "------", "------", "------",

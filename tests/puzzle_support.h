@@ -1,9 +1,10 @@
 // Shared by the puzzle tests: boards written as rows of text, and game frames driven by hand.
 #pragma once
 
+#include "platform/i_system.h"
 #include "platform/i_video.h"
 #include "platform/null/i_null.h"
-#include "platform/random.h"
+#include "puzzle/random.h"
 #include "puzzle/clear.h"
 #include "puzzle/controls.h"
 #include "puzzle/game.h"
@@ -78,7 +79,7 @@ inline void start_live_game(int seed)
     i_set_drawing(0);
     release_all_key_counters();
     null_set_clock(seed);
-    new_live_game();
+    new_live_game(i_clock_ms());
     countdown = 0;
     scene = SCENE_PLAY;
 }

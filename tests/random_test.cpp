@@ -1,5 +1,5 @@
 // The seeded generator: the exact words and bounded draws that every stored replay depends on.
-#include "platform/random.h"
+#include "puzzle/random.h"
 
 #include <gtest/gtest.h>
 

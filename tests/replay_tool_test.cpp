@@ -5,6 +5,7 @@
 #include "puzzle/controls.h"
 #include "puzzle/game.h"
 #include "replay/replay_commands.h"
+#include "replay/replay_render.h"
 #include "replay/replay_run.h"
 #include "save/replay_file.h"
 #include "screens/replay_select.h"
@@ -147,7 +148,7 @@ int record_live_game(int seed, unsigned player_seed)
 {
     i_set_drawing(0);
     null_set_clock(seed);
-    new_live_game();
+    new_live_game(i_clock_ms());
     scene = SCENE_PLAY;
     Player player{player_seed};
     for (int frame = 0; scene == SCENE_PLAY && frame < 100000; frame++) {
@@ -165,7 +166,6 @@ protected:
     {
         enter_scratch_dir(true);
         replay_frame_cap = REPLAY_FRAME_CAP;
-        start_rules_only();
     }
     void TearDown() override
     {

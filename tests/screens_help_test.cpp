@@ -3,7 +3,7 @@
 
 #include "screens/help.h"
 #include "screens/title.h"
-#include "shell/assets.h"
+#include "screens/assets.h"
 
 #include <cstring>
 #include <string>

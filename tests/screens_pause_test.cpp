@@ -3,7 +3,7 @@
 
 #include "puzzle/game.h"
 #include "screens/pause.h"
-#include "shell/assets.h"
+#include "screens/assets.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST_F(Pause, HeldEscapeAndOtherKeysDoNotResume)
 TEST_F(Pause, PausedGameResumesWhereItStood)
 {
     null_release_all_keys();
-    new_live_game();
+    new_live_game(i_clock_ms());
     scene = SCENE_PLAY;
     run_passes(COUNTDOWN_FRAMES + 1);
     for (int tries = 0; tries < 600 && scene == SCENE_PLAY; tries++) {

@@ -3,7 +3,7 @@
 
 #include "puzzle/game.h"
 #include "screens/play_field.h"
-#include "shell/assets.h"
+#include "screens/assets.h"
 
 #include <climits>
 
@@ -300,8 +300,7 @@ TEST_F(PlayField, CountdownShowsEachTileForASecondAndCountsDown)
     for (const Case& c : cases) {
         countdown = c.countdown;
         i_clear_screen();
-        countdown_screen();
-        EXPECT_EQ(countdown, c.countdown - 1);
+        draw_countdown();
         int color = 0x40 * (c.tile + 1) << 16;
         EXPECT_EQ(i_screen_pixel(130, 240), color) << "countdown " << c.countdown;
         EXPECT_EQ(i_screen_pixel(130 - 38, 240 - 48), color) << "countdown " << c.countdown;

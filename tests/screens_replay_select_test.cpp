@@ -4,7 +4,7 @@
 #include "puzzle/game.h"
 #include "save/score_file.h"
 #include "screens/replay_select.h"
-#include "shell/assets.h"
+#include "screens/assets.h"
 
 #include <cstring>
 #include <filesystem>

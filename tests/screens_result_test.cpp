@@ -5,7 +5,7 @@
 #include "save/replay_file.h"
 #include "save/score_file.h"
 #include "screens/result.h"
-#include "shell/assets.h"
+#include "screens/assets.h"
 
 #include <filesystem>
 

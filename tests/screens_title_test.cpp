@@ -1,7 +1,7 @@
 // The title: the intro's tumbling corners and random draws, the black frames, the menu.
 #include "screens_support.h"
 
-#include "platform/random.h"
+#include "puzzle/random.h"
 #include "puzzle/game.h"
 #include "save/score_file.h"
 #include "screens/help.h"

@@ -1,15 +1,22 @@
 // Makes the golden replays of the puzzle tests: scripted live games kept as replay files, each
 // with the trace of its re-enactment. Usage: make_golden_replays OUTPUT_FOLDER
-#include "../tests/puzzle_bot.h"
-#include "../tests/puzzle_golden.h"
+#include "puzzle_bot.h"
 
+#include "platform/i_system.h"
+#include "platform/i_video.h"
 #include "platform/null/i_null.h"
+#include "puzzle/playback.h"
 #include "puzzle/resolve.h"
+#include "puzzle/trace.h"
+#include "save/replay_file.h"
+#include "shell/shell.h"
 
 #include <cstdio>
 #include <string>
 
 // Each golden game: its clock seed, the bot's seed, and how long the bot looks for clears.
+enum { GOLDEN_FRAME_LIMIT = 200000 };
+
 struct GoldenScript {
     const char* name;
     int seed;
@@ -25,14 +32,14 @@ struct GameStats {
     int frames, top_combo, boost_steps, clears, boost_clears;
 };
 
-static GameStats play_live(const GoldenScript& script, GoldenReplay& replay)
+static GameStats play_live(const GoldenScript& script)
 {
     GameStats stats{};
     i_set_drawing(0);
     for (int& k : key_hold)
         k = 0;
     null_set_clock(script.seed);
-    new_live_game();
+    new_live_game(i_clock_ms());
     scene = SCENE_PLAY;
     PuzzleBot bot = make_bot(script.bot_seed, script.seek_until);
     while (scene == SCENE_PLAY && stats.frames < GOLDEN_FRAME_LIMIT) {
@@ -48,23 +55,32 @@ static GameStats play_live(const GoldenScript& script, GoldenReplay& replay)
         stats.clears += cleared;
         stats.boost_clears += cleared && boost_active;
     }
-    std::memcpy(replay.log, input_log, INPUT_LOG_FRAMES);
-    replay.seed = game_seed;
-    replay.score = score;
     return stats;
 }
 
-static bool write_trace(const std::string& path, const GoldenReplay& replay)
+struct TraceFile {
+    std::FILE* file;
+    bool ok;
+};
+
+static void write_trace_line(int frame, void* context)
 {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f)
-        return false;
+    TraceFile& trace = *static_cast<TraceFile*>(context);
     char line[TRACE_LINE_MAX];
-    bool ok = true;
-    reenact_golden_replay(replay, [&](int frame) {
-        ok = ok && format_trace_line(line, sizeof line, frame) > 0 && std::fprintf(f, "%s\n", line) > 0;
-    });
-    return std::fclose(f) == 0 && ok;
+    trace.ok = trace.ok && format_trace_line(line, sizeof line, frame) > 0 && std::fprintf(trace.file, "%s\n", line) > 0;
+}
+
+// The trace of the replay file at `replay_path`, re-enacted as every playback is.
+static bool write_trace(const std::string& replay_path, const std::string& path)
+{
+    if (read_replay_path(replay_path.c_str()) != REPLAY_FILE_BYTES)
+        return false;
+    TraceFile trace{std::fopen(path.c_str(), "w"), true};
+    if (!trace.file)
+        return false;
+    start_playback();
+    play_to_end(GOLDEN_FRAME_LIMIT, write_trace_line, &trace);
+    return std::fclose(trace.file) == 0 && trace.ok;
 }
 
 int main(int argc, char** argv)
@@ -75,15 +91,15 @@ int main(int argc, char** argv)
     }
     std::string folder = argv[1];
     for (const GoldenScript& script : scripts) {
-        static GoldenReplay replay;
-        GameStats stats = play_live(script, replay);
+        GameStats stats = play_live(script);
+        int live_score = score;
         std::string base = folder + "/" + script.name;
-        if (!write_golden_replay(base + ".replay", replay) || !write_trace(base + ".trace", replay)) {
+        if (write_replay_path((base + ".replay").c_str()) != 0 || !write_trace(base + ".replay", base + ".trace")) {
             std::fprintf(stderr, "cannot write %s\n", base.c_str());
             return 1;
         }
         std::printf("%s: %d frames, score %d, %d clears (%d in BOOST), top combo %d, %d frames in BOOST\n",
-                    script.name, stats.frames, replay.score, stats.clears, stats.boost_clears, stats.top_combo,
+                    script.name, stats.frames, live_score, stats.clears, stats.boost_clears, stats.top_combo,
                     stats.boost_steps);
     }
     return 0;

@@ -1,10 +1,13 @@
 // vireel-replay: checks, traces and renders replay files with the game's own code, headless.
+// Everything but render needs the rules alone; render runs vireel-render, which draws.
 #include "replay/replay_commands.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 static const char usage_text[] =
     "usage: vireel-replay info FILE\n"
@@ -44,6 +47,37 @@ static int parse_frame(const char* text, int* frame)
     return 0;
 }
 
+// The drawing program beside this one: in the same folder (a build), or in
+// ../libexec/vireel/ (an installed prefix, wherever it was moved).
+static const char* const RENDER_PROGRAM_PLACES[] = {"vireel-render", "../libexec/vireel/vireel-render"};
+
+// Runs vireel-render FILE OUT FRAME in place of this process; returns only when it cannot.
+static int run_render_program(const char* file, const char* out, int frame)
+{
+    char self[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "vireel-replay: cannot find where this program lives\n");
+        return REPLAY_EXIT_FAILED;
+    }
+    self[length] = '\0';
+    char* slash = std::strrchr(self, '/');
+    *slash = '\0';
+    char frame_text[16];
+    std::snprintf(frame_text, sizeof frame_text, "%d", frame);
+    for (const char* place : RENDER_PROGRAM_PLACES) {
+        char program[PATH_MAX];
+        if (std::snprintf(program, sizeof program, "%s/%s", self, place) >= static_cast<int>(sizeof program))
+            continue;
+        if (access(program, X_OK) != 0)
+            continue;
+        std::fflush(nullptr);
+        execl(program, program, file, out, frame_text, static_cast<char*>(nullptr));
+    }
+    std::fprintf(stderr, "vireel-replay: cannot run vireel-render, which draws the frames\n");
+    return REPLAY_EXIT_FAILED;
+}
+
 // render FILE OUT [--frame N], the option before, between or after the two names.
 static int render_command(int argc, char** argv)
 {
@@ -67,8 +101,7 @@ static int render_command(int argc, char** argv)
         return usage_error("OUT must end in .png, .mp4 or .webm");
     if (frame > 0 && kind != RENDER_PNG)
         return usage_error("--frame goes with a .png; a video holds every frame");
-    start_with_drawing(stderr);
-    return replay_render(names[0], names[1], frame, stderr);
+    return run_render_program(names[0], names[1], frame);
 }
 
 static int run_command(int argc, char** argv)
@@ -81,7 +114,6 @@ static int run_command(int argc, char** argv)
     if (std::strcmp(command, "verify") == 0) {
         if (rest < 1)
             return usage_error("verify needs at least one FILE");
-        start_rules_only();
         return replay_verify(args, rest, stdout, stderr);
     }
     bool info = std::strcmp(command, "info") == 0;
@@ -89,7 +121,6 @@ static int run_command(int argc, char** argv)
         return usage_error("unknown command");
     if (rest != 1)
         return usage_error(info ? "info takes one FILE" : "trace takes one FILE");
-    start_rules_only();
     return info ? replay_info(args[0], stdout, stderr) : replay_trace(args[0], stdout, stderr);
 }
 
@@ -102,7 +133,5 @@ int main(int argc, char** argv)
     }
     if (argc < 2)
         return usage_error("no command given");
-    int status = run_command(argc, argv);
-    stop_tool();
-    return status;
+    return run_command(argc, argv);
 }

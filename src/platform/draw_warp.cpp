@@ -18,11 +18,13 @@ static unsigned sampled_row[ROW_MAX];  // one screen row's worth of looked-up im
 
 // The inverse mapping of an affine draw: image (u, v) at screen point (x, y) is
 // (u0, v0) + (ux, vx) (x - ox) + (uy, vy) (y - oy).
+namespace {
 struct AffineMap {
     double ox, oy;
     double u0, v0;
     double ux, uy, vx, vy;
 };
+}  // namespace
 
 static long long floor_div(long long a, long long b)  // b > 0
 {
@@ -152,10 +154,12 @@ static int row_crossings(const double corner_x[4], const double corner_y[4], dou
 
 // Point (px, py) relative to corner 0 of a bilinear patch p0 + u e + v f + u v g: the (u, v) in
 // [0, 1) x [0, 1) that lands there, if one does. Solves v^2 (g x f) + v (e x f + h x g) + h x e = 0.
+namespace {
 struct BilinearPatch {
     double ex, ey, fx, fy, gx, gy;
     double g_cross_f, e_cross_f;
 };
+}  // namespace
 
 static int patch_point(const BilinearPatch* p, double hx, double hy, double* u_out, double* v_out)
 {

@@ -6,7 +6,7 @@ enum { KEY_COUNT = 256 };
 
 // Called by the shell once at start-up, before anything is loaded. Takes the single-instance
 // lock, opens the 640 x 480 window titled `title` (or the headless frame), sets up drawing,
-// the keyboard and the default font, and seeds the random generator from the clock.
+// the keyboard and the default font.
 // Returns 0, or -1 when the platform cannot start (another copy already running included);
 // on -1 nothing has been opened and nothing needs shutting down.
 int i_start(const char* title);
@@ -33,3 +33,8 @@ void i_sleep_ms(int ms);
 
 // Called by the shell once at the end: releases images, fonts, the window and the lock.
 void i_shutdown(void);
+
+// The part of start-up and shut-down both back ends share, called by their i_start and
+// i_shutdown: the back buffer and the text renderer, with its default font.
+void start_drawing(void);
+void stop_drawing(void);

@@ -32,6 +32,7 @@ static const unsigned OPAQUE = 0xFF000000u;
 static const unsigned RGB_MASK = 0x00FFFFFFu;
 
 // A font of the game: its own face, and the gothic after it for glyphs the face lacks.
+namespace {
 struct GameFont {
     int face_count;  // 0: the font could not be made and draws nothing
     int edged;
@@ -39,6 +40,7 @@ struct GameFont {
     int ascent;  // where every face's baseline sits, from the top of the cell
     TTF_Font* faces[FACES_PER_FONT];
 };
+}  // namespace
 
 static int text_ready;  // SDL_ttf is up
 static FaceFile gothic_file;
@@ -48,6 +50,7 @@ static GameFont made_fonts[MADE_FONT_MAX];
 static int made_font_count;
 
 // A string rendered once in one font and colour pair, kept for the frames that draw it again.
+namespace {
 struct CachedText {
     int in_use;
     std::uint64_t hash;
@@ -63,8 +66,10 @@ struct CachedText {
     unsigned* pixels;  // 0xAARRGGBB, w x h
     char* text;
 };
+}  // namespace
 
 // What a cached string is found by.
+namespace {
 struct TextKey {
     std::uint64_t hash;
     int font;
@@ -73,6 +78,7 @@ struct TextKey {
     const char* text;
     int bytes;
 };
+}  // namespace
 
 static CachedText cache[CACHE_ENTRIES];
 static long cache_pixels;  // pixels held by all entries together, kept under the budget
@@ -80,11 +86,13 @@ static std::uint64_t cache_clock;
 static int rasterised_count;
 
 // A stretch of the text that one face draws: bytes [start, end) of clean_text.
+namespace {
 struct TextRun {
     int face;
     int start;
     int end;
 };
+}  // namespace
 
 static char clean_text[TEXT_FORMAT_MAX + 1];
 static TextRun text_runs[TEXT_FORMAT_MAX];

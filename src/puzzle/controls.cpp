@@ -2,9 +2,6 @@
 #include "puzzle/controls.h"
 
 #include "puzzle/game.h"
-#include "shell/shell.h"
-
-enum { CURSOR_MIN = 1, CURSOR_MAX_COL = BOARD_COLUMNS - 1, CURSOR_MAX_ROW = BOARD_ROWS - 1 };
 
 static void move_up(void)
 {
@@ -32,19 +29,20 @@ static void move_right(void)
 
 // The keys in the order both routines handle them: moves first, so a turn pressed with a move
 // acts at the new corner, and Z before X, so both together leave the board as it was.
+namespace {
 struct ControlKey {
-    int code;     // key_hold index
     int log_bit;  // its bit in an input log entry
     int hold;     // its playback hold counter (the bit's position)
     void (*action)(void);
 };
+}  // namespace
 static const ControlKey control_keys[] = {
-    {KEY_UP, LOG_UP, 0, move_up},
-    {KEY_DOWN, LOG_DOWN, 2, move_down},
-    {KEY_LEFT, LOG_LEFT, 3, move_left},
-    {KEY_RIGHT, LOG_RIGHT, 1, move_right},
-    {KEY_Z, LOG_Z, 4, turn_clockwise},
-    {KEY_X, LOG_X, 5, turn_counter_clockwise},
+    {LOG_UP, 0, move_up},
+    {LOG_DOWN, 2, move_down},
+    {LOG_LEFT, 3, move_left},
+    {LOG_RIGHT, 1, move_right},
+    {LOG_Z, 4, turn_clockwise},
+    {LOG_X, 5, turn_counter_clockwise},
 };
 
 // Once time is up the keys stay dead, unless a chain that started in time is still running.
@@ -64,16 +62,13 @@ void forget_waiting_presses(void)
     last_controls_step = -1;
 }
 
-void live_controls(void)
+void live_controls(int pressed_now)
 {
     if (controls_locked()) {
         waiting_presses = 0;  // never logged, so never played back either
         return;
     }
-    int presses = waiting_presses;
-    for (const ControlKey& key : control_keys)
-        if (key_pressed(key.code))
-            presses |= key.log_bit;
+    int presses = waiting_presses | (pressed_now & LOG_KEYS);
     bool first_frame_of_step = play_frame != last_controls_step;
     last_controls_step = play_frame;
     if (!first_frame_of_step) {

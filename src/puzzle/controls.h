@@ -3,11 +3,13 @@
 
 // Bits of an input log entry.
 enum { LOG_UP = 0x01, LOG_RIGHT = 0x02, LOG_DOWN = 0x04, LOG_LEFT = 0x08, LOG_Z = 0x10, LOG_X = 0x20 };
+enum { LOG_KEYS = LOG_UP | LOG_RIGHT | LOG_DOWN | LOG_LEFT | LOG_Z | LOG_X };
 
-// Called by the live game frame when no clear animation runs: moves, turns and records the
-// keys pressed this frame (on the first frame of a step; later frames of a falling step keep
-// their presses for the next step's first frame, when playback performs them too).
-void live_controls(void);
+// Called by the live game frame when no clear animation runs, with the LOG_* bits of the keys
+// pressed this frame: moves, turns and records them (on the first frame of a step; later frames
+// of a falling step keep their presses for the next step's first frame, when playback performs
+// them too).
+void live_controls(int pressed_now);
 // Called by both game setups and by the clear animation: presses made on later frames of a
 // falling step wait for the next step; none carries into another game or past a clear.
 void forget_waiting_presses(void);

@@ -1,8 +1,7 @@
 // The board and per-game state, and the set-up of a live game or a playback.
 #include "puzzle/game.h"
 
-#include "platform/i_system.h"
-#include "platform/random.h"
+#include "puzzle/random.h"
 #include "puzzle/controls.h"
 
 #include <cstring>
@@ -51,9 +50,9 @@ static void reset_game_state(void)
     cursor_row = START_CURSOR_ROW;
 }
 
-void new_live_game(void)
+void new_live_game(int seed)
 {
-    game_seed = i_clock_ms();
+    game_seed = seed;
     std::memset(input_log, 0, sizeof input_log);
     seed_random(game_seed);
     deal_board();

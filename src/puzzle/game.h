@@ -7,6 +7,8 @@ enum { LINK_UP = 1, LINK_RIGHT = 2, LINK_DOWN = 4, LINK_LEFT = 8 };
 enum { INPUT_LOG_FRAMES = 36000, REPLAY_KEY_COUNT = 6 };
 enum { COUNTDOWN_FRAMES = 180, START_TIME_LIMIT = 3600, START_CURSOR_COL = 3, START_CURSOR_ROW = 6 };
 enum { PAUSE_RETURN_PLAY = 1, PAUSE_RETURN_REPLAY = 2 };
+// The cursor sits on a corner inside the field: columns 1..5, rows 1..11.
+enum { CURSOR_MIN = 1, CURSOR_MAX_COL = BOARD_COLUMNS - 1, CURSOR_MAX_ROW = BOARD_ROWS - 1 };
 
 struct Cell {
     int color;  // 0..8, or COLOR_EMPTY
@@ -35,9 +37,9 @@ extern int game_seed;
 extern unsigned char input_log[INPUT_LOG_FRAMES];
 extern int replay_hold[REPLAY_KEY_COUNT];  // playback hold counters, one per log bit
 
-// Called by the title menu right after it sets the play scene: seeds from the clock, clears
-// the log, deals the board and resets the game state.
-void new_live_game(void);
+// Called by the title menu right after it sets the play scene, with the clock as `seed`:
+// seeds the generator, clears the log, deals the board and resets the game state.
+void new_live_game(int seed);
 // Called by the replay selection after loading a replay file: seeds from game_seed, keeps the
 // log, deals the same board and resets the game state for playback.
 void new_replay_game(void);

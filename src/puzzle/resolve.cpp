@@ -1,8 +1,7 @@
 // The rule step: pieces fall and refill, groups are labelled and cleared, pay, combo and BOOST.
 #include "puzzle/resolve.h"
 
-#include "platform/random.h"
-#include "shell/shell.h"
+#include "puzzle/random.h"
 
 #include <cstring>
 
@@ -12,10 +11,12 @@ int cleared_this_step;
 int saved_colors[BOARD_CELLS];
 
 // Pay per cleared piece at chain length c (the combo when the step began): base + per_combo x c.
+namespace {
 struct Pay {
     int base;
     int per_combo;
 };
+}  // namespace
 static const Pay NORMAL_SCORE = {10, 8};
 static const Pay NORMAL_TIME = {15, 10};
 static const Pay NORMAL_GAUGE = {10, 25};
@@ -238,7 +239,7 @@ void boost_drain_step(void)
     }
 }
 
-// A full board: clears and pay, the chain count, BOOST, one step of play, and Escape.
+// A full board: clears and pay, the chain count, BOOST, one step of play.
 static void finish_full_step(bool clears)
 {
     cleared_this_step = 0;
@@ -250,20 +251,18 @@ static void finish_full_step(bool clears)
     if (boost_active == 1)
         boost_drain_step();
     play_frame++;
-    if (key_pressed(KEY_ESCAPE))
-        scene = SCENE_PAUSE;
 }
 
-void resolve_board(void)
+int resolve_board(void)
 {
     if (clear_wait > 0) {
         still_valid = false;
         reset_labels();
-        return;  // the animation shows unlinked pieces
+        return 0;  // the animation shows unlinked pieces
     }
     if (board_is_still()) {
         finish_full_step(false);  // the same still board as last step: same labels, nothing to clear
-        return;
+        return 1;
     }
     still_valid = false;
     bool full = copy_colors_into_frame();
@@ -273,8 +272,9 @@ void resolve_board(void)
     }
     bool clears = label_groups();
     if (!full)
-        return;  // pieces still falling: time, chain, BOOST and Escape stand still
+        return 0;  // pieces still falling: time, chain, BOOST and the pause stand still
     if (!clears)
         remember_still_board();
     finish_full_step(clears);
+    return 1;
 }

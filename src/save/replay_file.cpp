@@ -1,4 +1,4 @@
-// Reading and writing the replay slot files: the 36000-byte input log, then the seed and the score.
+// Reading and writing replay files: the 36000-byte input log, then the seed and the score.
 #include "save/replay_file.h"
 
 #include "puzzle/game.h"
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-enum { SEED_OFFSET = INPUT_LOG_FRAMES, SCORE_OFFSET = INPUT_LOG_FRAMES + 4 };
+static_assert(REPLAY_SEED_OFFSET == INPUT_LOG_FRAMES, "the log fills the front of a replay file");
 
 static unsigned char replay_bytes[REPLAY_FILE_BYTES];  // one file's bytes on their way in or out
 
@@ -22,37 +22,46 @@ static int replay_file_name(int slot, char* path, int capacity)
 
 static bool valid_slot(int slot) { return slot >= 1 && slot <= 3; }
 
+void encode_replay(unsigned char* bytes)
+{
+    std::memcpy(bytes, input_log, INPUT_LOG_FRAMES);
+    put_le32(bytes + REPLAY_SEED_OFFSET, game_seed);
+    put_le32(bytes + REPLAY_SCORE_OFFSET, score);
+}
+
+void decode_replay(const unsigned char* bytes, int count)
+{
+    std::memcpy(input_log, bytes, static_cast<size_t>(count < INPUT_LOG_FRAMES ? count : INPUT_LOG_FRAMES));
+    if (count >= REPLAY_SEED_OFFSET + 4)
+        game_seed = get_le32(bytes + REPLAY_SEED_OFFSET);
+    if (count >= REPLAY_SCORE_OFFSET + 4)
+        score = get_le32(bytes + REPLAY_SCORE_OFFSET);
+}
+
+int write_replay_path(const char* path)
+{
+    encode_replay(replay_bytes);
+    return write_file_atomically(path, replay_bytes, REPLAY_FILE_BYTES);
+}
+
 void write_replay_file(int slot)
 {
-    if (!valid_slot(slot))
-        return;
-    std::memcpy(replay_bytes, input_log, INPUT_LOG_FRAMES);
-    put_le32(replay_bytes + SEED_OFFSET, game_seed);
-    put_le32(replay_bytes + SCORE_OFFSET, score);
     char path[SAVE_PATH_MAX];
-    if (replay_file_name(slot, path, sizeof path) == 0)
-        write_file_atomically(path, replay_bytes, REPLAY_FILE_BYTES);
+    if (valid_slot(slot) && replay_file_name(slot, path, sizeof path) == 0)
+        write_replay_path(path);
 }
 
 int read_replay_path(const char* path)
 {
     int count = read_whole_file(path, replay_bytes, REPLAY_FILE_BYTES);
-    if (count < 0)
-        return -1;
-    // A short file gives the log as far as it goes and the values it holds whole.
-    std::memcpy(input_log, replay_bytes, static_cast<size_t>(count < INPUT_LOG_FRAMES ? count : INPUT_LOG_FRAMES));
-    if (count >= SEED_OFFSET + 4)
-        game_seed = get_le32(replay_bytes + SEED_OFFSET);
-    if (count >= SCORE_OFFSET + 4)
-        score = get_le32(replay_bytes + SCORE_OFFSET);
+    if (count >= 0)
+        decode_replay(replay_bytes, count);
     return count;
 }
 
 void read_replay_file(int slot)
 {
-    if (!valid_slot(slot))
-        return;
     char path[SAVE_PATH_MAX];
-    if (replay_file_name(slot, path, sizeof path) == 0)
+    if (valid_slot(slot) && replay_file_name(slot, path, sizeof path) == 0)
         read_replay_path(path);
 }

@@ -1,7 +1,8 @@
-// "replay1.dat" to "replay3.dat": a game's input log, seed and score.
+// "replay1.dat" to "replay3.dat", and any other replay file: a game's input log, seed and score.
 #pragma once
 
-enum { REPLAY_FILE_BYTES = 36008 };
+// The layout: the 36000-byte input log, then the seed and the score as little-endian int32.
+enum { REPLAY_SEED_OFFSET = 36000, REPLAY_SCORE_OFFSET = REPLAY_SEED_OFFSET + 4, REPLAY_FILE_BYTES = REPLAY_SCORE_OFFSET + 4 };
 
 // Called by the result screen: writes input_log, game_seed and score to the slot's file (1..3),
 // atomically, so the replay that was there survives a failed write.
@@ -9,7 +10,17 @@ void write_replay_file(int slot);
 // Called by the replay selection: reads the slot's file (1..3) into input_log, game_seed and
 // score, as far as it goes; a missing file leaves memory as it is.
 void read_replay_file(int slot);
-// The same read from any path (the replay tool). Returns the number of bytes taken (at most
-// REPLAY_FILE_BYTES; a longer file's excess is not read), or -1 when it could not be opened
-// (memory unchanged).
+
+// The same read from any path (the replay tool, the tests). Returns the number of bytes taken
+// (at most REPLAY_FILE_BYTES; a longer file's excess is not read), or -1 when it could not be
+// opened (memory unchanged).
 int read_replay_path(const char* path);
+// The same write to any path (the golden-replay maker, the tests). Returns 0 or -1.
+int write_replay_path(const char* path);
+
+// The bytes of a replay file, `count` of them (a short file gives the log as far as it goes and
+// the values it holds whole), into input_log, game_seed and score. Called by read_replay_path
+// and by whoever holds a replay in memory.
+void decode_replay(const unsigned char* bytes, int count);
+// input_log, game_seed and score as the REPLAY_FILE_BYTES of a replay file.
+void encode_replay(unsigned char* bytes);

@@ -3,7 +3,7 @@
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
-#include "shell/shell.h"
+#include "screens/scene.h"
 
 #include <cstring>
 
@@ -34,6 +34,7 @@ char help_line[HELP_PAGE_LINES][HELP_LINE_BYTES];
 int help_page;
 int help_tick;
 int help_reveal;
+int help_line_len[HELP_LINE_COUNT];
 
 // Two Shift-JIS bytes, one full-width character, every third frame.
 enum { REVEAL_FRAMES = 3, REVEAL_BYTES = 2 };
@@ -93,6 +94,12 @@ int sjis_length(const char* utf8)
         total += width;
     }
     return total;
+}
+
+void measure_help_lines(void)
+{
+    for (int k = 0; k < HELP_LINE_COUNT; k++)
+        help_line_len[k] = sjis_length(help_text[k]);
 }
 
 // Number of UTF-8 bytes of `utf8` that make up its first `sjis_bytes` Shift-JIS bytes; a

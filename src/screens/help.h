@@ -1,7 +1,7 @@
 // The five help pages, typed out a character at a time.
 #pragma once
 
-#include "shell/assets.h"
+#include "screens/assets.h"
 
 enum { HELP_LINE_BYTES = 100, HELP_PAGE_LINES = 3 };
 
@@ -10,10 +10,15 @@ extern char help_line[HELP_PAGE_LINES][HELP_LINE_BYTES];  // what is revealed of
 extern int help_page;    // 0..4 (5 only in the frame that leaves)
 extern int help_tick;    // frames on the current page
 extern int help_reveal;  // help_tick / 3; the page shows 2 x help_reveal Shift-JIS bytes
+// Byte length of each help line counted as Shift-JIS (full-width 2, ASCII 1).
+extern int help_line_len[HELP_LINE_COUNT];
 
 // Shift-JIS byte length of a UTF-8 string: 1 per ASCII or half-width katakana character,
-// 2 per other character. Used by load_help_assets for help_line_len.
+// 2 per other character. Used by measure_help_lines for help_line_len.
 int sjis_length(const char* utf8);
+
+// Called by game_start once: measures the help lines into help_line_len.
+void measure_help_lines(void);
 
 // Called by the frame loop once a pass while scene is SCENE_HELP.
 void help_screen(void);

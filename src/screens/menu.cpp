@@ -1,8 +1,8 @@
 // The look and the Up/Down handling shared by the three menus.
 #include "screens/menu.h"
 
-#include "shell/assets.h"
-#include "shell/shell.h"
+#include "screens/assets.h"
+#include "screens/scene.h"
 
 int menu_font(int selected) { return selected ? font_large : font_small; }
 

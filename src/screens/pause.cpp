@@ -4,8 +4,8 @@
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "puzzle/game.h"
-#include "shell/assets.h"
-#include "shell/shell.h"
+#include "screens/assets.h"
+#include "screens/scene.h"
 
 enum { PAUSE_TEXT_X = 30, PAUSE_TEXT_Y = 200, PAUSE_TEXT_COLOR = 0xFF0000, PAUSE_TEXT_EDGE = 0x000000 };
 

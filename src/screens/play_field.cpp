@@ -1,10 +1,13 @@
-// The play field: background, frame, pieces, cursor, gauge, banner, status lines; and the countdown.
+// The play field: background, frame, pieces, cursor, gauge, banner, status lines; the countdown, breaking pieces and "TIME UP".
 #include "screens/play_field.h"
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "puzzle/clear.h"
+#include "puzzle/frame.h"
 #include "puzzle/game.h"
-#include "shell/assets.h"
+#include "puzzle/resolve.h"
+#include "screens/assets.h"
 
 enum { FIELD_LEFT = 10, FIELD_RIGHT = 250, CELL_SIZE = 40, CELL_HALF = CELL_SIZE / 2 };
 
@@ -12,7 +15,7 @@ enum { FIELD_LEFT = 10, FIELD_RIGHT = 250, CELL_SIZE = 40, CELL_HALF = CELL_SIZE
 enum { PIECE_COLORS = TOP_COLOR + 1, ALL_LINKS = LINK_UP | LINK_RIGHT | LINK_DOWN | LINK_LEFT };
 
 // The gauge stands on the bottom edge at the right of the field; a full gauge fills the height.
-enum { GAUGE_LEFT = FIELD_RIGHT, GAUGE_RIGHT = 260, GAUGE_FULL = 1800 };
+enum { GAUGE_LEFT = FIELD_RIGHT, GAUGE_RIGHT = 260, GAUGE_FULL = BOOST_FULL };
 enum { STRIP_COUNT = 96, STRIP_HEIGHT = 5 };
 
 // "BOOST!" shows for the first 59 drain steps of BOOST, which starts at 1799.
@@ -23,6 +26,15 @@ enum { STATUS_X = 380, TIME_Y = 70, POINT_Y = 100, COMBO_Y = 130, STATUS_COLOR =
 enum { FRAMES_PER_SECOND = 60 };
 
 enum { COUNTDOWN_X = 130, COUNTDOWN_Y = 240 };
+enum { TIME_UP_X = 10, TIME_UP_Y = 200, TIME_UP_COLOR = 0xFF0000, EDGE_BLACK = 0 };
+
+// Breaking pieces: each cell's break tile, then its glow added on top, growing with the stage.
+enum { GLOW_STRENGTH = 190 };
+static const double GLOW_GROWTH = 7.5;  // frames of breaking per unit of glow scale
+
+// Centre of the cell in column c, row r.
+static int cell_x(int c) { return FIELD_LEFT + CELL_HALF + CELL_SIZE * c; }
+static int cell_y(int r) { return CELL_HALF + CELL_SIZE * r; }
 
 static const int powers_of_ten[SCORE_DIGITS] = {1, 10, 100, 1000, 10000, 100000};
 
@@ -44,8 +56,8 @@ static void draw_pieces(void)
             const Cell& cell = board[c][r];
             if (cell.color < 0 || cell.color > TOP_COLOR || cell.links < 0 || cell.links > ALL_LINKS)
                 continue;  // empty (or a value no tile exists for)
-            i_draw_image_rotated(FIELD_LEFT + CELL_HALF + CELL_SIZE * c, CELL_HALF + CELL_SIZE * r, 1.0, 0.0,
-                                 piece_tiles[cell.color + PIECE_COLORS * cell.links], IMAGE_TRANSPARENT);
+            i_draw_image_rotated(cell_x(c), cell_y(r), 1.0, 0.0, piece_tiles[cell.color + PIECE_COLORS * cell.links],
+                                 IMAGE_TRANSPARENT);
         }
     }
 }
@@ -143,9 +155,68 @@ static int countdown_tile(void)
     return countdown_tiles[0];
 }
 
-void countdown_screen(void)
+void draw_countdown(void)
 {
     i_draw_image(0, 0, back_image, IMAGE_TRANSPARENT);
     i_draw_image_rotated(COUNTDOWN_X, COUNTDOWN_Y, 1.0, 0.0, countdown_tile(), IMAGE_TRANSPARENT);
-    countdown--;
+}
+
+static void draw_whole_piece(int x, int y, int color)
+{
+    i_draw_image_rotated(x, y, 1.0, 0.0, piece_tiles[color], IMAGE_TRANSPARENT);
+}
+
+// Each cell gets its break tile and then its glow, so the next cell's tile covers this glow.
+static void draw_breaking_piece(int x, int y, int color, int w)
+{
+    int stage = (BREAK_START - w) / FRAMES_PER_BREAK_STAGE;
+    i_draw_image_rotated(x, y, 1.0, 0.0, break_tiles[color + PIECE_COLORS * stage], IMAGE_TRANSPARENT);
+    i_set_blend(BLEND_ADD, GLOW_STRENGTH);
+    i_draw_image_rotated(x, y, (BREAK_START - w) / GLOW_GROWTH, 0.0, effect_tiles[color], IMAGE_TRANSPARENT);
+    i_set_blend(BLEND_NONE, 0);
+}
+
+void draw_cleared_pieces(void)
+{
+    int w = clear_wait;
+    if (w <= VANISHED || !i_drawing())
+        return;
+    for (int c = 0; c < BOARD_COLUMNS; c++) {
+        for (int r = 0; r < BOARD_ROWS; r++) {
+            int color = breaking[c][r];
+            if (color == COLOR_EMPTY)
+                continue;
+            if (w > BREAK_START)
+                draw_whole_piece(cell_x(c), cell_y(r), color);
+            else
+                draw_breaking_piece(cell_x(c), cell_y(r), color, w);
+        }
+    }
+}
+
+void draw_time_up(void)
+{
+    if (time_is_up())
+        i_draw_font_text(TIME_UP_X, TIME_UP_Y, TIME_UP_COLOR, font_banner, EDGE_BLACK, "TIME UP");
+}
+
+void draw_game_layer(int layer)
+{
+    switch (layer) {
+    case DRAW_COUNTDOWN:
+        draw_countdown();
+        break;
+    case DRAW_FIELD:
+        draw_play_field();
+        break;
+    case DRAW_CLEAR:
+        draw_cleared_pieces();
+        break;
+    case DRAW_TOP:
+        draw_boost_banner();  // once more, over the clear animation
+        draw_time_up();
+        break;
+    default:
+        break;
+    }
 }

@@ -1,8 +1,17 @@
-// Drawing of a game in progress: the countdown, the field, the gauge, the banner and the status lines.
+// Drawing of a game in progress: the countdown, the field, the gauge, the banner, the status lines, breaking pieces, "TIME UP".
 #pragma once
 
-// Called by the game frame while countdown > 0 instead of the whole game step; counts down.
-void countdown_screen(void);
+// Called by the game frame (through draw_game_layer) at each of its drawing points: the
+// countdown picture, the field, the breaking pieces of a clear, the banner and "TIME UP" on top.
+// Tests and the replay renderer call it the same way.
+void draw_game_layer(int layer);
+
+// The layers one by one. The countdown picture while countdown > 0.
+void draw_countdown(void);
+// The pieces of the clear under way, whole and then breaking with their glow, by clear_wait.
+void draw_cleared_pieces(void);
+// "TIME UP" once time is up.
+void draw_time_up(void);
 // Called by the game frame after resolve_board: background, frame, pieces, cursor, gauge,
 // banner and the three status lines.
 void draw_play_field(void);

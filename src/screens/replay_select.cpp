@@ -7,8 +7,8 @@
 #include "save/replay_file.h"
 #include "save/score_file.h"
 #include "screens/menu.h"
-#include "shell/assets.h"
-#include "shell/shell.h"
+#include "screens/assets.h"
+#include "screens/scene.h"
 
 int replay_choice = 1;
 

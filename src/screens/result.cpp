@@ -8,8 +8,8 @@
 #include "save/score_file.h"
 #include "screens/menu.h"
 #include "screens/play_field.h"
-#include "shell/assets.h"
-#include "shell/shell.h"
+#include "screens/assets.h"
+#include "screens/scene.h"
 
 int result_choice = 1;
 

@@ -1,15 +1,16 @@
 // The title screen: the tumbling-picture intro once per run, then the main menu.
 #include "screens/title.h"
 
+#include "platform/i_system.h"
 #include "platform/i_text.h"
 #include "platform/i_video.h"
-#include "platform/random.h"
+#include "puzzle/random.h"
 #include "puzzle/game.h"
 #include "save/score_file.h"
 #include "screens/help.h"
 #include "screens/menu.h"
-#include "shell/assets.h"
-#include "shell/shell.h"
+#include "screens/assets.h"
+#include "screens/scene.h"
 
 #include <climits>
 #include <cmath>
@@ -39,10 +40,12 @@ enum { NAME_COLOR = 0xFFAA00, VERSION_X = 400, VERSION_Y = 80, HI_SCORE_X = 30, 
 
 enum { ITEM_GAME_START = 1, ITEM_REPLAY = 2, ITEM_HELP = 3, ITEM_EXIT = 4 };
 
+namespace {
 struct TitleItem {
     const char* label;
     int x, y;
 };
+}  // namespace
 // Item k of the menu is row k - 1.
 static const TitleItem title_items[MENU_ITEM_COUNT] = {
     {"Game Start", 400, 240},
@@ -128,7 +131,7 @@ static void confirm_title_choice(void)
     switch (title_choice) {
     case ITEM_GAME_START:
         scene = SCENE_PLAY;  // set before the game is dealt
-        new_live_game();
+        new_live_game(i_clock_ms());
         break;
     case ITEM_REPLAY:
         scene = SCENE_REPLAY_SELECT;
@@ -154,6 +157,8 @@ static void menu_frame(void)
     if (key_pressed(KEY_Z))
         confirm_title_choice();
 }
+
+void start_title(void) { title_frame = 0; }
 
 void title_screen(void)
 {

@@ -1,31 +1,50 @@
-// The frame of a live game and of a playback: the order in which the rule steps and the drawing run.
+// The frame of a live game and of a playback: the frame's keys in, the play field drawn, the scene switched.
 #include "shell/shell.h"
 
-#include "puzzle/clear.h"
 #include "puzzle/controls.h"
+#include "puzzle/frame.h"
 #include "puzzle/game.h"
-#include "puzzle/resolve.h"
 #include "screens/play_field.h"
 
-// Both kinds of game frame differ only in where the controls come from.
-static void game_frame(void (*controls)(void))
+// The keys of the moves and turns, one row a key, and the input log bit each one sets.
+namespace {
+struct ControlKey {
+    int code;
+    int log_bit;
+};
+}  // namespace
+static const ControlKey control_keys[] = {
+    {KEY_UP, LOG_UP},
+    {KEY_RIGHT, LOG_RIGHT},
+    {KEY_DOWN, LOG_DOWN},
+    {KEY_LEFT, LOG_LEFT},
+    {KEY_Z, LOG_Z},
+    {KEY_X, LOG_X},
+};
+
+int pressed_log_bits(void)
 {
-    if (countdown > 0) {
-        countdown_screen();
-        return;
-    }
-    resolve_board();
-    draw_play_field();
-    if (clear_wait > 0) {
-        clear_animation();
-        clear_wait--;
-    } else {
-        controls();
-    }
-    draw_boost_banner();  // once more, over the clear animation
-    time_up_check();
+    int bits = 0;
+    for (const ControlKey& key : control_keys)
+        if (key_pressed(key.code))
+            bits |= key.log_bit;
+    return bits;
 }
 
-void live_game_frame(void) { game_frame(live_controls); }
+static FrameInput frame_input(void)
+{
+    return FrameInput{pressed_log_bits(), key_pressed(KEY_ESCAPE), key_pressed(KEY_Z)};
+}
 
-void replay_game_frame(void) { game_frame(replay_controls); }
+// The end of a live game leads to its result; the end of a playback back to the replays.
+static void follow_frame(int outcome)
+{
+    if (outcome == FRAME_ENDS)
+        scene = replay_mode == 0 ? SCENE_RESULT : SCENE_REPLAY_SELECT;
+    else if (outcome == FRAME_PAUSES)
+        scene = SCENE_PAUSE;
+}
+
+void live_game_frame(void) { follow_frame(live_frame(frame_input(), draw_game_layer)); }
+
+void replay_game_frame(void) { follow_frame(playback_frame(frame_input(), draw_game_layer)); }

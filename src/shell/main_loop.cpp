@@ -4,16 +4,14 @@
 #include "platform/i_system.h"
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "puzzle/random.h"
 #include "save/score_file.h"
 #include "screens/help.h"
 #include "screens/pause.h"
 #include "screens/replay_select.h"
 #include "screens/result.h"
 #include "screens/title.h"
-#include "shell/assets.h"
-
-int scene;
-int key_hold[256];
+#include "screens/assets.h"
 
 float fps_value;      // last measured frame rate, shown bottom right
 int fps_frame_count;  // passes since the last time stamp, 0..60
@@ -24,10 +22,12 @@ enum { FPS_COLOR_GAME = 0xFF0000, FPS_COLOR_MENU = 0xFFAA00 };
 
 // What runs in a frame of each scene; values without a row (7 to 12, or anything unknown)
 // run no screen.
+namespace {
 struct SceneRow {
     int scene;
     void (*screen)(void);
 };
+}  // namespace
 static const SceneRow scene_table[] = {
     {SCENE_TITLE, title_screen},
     {SCENE_PLAY, live_game_frame},
@@ -92,9 +92,12 @@ int game_start(void)
     fps_value = 0.0f;
     fps_stamp = 0;
     fps_frame_count = 0;
+    seed_random(i_clock_ms());
     load_play_images();
     load_title_assets();
     load_help_assets();
+    measure_help_lines();
+    start_title();
     read_save_data();
     scene = SCENE_TITLE;
     return 0;

@@ -3,15 +3,11 @@
 
 #include "puzzle/controls.h"
 #include "puzzle/game.h"
+#include "puzzle/playback.h"
 #include "save/replay_file.h"
-#include "shell/shell.h"
 
 #include <cstring>
 #include <sys/stat.h>
-
-enum { SEED_END = INPUT_LOG_FRAMES + 4, SCORE_END = INPUT_LOG_FRAMES + 8 };
-enum { LOG_PRESS_BITS = LOG_UP | LOG_RIGHT | LOG_DOWN | LOG_LEFT | LOG_Z | LOG_X };
-enum { CURSOR_MIN = 1, CURSOR_MAX_COL = BOARD_COLUMNS - 1, CURSOR_MAX_ROW = BOARD_ROWS - 1 };
 
 int replay_frame_cap = REPLAY_FRAME_CAP;
 
@@ -37,34 +33,18 @@ int load_replay(const char* path, ReplayFile* file, const char** why)
         *why = "cannot open";
         return -1;
     }
-    file->has_seed = file->bytes >= SEED_END;
-    file->has_score = file->bytes >= SCORE_END;
+    file->has_seed = file->bytes >= REPLAY_SEED_OFFSET + 4;
+    file->has_score = file->bytes >= REPLAY_SCORE_OFFSET + 4;
     file->seed = game_seed;
     file->stored_score = score;
     return 0;
 }
 
-void start_replay(void)
-{
-    new_replay_game();
-    scene = SCENE_REPLAY;
-}
+void start_replay(void) { start_playback(); }
 
-int play_replay_frame(void)
-{
-    std::memset(key_hold, 0, sizeof key_hold);
-    key_hold[KEY_Z] = 1;
-    replay_game_frame();
-    return scene != SCENE_REPLAY;
-}
+int play_replay_frame(void) { return playback_frame_to_end(nullptr); }
 
-int play_replay_to_end(int frame_cap)
-{
-    for (int frame = 1; frame <= frame_cap; frame++)
-        if (play_replay_frame())
-            return frame;
-    return -1;
-}
+int play_replay_to_end(int frame_cap) { return play_to_end(frame_cap, nullptr, nullptr); }
 
 const char* broken_game_invariant(void)
 {
@@ -84,7 +64,7 @@ int log_entries_with_presses(int* last_entry)
     int count = 0;
     *last_entry = -1;
     for (int n = 0; n < INPUT_LOG_FRAMES; n++) {
-        if (input_log[n] & LOG_PRESS_BITS) {
+        if (input_log[n] & LOG_KEYS) {
             count++;
             *last_entry = n;
         }

@@ -23,12 +23,12 @@ struct ReplayFile {
 // reason in `why` when the path is not a regular file or cannot be read.
 int load_replay(const char* path, ReplayFile* file, const char** why);
 
-// Called after load_replay: the replay selection's set-up (new_replay_game, scene = replay).
+// Called after load_replay: the replay selection's set-up for playback.
 void start_replay(void);
 
-// Called once per frame after start_replay: one pass of the replay frame with Z held pressed
-// (counter 1) and every other key up. Returns 1 once the playback has ended, that is on the
-// frame on which "TIME UP" accepts Z, else 0.
+// Called once per frame after start_replay: one playback frame, rules only, with Z held
+// pressed and every other key up. Returns 1 once the playback has ended, that is on the frame
+// on which "TIME UP" accepts Z, else 0.
 int play_replay_frame(void);
 
 // Called by verify and the fuzz target: plays frames until the playback ends. Returns the

@@ -1,9 +1,6 @@
 // The headless platform: no window; keys, clock and window close come from the test or tool driving it.
 #include "platform/i_system.h"
-#include "platform/i_text.h"
-#include "platform/i_video.h"
 #include "platform/null/i_null.h"
-#include "platform/random.h"
 
 #include <cstring>
 
@@ -19,9 +16,7 @@ int i_start(const char*)
     std::memset(null_keys, 0, sizeof null_keys);
     null_close_pending = 0;
     null_frames = 0;
-    i_video_init();
-    i_text_init();
-    seed_random(i_clock_ms());
+    start_drawing();
     return 0;
 }
 
@@ -49,11 +44,7 @@ void i_sleep_ms(int ms)
     null_last_sleep = ms;
 }
 
-void i_shutdown(void)
-{
-    i_text_shutdown();
-    i_video_shutdown();
-}
+void i_shutdown(void) { stop_drawing(); }
 
 void null_set_keys(const unsigned char keys[256]) { std::memcpy(null_keys, keys, KEY_COUNT); }
 

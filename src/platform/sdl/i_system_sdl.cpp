@@ -1,9 +1,7 @@
 // The real platform over SDL2: the window, its messages, the keyboard, the clock and the single-instance lock.
 #include "platform/i_system.h"
 
-#include "platform/i_text.h"
 #include "platform/i_video.h"
-#include "platform/random.h"
 #include "platform/sdl/sdl_keys.h"
 
 #include <SDL.h>
@@ -197,9 +195,7 @@ int i_start(const char* title)
         release_instance_lock();
         return -1;
     }
-    i_video_init();
-    i_text_init();
-    seed_random(i_clock_ms());
+    start_drawing();
     return 0;
 }
 
@@ -305,8 +301,7 @@ void i_sleep_ms(int ms)
 
 void i_shutdown(void)
 {
-    i_text_shutdown();
-    i_video_shutdown();
+    stop_drawing();
     close_window();
     release_instance_lock();
 }

@@ -3,10 +3,12 @@
 
 #include <cstring>
 
+namespace {
 struct KeyCode {
     SDL_Scancode sdl;
     unsigned char dik;
 };
+}  // namespace
 
 // Every key of a full-size keyboard (ISO and Japanese extras and the media keys included)
 // with its DirectInput scan code.

@@ -1,10 +1,8 @@
-// Loading every image, tile set and font once at start-up, and measuring the help texts.
-#include "shell/assets.h"
+// Loading every image, tile set and font once at start-up.
+#include "screens/assets.h"
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
-#include "screens/help.h"
-#include "screens/title.h"
 
 int piece_tiles[PIECE_TILE_COUNT];
 int effect_tiles[EFFECT_TILE_COUNT];
@@ -25,14 +23,15 @@ int font_banner;
 int font_text;
 int color_red;
 int color_white;
-int help_line_len[HELP_LINE_COUNT];
 
 // The tile sheets, one row a sheet: file, tiles, columns x rows, tile size.
+namespace {
 struct TileSheet {
     const char* path;
     int* handles;
     int count, columns, rows, w, h;
 };
+}  // namespace
 static const TileSheet tile_sheets[] = {
     {"Vireel_Data/piece.png", piece_tiles, PIECE_TILE_COUNT, 9, 16, 40, 40},
     {"Vireel_Data/effect.png", effect_tiles, EFFECT_TILE_COUNT, 9, 1, 45, 15},
@@ -45,10 +44,12 @@ static const TileSheet tile_sheets[] = {
 static const char game_font_face[] = "HGS行書体";
 
 // The four game fonts, in the order they are made: handle, size, thickness.
+namespace {
 struct GameFont {
     int* handle;
     int size, thickness;
 };
+}  // namespace
 static const GameFont game_fonts[] = {
     {&font_large, 35, 4},
     {&font_small, 20, 2},
@@ -76,7 +77,6 @@ void load_play_images(void)
 
 void load_title_assets(void)
 {
-    title_frame = 0;
     title_image1 = i_load_image("Vireel_Data/title_image1.png");
     title_image2 = i_load_image("Vireel_Data/title_image2.png");
     title_back_image = i_load_image("Vireel_Data/title_back.png");
@@ -86,8 +86,6 @@ void load_title_assets(void)
 
 void load_help_assets(void)
 {
-    for (int k = 0; k < HELP_LINE_COUNT; k++)
-        help_line_len[k] = sjis_length(help_text[k]);
     help_plate_image = i_load_image("Vireel_Data/explanation_plate.png");
     for (int p = 0; p < HELP_PAGE_COUNT; p++)
         help_pictures[p] = i_load_image(help_picture_paths[p]);

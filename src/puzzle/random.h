@@ -1,7 +1,7 @@
 // The game's seeded Mersenne Twister: the exact sequence every replay depends on.
 #pragma once
 
-// Called by i_start with the clock, and by every game setup: refills the state from `seed`
+// Called by game_start with the clock, and by every game setup: refills the state from `seed`
 // (its bit pattern as unsigned) and produces the first block of 624 outputs. Returns 0.
 int seed_random(int seed);
 

@@ -1,5 +1,5 @@
 // The game's Mersenne Twister MT19937, seeded by a 69069 congruential fill, with a multiply-high bounded draw.
-#include "platform/random.h"
+#include "puzzle/random.h"
 
 #include <cstdint>
 

@@ -33,10 +33,6 @@ extern int font_text;    // 17 px: the help text
 extern int color_red;    // the field frame
 extern int color_white;  // result screen texts
 
-// Byte length of each help line counted as Shift-JIS (full-width 2, ASCII 1); filled by
-// load_help_assets.
-extern int help_line_len[HELP_LINE_COUNT];
-
 // Called by game_start, in this order, once, after the platform has started.
 void load_play_images(void);
 void load_title_assets(void);

@@ -1,0 +1,42 @@
+// The order of a game frame: countdown, or resolution, field, clear animation or controls, top layer, time-up check.
+#include "puzzle/frame.h"
+
+#include "puzzle/clear.h"
+#include "puzzle/controls.h"
+#include "puzzle/game.h"
+#include "puzzle/resolve.h"
+
+static void draw_layer(FrameDrawer draw, int layer)
+{
+    if (draw)
+        draw(layer);
+}
+
+// Both kinds of frame differ only in where the moves and turns come from.
+static int game_frame(const FrameInput& input, FrameDrawer draw, bool live)
+{
+    if (countdown > 0) {
+        draw_layer(draw, DRAW_COUNTDOWN);
+        countdown--;
+        return FRAME_GOES_ON;
+    }
+    int full_step = resolve_board();
+    draw_layer(draw, DRAW_FIELD);
+    if (clear_wait > 0) {
+        draw_layer(draw, DRAW_CLEAR);
+        clear_animation_step();
+        clear_wait--;
+    } else if (live) {
+        live_controls(input.presses);
+    } else {
+        replay_controls();
+    }
+    draw_layer(draw, DRAW_TOP);
+    if (time_up_confirmed(input.z))
+        return FRAME_ENDS;
+    return full_step && input.escape ? FRAME_PAUSES : FRAME_GOES_ON;
+}
+
+int live_frame(const FrameInput& input, FrameDrawer draw) { return game_frame(input, draw, true); }
+
+int playback_frame(const FrameInput& input, FrameDrawer draw) { return game_frame(input, draw, false); }

@@ -1,0 +1,30 @@
+// What every screen reads and writes: the scene the next pass runs and the key hold counters.
+#pragma once
+
+enum {
+    SCENE_TITLE = 0,
+    SCENE_PLAY = 1,
+    SCENE_RESULT = 2,
+    SCENE_REPLAY = 3,
+    SCENE_REPLAY_SELECT = 4,
+    SCENE_HELP = 5,
+    SCENE_PAUSE = 6,
+    SCENE_QUIT = 13,
+};
+
+// DirectInput scan codes of the keys the game reads.
+enum {
+    KEY_ESCAPE = 0x01,
+    KEY_Z = 0x2C,
+    KEY_X = 0x2D,
+    KEY_UP = 0xC8,
+    KEY_LEFT = 0xCB,
+    KEY_RIGHT = 0xCD,
+    KEY_DOWN = 0xD0,
+};
+
+extern int scene;          // the screen the next pass runs; written only by whatever leaves a screen
+extern int key_hold[256];  // frames each key has been down, counting this one; 0 when up
+
+// A key is pressed this frame when its counter is exactly 1.
+inline bool key_pressed(int code) { return key_hold[code] == 1; }

@@ -1,0 +1,162 @@
+// render: a replay file played back and drawn as the game draws it, into a PNG or a video.
+#include "replay/replay_render.h"
+
+#include "platform/i_system.h"
+#include "platform/i_video.h"
+#include "puzzle/playback.h"
+#include "replay/replay_commands.h"
+#include "replay/replay_run.h"
+#include "replay/replay_video.h"
+#include "screens/assets.h"
+#include "screens/help.h"
+#include "screens/play_field.h"
+#include "screens/scene.h"
+#include "shell/shell.h"
+
+#include <sys/stat.h>
+
+enum { SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT, PROGRESS_BAR_WIDTH = 40 };
+static const unsigned OPAQUE_ALPHA = 0xFF000000u;
+// A loop that keeps its pace shows this rate; the game has been running a while before any
+// playback, so its first measurement is long past.
+static const float STEADY_FRAME_RATE = 60.0f;
+static const char ENCODER[] = "ffmpeg";
+
+static unsigned png_pixels[SCREEN_PIXELS];  // the back buffer with its alpha made opaque
+
+static bool platform_started;
+
+static bool asset_folder_present(void)
+{
+    struct stat info;
+    return stat("Vireel_Data", &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void start_with_drawing(FILE* err)
+{
+    if (!asset_folder_present())
+        std::fprintf(err, "vireel-replay: warning: no Vireel_Data folder here; the pictures will be "
+                          "missing (run from the folder that holds it)\n");
+    i_start("vireel-replay");  // the headless platform: no window, and none of the game's own files
+    load_play_images();
+    load_title_assets();
+    load_help_assets();
+    measure_help_lines();
+    platform_started = true;
+    i_set_drawing(1);
+    fps_value = STEADY_FRAME_RATE;
+}
+
+void stop_tool(void)
+{
+    if (platform_started)
+        i_shutdown();
+    platform_started = false;
+}
+
+// One pass of the loop as the game makes it in a playback: cleared buffer, the replay frame,
+// then the frame-rate text, whose colour follows the scene (the last frame has left the
+// playback for the replay selection). Returns 1 on the last frame.
+static int draw_replay_frame(void)
+{
+    i_set_drawing(1);
+    i_clear_screen();
+    scene = SCENE_REPLAY;
+    int ended = playback_frame_to_end(draw_game_layer);
+    if (ended)
+        scene = SCENE_REPLAY_SELECT;
+    draw_frame_rate();
+    return ended;
+}
+
+// Loads and plays the whole file with drawing off to learn its length in `total`, then loads
+// it again (playback consumes the log) and sets it up for the real run. Returns an exit status.
+static int measure_then_restart(const char* path, int* total, FILE* err)
+{
+    ReplayFile file;
+    if (load_or_report(path, &file, err) != 0)
+        return REPLAY_EXIT_USAGE;
+    start_replay();
+    i_set_drawing(0);
+    *total = play_replay_to_end(replay_frame_cap);
+    if (*total < 0) {
+        report_endless(path, err);
+        return REPLAY_EXIT_FAILED;
+    }
+    const char* why = "";
+    load_replay(path, &file, &why);
+    start_replay();
+    return REPLAY_EXIT_OK;
+}
+
+static int render_png(const char* out_path, int frame, FILE* err)
+{
+    i_set_drawing(0);
+    for (int f = 1; f < frame; f++)
+        play_replay_frame();
+    draw_replay_frame();
+    const unsigned* pixels = i_screen_pixels();
+    for (int i = 0; i < SCREEN_PIXELS; i++)
+        png_pixels[i] = pixels[i] | OPAQUE_ALPHA;
+    if (i_write_png(out_path, SCREEN_WIDTH, SCREEN_HEIGHT, png_pixels) != 0) {
+        std::fprintf(err, "vireel-replay: cannot write %s\n", out_path);
+        return REPLAY_EXIT_FAILED;
+    }
+    return REPLAY_EXIT_OK;
+}
+
+static void show_progress(int frame, int total, FILE* err)
+{
+    int filled = static_cast<int>(static_cast<long long>(frame) * PROGRESS_BAR_WIDTH / total);
+    char bar[PROGRESS_BAR_WIDTH + 1];
+    for (int i = 0; i < PROGRESS_BAR_WIDTH; i++)
+        bar[i] = i < filled ? '#' : '.';
+    bar[PROGRESS_BAR_WIDTH] = '\0';
+    std::fprintf(err, "\rrendering [%s] %3d%% %d/%d frames", bar,
+                 static_cast<int>(static_cast<long long>(frame) * 100 / total), frame, total);
+    if (frame == total)
+        std::fputc('\n', err);
+}
+
+static int render_video(const char* out_path, const char* container, int total, FILE* err)
+{
+    VideoPipe video;
+    if (start_video(ENCODER, out_path, container, &video, err) != 0)
+        return REPLAY_EXIT_FAILED;
+    int shown_percent = -1;
+    for (int frame = 1; frame <= total; frame++) {
+        draw_replay_frame();
+        if (write_video_frame(&video, i_screen_pixels()) != 0)
+            break;
+        int percent = static_cast<int>(static_cast<long long>(frame) * 100 / total);
+        if (percent != shown_percent || frame == total) {
+            show_progress(frame, total, err);
+            shown_percent = percent;
+        }
+    }
+    if (video.broken)
+        std::fputc('\n', err);
+    return finish_video(&video, ENCODER, err) == 0 ? REPLAY_EXIT_OK : REPLAY_EXIT_FAILED;
+}
+
+int replay_render(const char* path, const char* out_path, int frame, FILE* err)
+{
+    int kind = render_kind(out_path);
+    if (kind == RENDER_NONE || frame < 0 || (frame > 0 && kind != RENDER_PNG)) {
+        std::fprintf(err, "vireel-replay: render needs OUT ending in .png, .mp4 or .webm, and --frame "
+                          "N (N >= 1) only with .png\n");
+        return REPLAY_EXIT_USAGE;
+    }
+    int total = 0;
+    int status = measure_then_restart(path, &total, err);
+    if (status != REPLAY_EXIT_OK)
+        return status;
+    if (frame > total) {
+        std::fprintf(err, "vireel-replay: %s: the playback has %d frames; there is no frame %d\n", path,
+                     total, frame);
+        return REPLAY_EXIT_USAGE;
+    }
+    if (kind == RENDER_PNG)
+        return render_png(out_path, frame == 0 ? total : frame, err);
+    return render_video(out_path, kind == RENDER_MP4 ? "mp4" : "webm", total, err);
+}
