@@ -1,6 +1,7 @@
 // The frame loop: key counters, the scene table, the quit pass, the frame-rate text and the pacing schedule.
 #include "test_support.h"
 
+#include "save/file_io.h"
 #include "save/score_file.h"
 #include "screens/title.h"
 
@@ -72,11 +73,16 @@ TEST_F(Loop, QuitSceneEndsTheLoopAtTheTopOfTheNextPassAfterReadingKeys)
 TEST_F(Loop, ClosingTheWindowEndsTheLoopAndShutdownWritesTheScoreFile)
 {
     hi_score = 321;
+    replay_scores[2] = 70000;
     null_close_window();
     EXPECT_EQ(game_pass(), 1);
     game_shutdown();
-    std::ifstream file("save_data.dat", std::ios::binary | std::ios::ate);
-    EXPECT_EQ(file.tellg(), 16);
+    std::ifstream file("save_data.dat", std::ios::binary);
+    unsigned char bytes[17] = {};
+    file.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    EXPECT_EQ(file.gcount(), 16);
+    EXPECT_EQ(get_le32(bytes), 321);
+    EXPECT_EQ(get_le32(bytes + 12), 70000) << "slot 3 is the last value";
     SetUp();  // TearDown shuts down again
 }
 
@@ -132,6 +138,32 @@ static int frame_rate_pixels(int color)
         for (int x = 570; x < 640; x++)
             count += i_screen_pixel(x, y) == color;
     return count;
+}
+
+TEST_F(Loop, PacingAndTheFrameRateCarryOnAcrossTheClockWrap)
+{
+    // The 31-bit millisecond clock wraps to 0 after about 24.8 days; a frame around it sleeps
+    // no more than a frame and the rate measured across it stays about 60.
+    struct Case {
+        int start;
+        const char* name;
+    };
+    const Case cases[] = {{0x7FFFFFFF - 500, "wrap half-way through a measure"}, {0x7FFFFFFF - 5, "wrap after the first frame"},
+                          {0x7FFFFFFF, "stamp on the last millisecond"}};
+    for (const Case& c : cases) {
+        SetUp();
+        null_set_clock(c.start);
+        scene = 9;
+        for (int pass = 1; pass <= 2 * 60 + 1; pass++) {
+            null_reset_sleep_log();
+            game_pass();
+            ASSERT_LE(null_last_sleep_ms(), 17) << c.name << ", pass " << pass;
+        }
+        EXPECT_NEAR(fps_value, 60.0f, 0.5f) << c.name;
+        EXPECT_LT(i_clock_ms(), 3000) << c.name << ": the clock went round";
+        game_shutdown();
+    }
+    SetUp();  // TearDown shuts down again
 }
 
 TEST_F(Loop, FrameRateTextIsRedInGameScenesAndOrangeElsewhere)

@@ -11,17 +11,37 @@
 #include <string>
 #include <unistd.h>
 
+// The scratch folder in use: removed, with all it holds, when the next one is made and when the
+// test program ends, so a run leaves nothing behind.
+struct ScratchFolder {
+    std::filesystem::path path;
+    void remove_now()
+    {
+        if (path.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);  // a test may lock it
+        std::filesystem::remove_all(path, ignored);
+        path.clear();
+    }
+    ~ScratchFolder() { remove_now(); }
+};
+inline ScratchFolder scratch_folder;
+
 // Moves the process into a fresh empty folder under the system's temporary folder, with a link
 // "Vireel_Data" to the repository's assets when `with_assets` is set, so that the files the game
-// writes never land in the repository. Returns the folder's path.
+// writes never land in the repository. The folder before it is removed. Returns the folder's path.
 inline std::string enter_scratch_dir(bool with_assets = true)
 {
     namespace fs = std::filesystem;
+    scratch_folder.remove_now();
     std::string pattern = (fs::temp_directory_path() / "vireel-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     if (!made)
         std::abort();
     fs::path dir(made);
+    scratch_folder.path = dir;
     if (with_assets)
         fs::create_directory_symlink(fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data", dir / "Vireel_Data");
     fs::current_path(dir);

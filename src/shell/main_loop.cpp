@@ -18,6 +18,10 @@ int fps_frame_count;  // passes since the last time stamp, 0..60
 int fps_stamp;        // clock at the last time stamp, ms
 
 enum { FPS_PERIOD = 60, FPS_TEXT_X = 570, FPS_TEXT_Y = 445 };
+// The clock counts milliseconds in 31 bits and wraps after about 24.8 days.
+enum { CLOCK_MASK = 0x7FFFFFFF, CLOCK_HALF = 0x40000000 };
+// No frame waits longer than one frame (1000 / 60 ms, rounded up), whatever the clock did.
+enum { LONGEST_WAIT_MS = 17 };
 enum { FPS_COLOR_GAME = 0xFF0000, FPS_COLOR_MENU = 0xFFAA00 };
 
 // What runs in a frame of each scene; values without a row (7 to 12, or anything unknown)
@@ -54,6 +58,14 @@ void run_scene(void)
     }
 }
 
+// Milliseconds from `from` to `to` on the wrapping clock: the difference modulo 2^31, read as
+// negative when `to` is the earlier of the two.
+static int clock_difference(int to, int from)
+{
+    unsigned d = (static_cast<unsigned>(to) - static_cast<unsigned>(from)) & CLOCK_MASK;
+    return d >= CLOCK_HALF ? static_cast<int>(d) - CLOCK_MASK - 1 : static_cast<int>(d);
+}
+
 // Takes a time stamp every 60 passes and turns the time they took into a rate.
 static void measure_frame_rate(void)
 {
@@ -61,7 +73,7 @@ static void measure_frame_rate(void)
         fps_stamp = i_clock_ms();
     } else if (fps_frame_count == FPS_PERIOD) {
         int now = i_clock_ms();
-        fps_value = static_cast<float>(1000.0 / ((now - fps_stamp) / 60.0));
+        fps_value = static_cast<float>(1000.0 / (clock_difference(now, fps_stamp) / 60.0));
         fps_stamp = now;
         fps_frame_count = 0;
     }
@@ -76,11 +88,12 @@ void draw_frame_rate(void)
 }
 
 // Sleeps until this frame's slot on the schedule that started at the last time stamp, so a
-// slow frame is caught up by the frames after it.
+// slow frame is caught up by the frames after it; never longer than a frame.
 static void pace_frame(void)
 {
-    int now = i_clock_ms();
-    int wait = fps_stamp + (fps_frame_count * 1000) / 60 - now;
+    int wait = (fps_frame_count * 1000) / 60 - clock_difference(i_clock_ms(), fps_stamp);
+    if (wait > LONGEST_WAIT_MS)
+        wait = LONGEST_WAIT_MS;
     if (wait > 0)
         i_sleep_ms(wait);
 }
