@@ -143,24 +143,31 @@ static int frame_rate_pixels(int color)
 TEST_F(Loop, PacingAndTheFrameRateCarryOnAcrossTheClockWrap)
 {
     // The 31-bit millisecond clock wraps to 0 after about 24.8 days; a frame around it sleeps
-    // no more than a frame and the rate measured across it stays about 60.
+    // no more than a frame (a slow frame over the wrap once asked for a 24-day sleep), and the
+    // rate measured over it stays about 60.
     struct Case {
         int start;
+        int slow_first_frame_ms;  // how much longer than due the first frame took
         const char* name;
     };
-    const Case cases[] = {{0x7FFFFFFF - 500, "wrap half-way through a measure"}, {0x7FFFFFFF - 5, "wrap after the first frame"},
-                          {0x7FFFFFFF, "stamp on the last millisecond"}};
+    const Case cases[] = {
+        {0x7FFFFFFF - 500, 0, "wrap half-way through a measure"},
+        {0x7FFFFFFF - 5, 0, "wrap after the first frame"},
+        {0x7FFFFFFF - 100, 150, "a slow frame over the wrap"},
+    };
     for (const Case& c : cases) {
         SetUp();
         null_set_clock(c.start);
         scene = 9;
-        for (int pass = 1; pass <= 2 * 60 + 1; pass++) {
+        for (int pass = 1; pass <= 3 * 60 + 1; pass++) {
             null_reset_sleep_log();
             game_pass();
             ASSERT_LE(null_last_sleep_ms(), 17) << c.name << ", pass " << pass;
+            if (pass == 1)
+                null_set_clock(i_clock_ms() + c.slow_first_frame_ms);
         }
         EXPECT_NEAR(fps_value, 60.0f, 0.5f) << c.name;
-        EXPECT_LT(i_clock_ms(), 3000) << c.name << ": the clock went round";
+        EXPECT_LT(i_clock_ms(), 4000) << c.name << ": the clock went round";
         game_shutdown();
     }
     SetUp();  // TearDown shuts down again
