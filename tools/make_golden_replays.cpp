@@ -4,7 +4,6 @@
 
 #include "platform/i_system.h"
 #include "platform/i_video.h"
-#include "platform/null/i_null.h"
 #include "puzzle/playback.h"
 #include "puzzle/resolve.h"
 #include "puzzle/trace.h"
@@ -27,36 +26,6 @@ static const GoldenScript scripts[] = {
     {"boost_game", 20240611, 17, 3000},
     {"wander_game", 777, 5, 0},
 };
-
-struct GameStats {
-    int frames, top_combo, boost_steps, clears, boost_clears;
-};
-
-static GameStats play_live(const GoldenScript& script)
-{
-    GameStats stats{};
-    i_set_drawing(0);
-    for (int& k : key_hold)
-        k = 0;
-    null_set_clock(script.seed);
-    new_live_game(i_clock_ms());
-    scene = SCENE_PLAY;
-    PuzzleBot bot = make_bot(script.bot_seed, script.seek_until);
-    while (scene == SCENE_PLAY && stats.frames < GOLDEN_FRAME_LIMIT) {
-        unsigned char keys[256];
-        bot_keys(bot, keys);
-        update_key_hold(keys);
-        int wait_before = clear_wait;
-        live_game_frame();
-        stats.frames++;
-        stats.top_combo = combo > stats.top_combo ? combo : stats.top_combo;
-        stats.boost_steps += boost_active;
-        bool cleared = clear_wait == CLEAR_ANIMATION_FRAMES - 1 && wait_before == 0;
-        stats.clears += cleared;
-        stats.boost_clears += cleared && boost_active;
-    }
-    return stats;
-}
 
 struct TraceFile {
     std::FILE* file;
@@ -91,7 +60,8 @@ int main(int argc, char** argv)
     }
     std::string folder = argv[1];
     for (const GoldenScript& script : scripts) {
-        GameStats stats = play_live(script);
+        i_set_drawing(0);
+        BotGameStats stats = play_bot_game(script.seed, script.bot_seed, script.seek_until, GOLDEN_FRAME_LIMIT);
         int live_score = score;
         std::string base = folder + "/" + script.name;
         if (write_replay_path((base + ".replay").c_str()) != 0 || !write_trace(base + ".replay", base + ".trace")) {

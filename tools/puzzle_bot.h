@@ -4,6 +4,7 @@
 #pragma once
 
 #include "puzzle/game.h"
+#include "puzzle/resolve.h"
 #include "shell/shell.h"
 
 #include <cstring>
@@ -167,4 +168,36 @@ inline void bot_keys(PuzzleBot& bot, unsigned char keys[256])
         bot.target_col = 0;
     }
     bot.pressed_last = true;
+}
+
+// What a bot game was like, for the makers' reports.
+struct BotGameStats {
+    int frames, top_combo, boost_steps, clears, boost_clears;
+};
+
+// Plays a whole live game headless with the bot from the clock value `clock_seed`, through the
+// shell's live frame, until Z leaves "TIME UP" (or `frame_limit` frames). The game's log, seed
+// and score stay in memory, ready to be written as a replay file.
+inline BotGameStats play_bot_game(int clock_seed, unsigned bot_seed, int seek_until, int frame_limit)
+{
+    BotGameStats stats{};
+    for (int& k : key_hold)
+        k = 0;
+    new_live_game(clock_seed);
+    scene = SCENE_PLAY;
+    PuzzleBot bot = make_bot(bot_seed, seek_until);
+    while (scene == SCENE_PLAY && stats.frames < frame_limit) {
+        unsigned char keys[256];
+        bot_keys(bot, keys);
+        update_key_hold(keys);
+        int wait_before = clear_wait;
+        live_game_frame();
+        stats.frames++;
+        stats.top_combo = combo > stats.top_combo ? combo : stats.top_combo;
+        stats.boost_steps += boost_active;
+        bool cleared = clear_wait == CLEAR_ANIMATION_FRAMES - 1 && wait_before == 0;
+        stats.clears += cleared;
+        stats.boost_clears += cleared && boost_active;
+    }
+    return stats;
 }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-static_assert(REPLAY_SEED_OFFSET == INPUT_LOG_FRAMES, "the log fills the front of a replay file");
+static_assert(static_cast<int>(REPLAY_SEED_OFFSET) == static_cast<int>(INPUT_LOG_FRAMES), "the log fills the front of a replay file");
 
 static unsigned char replay_bytes[REPLAY_FILE_BYTES];  // one file's bytes on their way in or out
 
