@@ -80,18 +80,14 @@ static void frame_border_once(void)
 static bool copy_colors_into_frame(void)
 {
     frame_border_once();
-    int empty = 0;  // gathers the sign bits: only an empty cell's colour is negative
-    const Cell* cell = &board[0][0];
+    bool full = true;
     for (int c = 0; c < BOARD_COLUMNS; c++) {
-        int* framed = &framed_colors[framed_index(c, 0)];
-        for (int r = 0; r < BOARD_ROWS; r += 2, cell += 2) {
-            int upper = cell[0].color, lower = cell[1].color;
-            framed[r] = upper;
-            framed[r + 1] = lower;
-            empty |= upper | lower;
+        for (int r = 0; r < BOARD_ROWS; r++) {
+            framed_colors[framed_index(c, r)] = board[c][r].color;
+            full &= board[c][r].color != COLOR_EMPTY;
         }
     }
-    return empty >= 0;
+    return full;
 }
 
 static int new_piece_color(void) { return random_up_to(boost_active == 1 ? TOP_BOOST_COLOR : TOP_COLOR); }
@@ -111,20 +107,14 @@ static void fall_and_refill(void)
     }
 }
 
-// Where the lowest cell carrying each label lies in the frame, so a merge rewrites only the
-// cells labelled so far from there on; the result is the one a rewrite of the whole board gives.
-static int label_first_cell[BOARD_CELLS];
-
-// The cells of the left label join the up label.
+// The cells labelled so far with the left label join the up label.
 static void merge_labels(int up_label, int left_label, int end)
 {
-    for (int j = label_first_cell[left_label]; j < end; j++)
+    for (int j = 0; j < end; j++)
         if (framed_labels[j] == left_label)
             framed_labels[j] = up_label;
     group_size[up_label] += group_size[left_label];
     group_size[left_label] = 0;
-    if (label_first_cell[left_label] < label_first_cell[up_label])
-        label_first_cell[up_label] = label_first_cell[left_label];
 }
 
 // The label a cell takes from its left and upper neighbours, both labelled earlier in the walk;
@@ -146,7 +136,6 @@ static int label_of(int p)
         return framed_labels[p - FRAME_ROWS];
     if (up)
         return framed_labels[p - 1];
-    label_first_cell[group_count] = p;
     return group_count++;
 }
 
