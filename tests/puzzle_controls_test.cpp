@@ -256,14 +256,8 @@ TEST_F(Controls, PlaybackDecodesCountsAndConsumesEntries)
         int play_frame;
         int up_counter;
         int cursor_row;
-        const char* corner;
     };
-    const Step steps[] = {
-        {10, 1, 5, nullptr},
-        {11, 2, 4, nullptr},
-        {12, 0, 4, nullptr},
-        {13, 1, 3, nullptr},
-    };
+    const Step steps[] = {{10, 1, 5}, {11, 2, 4}, {12, 0, 4}, {13, 1, 3}};
     cursor_row = 6;
     for (const Step& s : steps) {
         play_frame = s.play_frame;

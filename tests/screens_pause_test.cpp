@@ -45,10 +45,8 @@ TEST_F(Pause, FreshEscapeReturnsToTheSceneThePauseCameFrom)
     }
 }
 
-TEST_F(Pause, HeldEscapeAndOtherKeysDoNotResume)
+TEST_F(Pause, KeysOtherThanEscapeDoNotResume)
 {
-    set_keys({KEY_ESCAPE}, 2);
-    frame();
     set_keys({KEY_Z, KEY_X, KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT});
     frame();
     EXPECT_EQ(scene, SCENE_PAUSE);

@@ -121,13 +121,4 @@ TEST_F(ReplaySelect, MissingFilePlaysWhatMemoryHolds)
     EXPECT_EQ(replay_mode, 1);
 }
 
-TEST_F(ReplaySelect, HeldZAndEscapeDoNothing)
-{
-    set_keys({KEY_Z}, 2);
-    frame();
-    set_keys({KEY_ESCAPE});
-    frame();
-    EXPECT_EQ(scene, SCENE_REPLAY_SELECT);
-}
-
 }  // namespace

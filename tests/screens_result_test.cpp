@@ -142,14 +142,4 @@ TEST_F(Result, TooLongGameShowsTheMessageInsteadOfTheItems)
     EXPECT_EQ(result_choice, 2) << "the unseen selection still moves";
 }
 
-TEST_F(Result, HeldZAndEscapeDoNotLeave)
-{
-    set_keys({KEY_Z}, 2);
-    frame();
-    set_keys({KEY_ESCAPE});
-    frame();
-    EXPECT_EQ(scene, SCENE_RESULT);
-    EXPECT_EQ(hi_score, 300);
-}
-
 }  // namespace

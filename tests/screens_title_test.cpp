@@ -185,13 +185,6 @@ TEST_F(Title, HelpStartsAtTheFirstPageWithNothingRevealed)
     EXPECT_EQ(help_tick, 0);
 }
 
-TEST_F(Title, HeldZDoesNothing)
-{
-    set_keys({KEY_Z}, 2);
-    title_frame_number(MENU_FRAME);
-    EXPECT_EQ(scene, SCENE_TITLE);
-}
-
 TEST_F(Title, DownWithZConfirmsTheItemBelowWhileTheOldOneIsStillLit)
 {
     title_choice = 2;

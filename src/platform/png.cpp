@@ -1,4 +1,4 @@
-// PNG files to and from 0xAARRGGBB pixels, through libpng's simplified interface.
+// PNG files to and from 0xAARRGGBB pixels, row by row through libpng's full interface (set up for fast decoding).
 #include "platform/png.h"
 #include "platform/i_video.h"
 
