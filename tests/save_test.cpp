@@ -45,12 +45,10 @@ class SaveFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = enter_scratch_dir(false);
+        enter_scratch_dir(false);
         set_scores(0, 0, 0, 0);
         forget_save_warnings();
     }
-    void TearDown() override { leave_scratch_dir(folder); }
-    std::string folder;
 };
 
 TEST_F(SaveFiles, ScoreFileRoundTripsLittleEndian)
@@ -223,7 +221,7 @@ TEST_F(SaveFiles, MissingReplayFileAndBadSlotsChangeNothing)
     EXPECT_EQ(input_log[10], 3);
     EXPECT_FALSE(fs::exists("replay0.dat"));
     EXPECT_FALSE(fs::exists("replay4.dat"));
-    EXPECT_EQ(read_replay_path("nowhere.dat"), -1);
+    EXPECT_EQ(read_replay_path("nowhere.dat", nullptr), FILE_CANNOT_OPEN);
 }
 
 static int mode_of(const char* path)

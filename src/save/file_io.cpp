@@ -56,10 +56,15 @@ static int read_from(int fd, unsigned char* bytes, int capacity)
     return count;
 }
 
+int read_regular_file(const char* path, unsigned char* bytes, int capacity, long long* size)
+{
+    int fd = open_regular_file(path, size);
+    return fd < 0 ? fd : read_from(fd, bytes, capacity);
+}
+
 int read_whole_file(const char* path, unsigned char* bytes, int capacity)
 {
-    int fd = open_regular_file(path, nullptr);
-    return fd < 0 ? -1 : read_from(fd, bytes, capacity);
+    return read_regular_file(path, bytes, capacity, nullptr);
 }
 
 // The file a saved file's name stands for, in `target`: the name itself, or the final target of a
@@ -91,7 +96,7 @@ int read_saved_file(const char* path, unsigned char* bytes, int capacity)
     char target[PATH_BYTES];
     const char* why = "";
     if (saved_file_target(path, target, &why) != 0)
-        return -1;
+        return FILE_NOT_REGULAR;
     return read_whole_file(target, bytes, capacity);
 }
 

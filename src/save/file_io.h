@@ -1,24 +1,29 @@
 // Whole-file reads and crash-safe whole-file writes for the game's binary files.
 #pragma once
 
-// Results of open_regular_file besides a descriptor.
+// Results of open_regular_file and of the reads besides a descriptor or a count.
 enum { FILE_CANNOT_OPEN = -1, FILE_NOT_REGULAR = -2 };
 
 // Called by every reader: opens `path` for reading without ever waiting on it (a named pipe or
 // a device would block the caller), and accepts only a regular file. Returns a descriptor that
 // blocks as usual, with the file's size in `size` (may be nullptr); FILE_NOT_REGULAR for a
-// folder, pipe or device; FILE_CANNOT_OPEN when it is missing or unreadable.
+// folder, pipe or device; FILE_CANNOT_OPEN when it is missing or unreadable. The check is made
+// on the opened descriptor, so nothing swapped in under the name afterwards is read.
 int open_regular_file(const char* path, long long* size);
 
-// Reads at most `capacity` bytes of the regular file `path` into `bytes` (links followed).
-// Returns the count read, or -1 when it is not a regular file or cannot be opened.
+// Reads at most `capacity` bytes of the regular file `path` into `bytes` (links followed), and
+// its real size into `size` (may be nullptr). Returns the count read, or FILE_CANNOT_OPEN or
+// FILE_NOT_REGULAR.
+int read_regular_file(const char* path, unsigned char* bytes, int capacity, long long* size);
+// The same without the size.
 int read_whole_file(const char* path, unsigned char* bytes, int capacity);
 
 // The game's own saved files, in its save folder. A symbolic link there is followed, for reading
 // and writing alike, only to a regular file of the user running the game; any other link is
 // treated as a file that is not there and is never replaced.
 //
-// Called by the score and replay file owners: read_whole_file under that rule.
+// Called by the score and replay file owners: read_whole_file under that rule (a refused link
+// reads as FILE_NOT_REGULAR).
 int read_saved_file(const char* path, unsigned char* bytes, int capacity);
 // Called by the score and replay file owners: writes `size` bytes to a temporary file beside the
 // file (the link's target for a link), flushes it and renames it over the file, so an interrupted

@@ -65,9 +65,9 @@ int write_replay_file(int slot)
     return write_replay_path(path);
 }
 
-int read_replay_path(const char* path)
+int read_replay_path(const char* path, long long* size)
 {
-    int count = read_whole_file(path, replay_bytes, REPLAY_FILE_BYTES);
+    int count = read_regular_file(path, replay_bytes, REPLAY_FILE_BYTES, size);
     if (count >= 0)
         decode_replay(replay_bytes, count);
     return count;

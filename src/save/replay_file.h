@@ -16,10 +16,10 @@ void read_replay_file(int slot);
 // folder. Returns 0, or -1 for a bad slot (name empty).
 int replay_file_name(int slot, char* name, int size);
 
-// The same read from any path (the replay tool, the tests). Returns the number of bytes taken
-// (at most REPLAY_FILE_BYTES; a longer file's excess is not read), or -1 when it could not be
-// opened or is not a regular file (memory unchanged).
-int read_replay_path(const char* path);
+// The same read from any path (the replay tool, the tests), with the file's real size in `size`
+// (may be nullptr). Returns the number of bytes taken (at most REPLAY_FILE_BYTES; a longer file's
+// excess is not read), or FILE_CANNOT_OPEN or FILE_NOT_REGULAR (file_io.h; memory unchanged).
+int read_replay_path(const char* path, long long* size);
 // The same write to any path (the golden-replay maker, the tests). Returns 0 or -1.
 int write_replay_path(const char* path);
 
