@@ -108,7 +108,6 @@ protected:
         null_release_all_keys();
         ASSERT_EQ(game_start(), 0);
     }
-    void TearDown() override { leave_scratch_dir(folder); }
 };
 
 TEST_F(Faults, ClosingTheWindowInAnySceneEndsTheLoopAndWritesTheScores)
@@ -140,7 +139,7 @@ TEST_F(Faults, ClosingTheWindowInAnySceneEndsTheLoopAndWritesTheScores)
         ASSERT_EQ(bytes.size(), static_cast<size_t>(SCORE_FILE_BYTES));
         EXPECT_EQ(le32_at(bytes, 0), 7000 + c.scene);
         EXPECT_EQ(le32_at(bytes, 12), c.scene);
-        leave_scratch_dir(folder);
+        fs::remove("save_data.dat");
         SetUp();
     }
     game_shutdown();

@@ -35,7 +35,6 @@ protected:
     {
         release_instance_lock();
         set_save_folder("");
-        leave_scratch_dir(folder);
     }
     std::string folder;
 };

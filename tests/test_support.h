@@ -48,15 +48,6 @@ inline std::string enter_scratch_dir(bool with_assets = true)
     return dir.string();
 }
 
-// Leaves a folder made by enter_scratch_dir and removes it with everything in it.
-inline void leave_scratch_dir(const std::string& dir)
-{
-    namespace fs = std::filesystem;
-    fs::current_path(fs::temp_directory_path());
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-}
-
 // Presses exactly the given keys (all others up) for the next pass.
 inline void hold_keys(std::initializer_list<int> codes)
 {
