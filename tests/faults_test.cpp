@@ -1,7 +1,10 @@
-// Faults from outside: the window closed in any scene, a folder gone, a save that cannot be renamed.
+// Faults from outside: the window closed in any scene, a folder gone, a save that cannot be renamed,
+// a named pipe in a file's place.
+#include "child_process.h"
 #include "test_support.h"
 
 #include "puzzle/game.h"
+#include "save/instance_lock.h"
 #include "save/replay_file.h"
 #include "save/score_file.h"
 #include "screens/help.h"
@@ -142,15 +145,52 @@ TEST_F(Faults, ClosingTheWindowInAnySceneEndsTheLoopAndWritesTheScores)
     game_shutdown();
 }
 
-TEST_F(Faults, AFolderRemovedUnderTheRunningGameEndsItQuietly)
+// The game plays in a folder of its own inside the scratch folder; with its folder gone, its
+// files have nowhere to go, and none may turn up beside it.
+TEST_F(Faults, AFolderRemovedUnderTheRunningGameEndsItQuietlyAndNothingIsWrittenElsewhere)
 {
+    game_shutdown();
+    fs::remove("save_data.dat");
+    fs::remove(LOCK_FILE_NAME);
+    fs::remove("Vireel_Data");
+    fs::create_directory("game");
+    fs::create_directory_symlink(fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data", "game/Vireel_Data");
+    fs::current_path("game");
+    ASSERT_EQ(game_start(), 0);
     reach_game();
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(folder);
+    fs::remove_all(fs::path(folder) / "game");
     null_close_window();
     EXPECT_EQ(game_pass(), 1);
-    game_shutdown();  // the score file has nowhere to go; nothing may crash or appear elsewhere
-    EXPECT_FALSE(fs::exists(folder));
+    game_shutdown();
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A pipe in a file's place has no writer: a game that opened it for reading would wait forever.
+TEST_F(Faults, ANamedPipeAsTheScoreFileOrAReplaySlotIsPassedOverAndTheGameRunsOn)
+{
+    game_shutdown();  // the game in the child takes the lock itself
+    for (const char* name : {"save_data.dat", "replay1.dat"}) {
+        SCOPED_TRACE(name);
+        fs::remove("save_data.dat");
+        ASSERT_EQ(mkfifo(name, 0644), 0);
+        int status = run_in_child(
+            [] {
+                if (game_start() != 0)
+                    return 1;
+                reach_replay();  // slot 1
+                if (scene != SCENE_REPLAY)
+                    return 2;
+                null_close_window();
+                if (game_pass() != 1)
+                    return 3;
+                game_shutdown();
+                return 0;
+            },
+            30);
+        EXPECT_EQ(status, 0) << (status == CHILD_TIMED_OUT ? "the game hung" : "");
+        EXPECT_TRUE(fs::is_fifo(name));
+        fs::remove(name);
+    }
 }
 
 TEST_F(Faults, ASaveThatCannotReplaceItsFileLeavesNoTemporaryFileAndTheOtherFilesAlone)
@@ -169,7 +209,7 @@ TEST_F(Faults, ASaveThatCannotReplaceItsFileLeavesNoTemporaryFileAndTheOtherFile
     EXPECT_TRUE(file_bytes("replay1.dat") == slot1);
     int files = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator("."))
-        files += entry.path().filename() != "Vireel_Data";
+        files += entry.path().filename() != "Vireel_Data" && entry.path().filename() != LOCK_FILE_NAME;
     EXPECT_EQ(files, 2) << "a temporary file was left behind";
     game_shutdown();
 }

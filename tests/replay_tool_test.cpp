@@ -1,4 +1,5 @@
 // vireel-replay: loading any file safely, verify against recorded games, trace, render, and the built program.
+#include "child_process.h"
 #include "test_support.h"
 
 #include "platform/png.h"
@@ -7,6 +8,7 @@
 #include "replay/replay_commands.h"
 #include "replay/replay_render.h"
 #include "replay/replay_run.h"
+#include "save/file_io.h"
 #include "save/replay_file.h"
 #include "screens/replay_select.h"
 
@@ -21,6 +23,7 @@
 #include <map>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -223,6 +226,24 @@ TEST_F(ReplayTool, LoadsAnyFileAsFarAsItGoesAndNothingLeaksFromTheFileBefore)
         int last = 0;
         EXPECT_EQ(log_entries_with_presses(&last), c.log_entries_set) << c.path;
     }
+}
+
+// The file is judged by the descriptor the tool reads from, not by a look at the name before:
+// a pipe put in a replay's place at any moment is refused at once instead of waiting for a writer.
+TEST_F(ReplayTool, APipeIsRefusedOnTheOpenedFileAndNeverWaitedOn)
+{
+    ASSERT_EQ(mkfifo("late.dat", 0644), 0);
+    int status = run_in_child(
+        [] {
+            long long size = 0;
+            if (read_replay_path("late.dat", &size) != FILE_NOT_REGULAR)
+                return 1;
+            ReplayFile file;
+            const char* why = nullptr;
+            return load_replay("late.dat", &file, &why) == -1 && std::strcmp(why, "not a regular file") == 0 ? 0 : 2;
+        },
+        5);
+    EXPECT_EQ(status, 0) << (status == CHILD_TIMED_OUT ? "waited on the pipe" : "not refused");
 }
 
 TEST_F(ReplayTool, VerifyReplaysARecordedGameToTheSameScoreAndCatchesATamperedOne)
@@ -495,8 +516,10 @@ TEST_F(ReplayRender, VideoFramesGoToTheEncoderRawWithTheNameAsOneArgument)
     ASSERT_EQ(replay_render("replay1.dat", out, 0, io.err), REPLAY_EXIT_OK);
     std::vector<std::string> args = lines_of(file_text("args.txt"));
     ASSERT_FALSE(args.empty());
-    EXPECT_EQ(args.back(), std::string("file:") + out);
+    std::string target = std::string("file:") + out + ".";  // a temporary name beside it
+    EXPECT_EQ(args.back().compare(0, target.size(), target), 0) << args.back();
     EXPECT_FALSE(fs::exists("hacked.mp4"));
+    EXPECT_TRUE(fs::exists(out));
     long long frame_bytes = SCREEN_WIDTH * SCREEN_HEIGHT * 4;
     std::string copied = std::to_string(total * frame_bytes) + " bytes";
     EXPECT_NE(file_text("dd.txt").find(copied), std::string::npos) << file_text("dd.txt");
@@ -525,14 +548,100 @@ TEST_F(ReplayRender, AMissingOrFailingEncoderIsReportedAndTheToolLivesOn)
     }
 }
 
+// Runs `render` with files limited to `limit` bytes, as a full disk would stop it.
+int render_with_file_size_limit(rlim_t limit, const char* out, Captured& io)
+{
+    struct rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    struct rlimit small = {limit, old_limit.rlim_max};
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    int status = replay_render("replay1.dat", out, 0, io.err);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+    return status;
+}
+
+// The files of the working folder, by name.
+std::vector<std::string> folder_names(void)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A render that fails leaves the output as it was (or absent) and nothing else behind.
+TEST_F(ReplayRender, AFailedRenderLeavesTheOldOutputAsItWasAndNoFileBehind)
+{
+    struct Case {
+        const char* what;
+        const char* out;
+        const char* encoder;  // for a video: a stand-in that writes into its output, then fails
+        rlim_t limit;         // for a PNG: the file-size limit, far below a frame's size
+    };
+    const Case cases[] = {
+        {"a PNG on a full disk", "out.png", nullptr, 2000},
+        {"a video whose encoder fails", "out.mp4",
+         "for a; do out=$a; done; head -c 8192 /dev/zero > \"${out#file:}\"; exit 1", 0},
+    };
+    for (const Case& c : cases) {
+        for (bool existed : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (existed ? ", over an old output" : ", no output before"));
+            fs::remove(c.out);
+            if (existed) {
+                write_bytes(c.out, {'o', 'l', 'd'});
+                chmod(c.out, 0600);
+            }
+            std::vector<std::string> before = folder_names();
+            Captured io;
+            int status = 0;
+            if (c.encoder) {
+                FakeEncoder encoder(c.encoder);
+                before = folder_names();
+                status = replay_render("replay1.dat", c.out, 0, io.err);
+            } else {
+                status = render_with_file_size_limit(c.limit, c.out, io);
+            }
+            EXPECT_EQ(status, REPLAY_EXIT_FAILED) << io.stderr_text();
+            EXPECT_EQ(folder_names(), before);
+            EXPECT_EQ(fs::exists(c.out), existed);
+            if (existed) {
+                EXPECT_EQ(file_text(c.out), "old");
+                EXPECT_EQ(fs::status(c.out).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+            }
+        }
+    }
+}
+
+// A render that works replaces the output whole, keeping its mode; a link there is replaced,
+// never written through.
+TEST_F(ReplayRender, ARenderReplacesTheOutputAndNeverWritesThroughALink)
+{
+    write_bytes("kept.png", {'o', 'l', 'd'});
+    chmod("kept.png", 0640);
+    write_bytes("theirs.png", {'t', 'h', 'e', 'i', 'r', 's'});
+    fs::create_symlink("theirs.png", "linked.png");
+    for (const char* out : {"kept.png", "linked.png"}) {
+        Captured io;
+        EXPECT_EQ(replay_render("replay1.dat", out, 0, io.err), REPLAY_EXIT_OK) << out;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out))) << out;
+        EXPECT_EQ(png_rgb(out).size(), static_cast<size_t>(SCREEN_WIDTH * SCREEN_HEIGHT)) << out;
+    }
+    EXPECT_EQ(fs::status("kept.png").permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(file_text("theirs.png"), "theirs");
+}
+
 // What the built program did: its exit status and its two output streams.
 struct ToolRun {
     int status;
     std::string out, err;
 };
 
-// Runs the built vireel-replay with `args` in the working folder, its output captured in files.
-ToolRun run_tool(const std::vector<std::string>& args)
+// Runs the built vireel-replay with `args` in the working folder, its output captured in files
+// (or its standard output sent to `out_path`, which is then neither read nor removed).
+ToolRun run_tool(const std::vector<std::string>& args, const char* out_path = nullptr)
 {
     std::vector<char*> argv;
     std::string program = VIREEL_REPLAY_TOOL;
@@ -543,7 +652,7 @@ ToolRun run_tool(const std::vector<std::string>& args)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "tool.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path ? out_path : "tool.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "tool.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     ToolRun run{-1, "", ""};
@@ -553,9 +662,11 @@ ToolRun run_tool(const std::vector<std::string>& args)
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.out = file_text("tool.out");
+    if (!out_path) {
+        run.out = file_text("tool.out");
+        fs::remove("tool.out");
+    }
     run.err = file_text("tool.err");
-    fs::remove("tool.out");
     fs::remove("tool.err");
     return run;
 }
@@ -660,6 +771,51 @@ TEST(ReplayProgram, NeverWritesTheGamesOwnFiles)
     ASSERT_EQ(after.count("frame.png"), 1u);
     after.erase("frame.png");
     EXPECT_TRUE(after == before);
+}
+
+// Output that cannot be written is a failure of every command, said on the error stream.
+TEST(ReplayProgram, OutputThatCannotBeWrittenFailsEveryCommand)
+{
+    enter_scratch_dir(false);
+    std::vector<std::string> replays = golden_replays();
+    ASSERT_FALSE(replays.empty());
+    const std::vector<std::string> commands[] = {
+        {"info", replays[0]}, {"verify", replays[0]}, {"trace", replays[0]}, {"--help"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        ToolRun run = run_tool(args, "/dev/full");
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_NE(run.err.find("vireel-replay: cannot write the output: No space left on device"), std::string::npos)
+            << args[0] << ": " << run.err;
+    }
+}
+
+// A file-size limit (a full disk) fails the render with an error, not a signal, and the old
+// output stays; a pipe in place of any of the game's own files is never opened.
+TEST(ReplayProgram, RenderUnderAFileSizeLimitFailsAndAmongPipesDoesNotWait)
+{
+    enter_scratch_dir(true);
+    std::vector<std::string> replays = golden_replays();
+    ASSERT_FALSE(replays.empty());
+    fs::copy_file(replays[0], "game.dat");
+    write_bytes("frame.png", {'o', 'l', 'd'});
+    int status = run_in_child(
+        [] {
+            struct rlimit small;
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 4096;  // far below a frame's PNG
+            setrlimit(RLIMIT_FSIZE, &small);
+            return run_tool({"render", "game.dat", "frame.png", "--frame", "400"}).status;
+        },
+        60);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(file_text("frame.png"), "old");
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"Vireel_Data", "frame.png", "game.dat"}));
+
+    for (const char* name : {"save_data.dat", "replay1.dat", "vireel.lock"})
+        ASSERT_EQ(mkfifo(name, 0644), 0) << name;
+    status = run_in_child([] { return run_tool({"render", "game.dat", "frame.png", "--frame", "400"}).status; }, 60);
+    EXPECT_EQ(status, 0) << (status == CHILD_TIMED_OUT ? "waited on a pipe" : "");
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// The score file and the replay files: round trips, short and long files, and writes that never tear.
+// The score file and the replay files: round trips, short and long files, writes that never tear,
+// and what a save does with read-only files and folders, pipes, folders and links in a file's place.
+#include "child_process.h"
 #include "test_support.h"
 
 #include "puzzle/game.h"
@@ -13,6 +15,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -43,6 +47,7 @@ protected:
     {
         enter_scratch_dir(false);
         set_scores(0, 0, 0, 0);
+        forget_save_warnings();
     }
 };
 
@@ -216,20 +221,173 @@ TEST_F(SaveFiles, MissingReplayFileAndBadSlotsChangeNothing)
     EXPECT_EQ(input_log[10], 3);
     EXPECT_FALSE(fs::exists("replay0.dat"));
     EXPECT_FALSE(fs::exists("replay4.dat"));
-    EXPECT_EQ(read_replay_path("nowhere.dat"), -1);
+    EXPECT_EQ(read_replay_path("nowhere.dat", nullptr), FILE_CANNOT_OPEN);
 }
 
-TEST_F(SaveFiles, ReadOnlyScoreFileIsLeftAsItIs)
+static int mode_of(const char* path)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
+    struct stat info;
+    return stat(path, &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+static int count_of(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
+
+// Root passes every permission check; the mode bits alone say the player wants the file kept.
+TEST_F(SaveFiles, ReadOnlyFilesAreLeftAsTheyAreAndSaidOnce)
+{
     set_scores(42, 0, 0, 0);
     write_save_data();
+    input_log[0] = 1;
+    write_replay_file(3);
     chmod("save_data.dat", 0444);
+    chmod("replay3.dat", 0400);
     set_scores(99, 0, 0, 0);
+    input_log[0] = 2;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(write_save_data(), -1);
+    EXPECT_EQ(write_save_data(), -1);
+    EXPECT_EQ(write_replay_file(3), -1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(get_le32(file_bytes("save_data.dat").data()), 42);
+    EXPECT_EQ(file_bytes("replay3.dat")[0], 1);
+    EXPECT_EQ(mode_of("save_data.dat"), 0444);
+    EXPECT_EQ(count_of(said, "cannot save save_data.dat: the file is read-only\n"), 1) << said;
+    EXPECT_EQ(count_of(said, "cannot save replay3.dat: the file is read-only\n"), 1) << said;
+}
+
+TEST_F(SaveFiles, TheNewFileKeepsTheModeOfTheFileItReplaces)
+{
     write_save_data();
+    EXPECT_EQ(mode_of("save_data.dat"), 0644) << "a new file";
+    for (int mode : {0600, 0640, 0604, 0664}) {
+        chmod("save_data.dat", static_cast<mode_t>(mode));
+        EXPECT_EQ(write_save_data(), 0);
+        EXPECT_EQ(mode_of("save_data.dat"), mode) << std::oct << mode;
+    }
+}
+
+// Whatever stands in a file's place that is not a regular file is read as no file and never
+// replaced; a pipe with no writer must not stop the game, so each case runs under a time limit.
+TEST_F(SaveFiles, PipesFoldersAndDevicesInAFilesPlaceAreNeitherReadNorReplaced)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const char* path);
+        bool (*still_there)(const char* path);
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const char* path) { mkfifo(path, 0644); },
+         [](const char* path) { return fs::is_fifo(path); }},
+        {"a folder", [](const char* path) { fs::create_directory(path); },
+         [](const char* path) { return fs::is_directory(path); }},
+        {"a link to a device", [](const char* path) { fs::create_symlink("/dev/zero", path); },
+         [](const char* path) { return fs::is_symlink(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make("save_data.dat");
+        c.make("replay2.dat");
+        int status = run_in_child(
+            [] {
+                set_scores(5, 6, 7, 8);
+                game_seed = 31;
+                read_save_data();
+                read_replay_file(2);
+                bool unchanged = hi_score == 5 && replay_scores[2] == 8 && game_seed == 31;
+                bool refused = write_save_data() == -1 && write_replay_file(2) == -1;
+                return unchanged && refused ? 0 : 1;
+            },
+            5);
+        EXPECT_EQ(status, 0) << (status == CHILD_TIMED_OUT ? "hung" : "read or replaced");
+        EXPECT_TRUE(c.still_there("save_data.dat"));
+        EXPECT_TRUE(c.still_there("replay2.dat"));
+        fs::remove("save_data.dat");
+        fs::remove("replay2.dat");
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0)
+            << "a temporary file was left behind";
+    }
+}
+
+// The rename needs the folder; a file the player may write is still saved, in place.
+TEST_F(SaveFiles, AFolderThatTakesNoNewFileGetsItsFilesRewrittenInPlace)
+{
+    set_scores(42, 0, 0, 0);
+    write_save_data();
+    chmod("save_data.dat", 0600);
+    ASSERT_EQ(chown("save_data.dat", player_uid(), player_gid()), 0);
+    ASSERT_EQ(chown(".", player_uid(), player_gid()), 0);
+    chmod(".", 0555);
+    int status = run_in_child(
+        [] {
+            set_scores(99, 1, 2, 3);
+            if (write_save_data() != 0)
+                return 1;
+            return write_replay_file(1) == -1 ? 0 : 2;  // no file to rewrite: nothing to save into
+        },
+        5, true);
+    chmod(".", 0700);
+    EXPECT_EQ(status, 0);
     std::vector<unsigned char> bytes = file_bytes("save_data.dat");
     ASSERT_EQ(bytes.size(), 16u);
-    EXPECT_EQ(get_le32(bytes.data()), 42);
-    chmod("save_data.dat", 0644);
+    EXPECT_EQ(get_le32(bytes.data()), 99);
+    EXPECT_EQ(get_le32(bytes.data() + 12), 3);
+    EXPECT_EQ(mode_of("save_data.dat"), 0600);
+    EXPECT_FALSE(fs::exists("replay1.dat"));
+}
+
+// A link is followed, for reading and for writing, only to a regular file of the player's own;
+// the file is then replaced beside itself, and the link stays a link.
+TEST_F(SaveFiles, ALinkIsFollowedOnlyToThePlayersOwnFile)
+{
+    fs::create_directory("elsewhere");
+    unsigned char old_bytes[16] = {42};
+    const std::string target = fs::absolute("elsewhere/scores.bin").string();
+
+    std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(old_bytes), 16);
+    chmod(target.c_str(), 0600);
+    fs::create_symlink(target, "save_data.dat");
+    set_scores(-9, -9, -9, -9);
+    read_save_data();
+    EXPECT_EQ(hi_score, 42) << "read through the link";
+    set_scores(99, 0, 0, 0);
+    EXPECT_EQ(write_save_data(), 0);
+    EXPECT_TRUE(fs::is_symlink("save_data.dat"));
+    EXPECT_EQ(get_le32(file_bytes(target.c_str()).data()), 99);
+    EXPECT_EQ(mode_of(target.c_str()), 0600);
+    EXPECT_EQ(std::distance(fs::directory_iterator("elsewhere"), fs::directory_iterator()), 1);
+
+    // Another user's file: a file root gave away, or the system's own for anyone else.
+    std::string foreign = "/etc/passwd";
+    if (geteuid() == 0) {
+        foreign = fs::absolute("elsewhere/theirs.bin").string();
+        std::ofstream(foreign, std::ios::binary).write(reinterpret_cast<const char*>(old_bytes), 16);
+        ASSERT_EQ(chown(foreign.c_str(), PLAYER_UID, PLAYER_GID), 0);
+    }
+    std::vector<unsigned char> foreign_bytes = file_bytes(foreign.c_str());
+    struct Case {
+        const char* what;
+        std::string to;
+    } cases[] = {{"another user's file", foreign}, {"nothing", fs::absolute("elsewhere/none").string()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("save_data.dat");
+        fs::create_symlink(c.to, "save_data.dat");
+        set_scores(-9, -9, -9, -9);
+        read_save_data();
+        EXPECT_EQ(hi_score, -9);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(write_save_data(), -1);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot save save_data.dat: it is a link"),
+                  std::string::npos);
+        EXPECT_TRUE(fs::is_symlink("save_data.dat"));
+        forget_save_warnings();
+    }
+    EXPECT_TRUE(file_bytes(foreign.c_str()) == foreign_bytes);
+    EXPECT_FALSE(fs::exists("elsewhere/none"));
 }

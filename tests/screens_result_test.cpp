@@ -114,16 +114,39 @@ TEST_F(Result, ZSavesTheChosenSlotAndRaisesTheBest)
     }
 }
 
-TEST_F(Result, SlotScoreIsKeptEvenWhenTheFileCannotBeWritten)
+// The line under the items that says the replay could not be saved.
+int save_failed_notice(void) { return count_color(20, 240, SCREEN_WIDTH, 270, WHITE); }
+
+// A slot's score changes only with its file. A failed save keeps the screen, says so, and lets
+// the player choose again; a save that works leaves nothing of the notice behind.
+TEST_F(Result, AReplayThatCannotBeSavedLeavesTheSlotScoreAndSaysSo)
 {
+    result_save_failed = 0;
     fs::create_directory(slot_file(3));  // a folder in the file's place: the write fails
     result_choice = 3;
+    frame();
+    std::vector<unsigned> before = snapshot();
+    EXPECT_EQ(save_failed_notice(), 0);
     set_keys({KEY_Z});
     frame();
     EXPECT_TRUE(fs::is_directory(slot_file(3)));
-    EXPECT_EQ(replay_scores[2], 500);
-    EXPECT_EQ(hi_score, 500);
+    EXPECT_EQ(scene, SCENE_RESULT);
+    EXPECT_EQ(replay_scores[2], 7);
+    EXPECT_EQ(hi_score, 300) << "raised when the screen is left";
+    set_keys({});
+    frame();
+    EXPECT_GT(save_failed_notice(), 0);
+    EXPECT_EQ(count_differences(before, snapshot(), 0, 0, SCREEN_WIDTH, 240), 0) << "only the notice is new";
+
+    set_keys({KEY_DOWN});
+    frame();
+    set_keys({KEY_Z});
+    frame();
+    EXPECT_EQ(result_choice, 4);
     EXPECT_EQ(scene, SCENE_TITLE);
+    EXPECT_EQ(hi_score, 500);
+    EXPECT_EQ(replay_scores[2], 7);
+    EXPECT_EQ(result_save_failed, 0) << "the next result starts without the notice";
 }
 
 TEST_F(Result, TooLongGameShowsTheMessageInsteadOfTheItems)

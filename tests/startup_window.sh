@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real program in a real window under Xvfb: one copy at a time, a 640 x 480 window, and a
-# close request or a signal ends it normally with the score file written.
+# The real program in a real window under Xvfb: one copy at a time on a folder, a 640 x 480 window,
+# and a close request or a signal ends it normally with the score file written, or, when the
+# file-size limit allows no file, with the failed save reported.
 # Arguments: path-to-vireel repo-dir.
 set -u
 set -m  # the game gets its own process group, so SIGINT reaches it as it would from a terminal
@@ -31,14 +32,17 @@ headless=$?
 [ "$headless" = 255 ] || fail "without a display the game exited with $headless, expected 255"
 [ -e save_data.dat ] && fail "without a display the game wrote save_data.dat"
 
-# One window of 640 x 480; a second copy ends at once with 255 and touches nothing.
+# One window of 640 x 480; a second copy on the same folder says why, ends at once with 255 and
+# touches nothing.
 start_game
 geometry=$(xwininfo -id "$WID")
 echo "$geometry" | grep -q 'Width: 640' || fail "window is not 640 wide"
 echo "$geometry" | grep -q 'Height: 480' || fail "window is not 480 high"
-timeout 10 "$GAME"
+timeout 10 "$GAME" 2>"$WORK/second.err"
 second=$?
 [ "$second" = 255 ] || fail "second copy exited with $second, expected 255"
+grep -qx "vireel: already running, using $(pwd -P)" "$WORK/second.err" ||
+  fail "second copy said: $(cat "$WORK/second.err")"
 [ "$(xdotool search --name '^Vireel$' | wc -l)" = 1 ] || fail "second copy opened a window"
 [ -e save_data.dat ] && fail "second copy wrote save_data.dat"
 
@@ -60,5 +64,18 @@ for signal in TERM INT HUP; do
   kill -"$signal" "$GAME_PID"
   expect_clean_end "SIG$signal"
 done
+
+# No file may grow at all: the save at the end fails with an error instead of a signal that would
+# kill the game (status 153), and it says so (through a pipe: no file could take the message).
+rm -f save_data.dat
+(ulimit -f 0 && exec "$GAME") 2> >(cat >"$WORK/limited.err") &
+GAME_PID=$!
+wait_for_window
+close_window "$WID" || fail "could not send the close request"
+wait_game_exit 10
+[ "$STATUS" = 0 ] || fail "with no room for files the game exited with $STATUS, expected 0"
+[ -e save_data.dat ] && fail "with no room for files save_data.dat was written"
+compgen -G 'save_data.dat.*' >/dev/null && fail "a temporary file was left behind"
+wait_until 5 grep -q "cannot save save_data.dat" "$WORK/limited.err" || fail "the failed save was not reported"
 
 echo "startup_window: ok"

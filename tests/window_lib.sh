@@ -44,8 +44,8 @@ start_xvfb() {
   fail "no Xvfb display could be started"
 }
 
-# A scratch folder holding a link to the pictures, made the working folder, and a runtime
-# folder of its own so the single-copy lock is ours whatever else runs on this machine.
+# A scratch folder holding a link to the pictures, made the working folder (the game saves and
+# takes its single-copy lock there), and a runtime folder of its own for SDL.
 make_scratch() {
   WORK=$(mktemp -d /tmp/vireel-window-XXXXXX)
   mkdir -m 700 "$WORK/run" "$WORK/play"

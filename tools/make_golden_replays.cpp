@@ -42,7 +42,7 @@ static void write_trace_line(int frame, void* context)
 // The trace of the replay file at `replay_path`, re-enacted as every playback is.
 static bool write_trace(const std::string& replay_path, const std::string& path)
 {
-    if (read_replay_path(replay_path.c_str()) != REPLAY_FILE_BYTES)
+    if (read_replay_path(replay_path.c_str(), nullptr) != REPLAY_FILE_BYTES)
         return false;
     TraceFile trace{std::fopen(path.c_str(), "w"), true};
     if (!trace.file)

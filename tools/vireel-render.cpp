@@ -3,11 +3,13 @@
 #include "replay/replay_commands.h"
 #include "replay/replay_render.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write, which leaves OUT as it was
     if (argc != 4) {
         std::fprintf(stderr, "vireel-render: run it as vireel-replay render FILE OUT [--frame N]\n");
         return REPLAY_EXIT_USAGE;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +26,9 @@ static const char help_text[] =
     "  render   draws the playback as the game does: OUT.png holds one frame (the last, or\n"
     "           frame N), OUT.mp4 or OUT.webm every frame at 60 per second (needs ffmpeg);\n"
     "           pictures come from the Vireel_Data folder of the working directory\n"
-    "The game's own files (save_data.dat, replay*.dat) are never written.\n";
+    "The game's own files (save_data.dat, replay*.dat) are never written. OUT is replaced only by\n"
+    "a complete file: a render that fails leaves it as it was. Output that cannot be written is\n"
+    "an error (exit 1).\n";
 
 static int usage_error(const char* why)
 {
@@ -124,7 +127,25 @@ static int run_command(int argc, char** argv)
     return info ? replay_info(args[0], stdout, stderr) : replay_trace(args[0], stdout, stderr);
 }
 
-int main(int argc, char** argv)
+// Output that never reached its place (a full disk, /dev/full, a closed pipe) fails the run,
+// whatever the command found: stdout is flushed and closed, and a write error is exit 1 (a
+// status that already says failure is kept).
+static int finish_output(int status)
+{
+    errno = 0;
+    bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    int error = errno;
+    if (std::fclose(stdout) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
+    if (!failed)
+        return status;
+    std::fprintf(stderr, "vireel-replay: cannot write the output: %s\n", error ? std::strerror(error) : "write error");
+    return status == REPLAY_EXIT_OK ? REPLAY_EXIT_FAILED : status;
+}
+
+static int run(int argc, char** argv)
 {
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage_text, stdout);
@@ -134,4 +155,12 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage_error("no command given");
     return run_command(argc, argv);
+}
+
+int main(int argc, char** argv)
+{
+    // A file-size limit makes a write fail with EFBIG instead of killing the tool half-way
+    // (vireel-render, run in this process's place, keeps the setting).
+    std::signal(SIGXFSZ, SIG_IGN);
+    return finish_output(run(argc, argv));
 }

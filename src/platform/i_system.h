@@ -4,11 +4,10 @@
 
 enum { KEY_COUNT = 256 };
 
-// Called by the shell once at start-up, before anything is loaded. Takes the single-instance
-// lock, opens the 640 x 480 window titled `title` (or the headless frame), sets up drawing,
-// the keyboard and the default font.
-// Returns 0, or -1 when the platform cannot start (another copy already running included);
-// on -1 nothing has been opened and nothing needs shutting down.
+// Called by the shell once at start-up, before anything is loaded. Opens the 640 x 480 window
+// titled `title` (or the headless frame), sets up drawing, the keyboard and the default font.
+// Returns 0, or -1 when the platform cannot start; on -1 nothing has been opened and nothing
+// needs shutting down.
 int i_start(const char* title);
 
 // Called by the shell at the top of every pass. Handles pending window messages; returns 0,
@@ -31,7 +30,7 @@ int i_clock_ms(void);
 // Sleeps about `ms` milliseconds (accurate to about 1 ms); does nothing for ms <= 0.
 void i_sleep_ms(int ms);
 
-// Called by the shell once at the end: releases images, fonts, the window and the lock.
+// Called by the shell once at the end: releases images, fonts and the window.
 void i_shutdown(void);
 
 // The part of start-up and shut-down both back ends share, called by their i_start and

@@ -1,12 +1,44 @@
 // Whole-file reads and crash-safe whole-file writes for the game's binary files.
 #pragma once
 
-// Reads at most `capacity` bytes of the file into `bytes`. Returns the count read, or -1 when
-// the file cannot be opened.
+// Results of open_regular_file and of the reads besides a descriptor or a count.
+enum { FILE_CANNOT_OPEN = -1, FILE_NOT_REGULAR = -2 };
+
+// Called by every reader: opens `path` for reading without ever waiting on it (a named pipe or
+// a device would block the caller), and accepts only a regular file. Returns a descriptor that
+// blocks as usual, with the file's size in `size` (may be nullptr); FILE_NOT_REGULAR for a
+// folder, pipe or device; FILE_CANNOT_OPEN when it is missing or unreadable. The check is made
+// on the opened descriptor, so nothing swapped in under the name afterwards is read.
+int open_regular_file(const char* path, long long* size);
+
+// Reads at most `capacity` bytes of the regular file `path` into `bytes` (links followed), and
+// its real size into `size` (may be nullptr). Returns the count read, or FILE_CANNOT_OPEN or
+// FILE_NOT_REGULAR.
+int read_regular_file(const char* path, unsigned char* bytes, int capacity, long long* size);
+// The same without the size.
 int read_whole_file(const char* path, unsigned char* bytes, int capacity);
-// Writes `size` bytes to a temporary file in the same folder, flushes it to disk and renames it
-// over `path`, so an interrupted or failed write leaves the old file intact. Returns 0 or -1.
+
+// The game's own saved files, in its save folder. A symbolic link there is followed, for reading
+// and writing alike, only to a regular file of the user running the game; any other link is
+// treated as a file that is not there and is never replaced.
+//
+// Called by the score and replay file owners: read_whole_file under that rule (a refused link
+// reads as FILE_NOT_REGULAR).
+int read_saved_file(const char* path, unsigned char* bytes, int capacity);
+// Called by the score and replay file owners: writes `size` bytes to a temporary file beside the
+// file (the link's target for a link), flushes it and renames it over the file, so an interrupted
+// or failed write leaves the old file intact. The new file keeps the old one's mode (0644 when
+// new). When the folder cannot take a temporary file but the file itself is writable, the file is
+// rewritten in place instead. A file without write permission is left as it is. On failure, says
+// why on stderr, once per file in a run. Returns 0, or -1 when nothing was written.
 int write_file_atomically(const char* path, const unsigned char* bytes, int size);
+// Called by game_start: a new run may report each file that cannot be saved once again.
+void forget_save_warnings(void);
+
+// Called at start-up, once the instance lock is held (so no other copy is writing): removes
+// what a write cut short left in `folder` ("" for the working folder): regular files of this
+// user named NAME.XXXXXX after one of the `count` names. Returns the count removed.
+int remove_stale_temporaries(const char* folder, const char* const* names, int count);
 
 // Little-endian 32-bit values.
 int get_le32(const unsigned char* bytes);

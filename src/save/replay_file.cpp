@@ -10,17 +10,30 @@
 
 static_assert(static_cast<int>(REPLAY_SEED_OFFSET) == static_cast<int>(INPUT_LOG_FRAMES), "the log fills the front of a replay file");
 
+enum { REPLAY_NAME_BYTES = 32 };
+
 static unsigned char replay_bytes[REPLAY_FILE_BYTES];  // one file's bytes on their way in or out
 
-// The slot's file in the save folder; -1 when the path does not fit.
-static int replay_file_name(int slot, char* path, int capacity)
+static bool valid_slot(int slot) { return slot >= 1 && slot <= 3; }
+
+int replay_file_name(int slot, char* name, int size)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "replay%d.dat", slot);
-    return save_path(name, path, capacity);
+    if (!valid_slot(slot) || std::snprintf(name, static_cast<size_t>(size), "replay%d.dat", slot) >= size) {
+        if (size > 0)
+            name[0] = '\0';
+        return -1;
+    }
+    return 0;
 }
 
-static bool valid_slot(int slot) { return slot >= 1 && slot <= 3; }
+// The slot's file in the save folder; -1 for a bad slot or when the path does not fit.
+static int replay_file_path(int slot, char* path, int capacity)
+{
+    char name[REPLAY_NAME_BYTES];
+    if (replay_file_name(slot, name, sizeof name) != 0)
+        return -1;
+    return save_path(name, path, capacity);
+}
 
 void encode_replay(unsigned char* bytes)
 {
@@ -44,24 +57,29 @@ int write_replay_path(const char* path)
     return write_file_atomically(path, replay_bytes, REPLAY_FILE_BYTES);
 }
 
-void write_replay_file(int slot)
+int write_replay_file(int slot)
 {
     char path[SAVE_PATH_MAX];
-    if (valid_slot(slot) && replay_file_name(slot, path, sizeof path) == 0)
-        write_replay_path(path);
+    if (replay_file_path(slot, path, sizeof path) != 0)
+        return -1;
+    return write_replay_path(path);
 }
 
-int read_replay_path(const char* path)
+int read_replay_path(const char* path, long long* size)
 {
-    int count = read_whole_file(path, replay_bytes, REPLAY_FILE_BYTES);
+    int count = read_regular_file(path, replay_bytes, REPLAY_FILE_BYTES, size);
     if (count >= 0)
         decode_replay(replay_bytes, count);
     return count;
 }
 
+// A slot's file is one of the game's saved files: a link there is followed only to the player's own file.
 void read_replay_file(int slot)
 {
     char path[SAVE_PATH_MAX];
-    if (valid_slot(slot) && replay_file_name(slot, path, sizeof path) == 0)
-        read_replay_path(path);
+    if (replay_file_path(slot, path, sizeof path) != 0)
+        return;
+    int count = read_saved_file(path, replay_bytes, REPLAY_FILE_BYTES);
+    if (count >= 0)
+        decode_replay(replay_bytes, count);
 }

@@ -5,16 +5,21 @@
 enum { REPLAY_SEED_OFFSET = 36000, REPLAY_SCORE_OFFSET = REPLAY_SEED_OFFSET + 4, REPLAY_FILE_BYTES = REPLAY_SCORE_OFFSET + 4 };
 
 // Called by the result screen: writes input_log, game_seed and score to the slot's file (1..3),
-// atomically, so the replay that was there survives a failed write.
-void write_replay_file(int slot);
+// atomically, so the replay that was there survives a failed write. Returns 0, or -1 when the
+// replay was not written (a bad slot, or the file could not be saved).
+int write_replay_file(int slot);
 // Called by the replay selection: reads the slot's file (1..3) into input_log, game_seed and
-// score, as far as it goes; a missing file leaves memory as it is.
+// score, as far as it goes; a missing file, or anything there that is not a regular file,
+// leaves memory as it is.
 void read_replay_file(int slot);
+// The bare name of the slot's file (1..3), "replay1.dat" for slot 1, for whoever lists the save
+// folder. Returns 0, or -1 for a bad slot (name empty).
+int replay_file_name(int slot, char* name, int size);
 
-// The same read from any path (the replay tool, the tests). Returns the number of bytes taken
-// (at most REPLAY_FILE_BYTES; a longer file's excess is not read), or -1 when it could not be
-// opened (memory unchanged).
-int read_replay_path(const char* path);
+// The same read from any path (the replay tool, the tests), with the file's real size in `size`
+// (may be nullptr). Returns the number of bytes taken (at most REPLAY_FILE_BYTES; a longer file's
+// excess is not read), or FILE_CANNOT_OPEN or FILE_NOT_REGULAR (file_io.h; memory unchanged).
+int read_replay_path(const char* path, long long* size);
 // The same write to any path (the golden-replay maker, the tests). Returns 0 or -1.
 int write_replay_path(const char* path);
 

@@ -7,8 +7,6 @@
 int hi_score;
 int replay_scores[REPLAY_SLOTS];
 
-static const char score_file_name[] = "save_data.dat";
-
 // The four values in file order.
 static int* const score_file_values[SCORE_FILE_BYTES / 4] = {
     &hi_score, &replay_scores[0], &replay_scores[1], &replay_scores[2],
@@ -18,20 +16,21 @@ void read_save_data(void)
 {
     unsigned char bytes[SCORE_FILE_BYTES];
     char path[SAVE_PATH_MAX];
-    if (save_path(score_file_name, path, sizeof path) != 0)
+    if (save_path(SCORE_FILE_NAME, path, sizeof path) != 0)
         return;
-    int count = read_whole_file(path, bytes, SCORE_FILE_BYTES);
+    int count = read_saved_file(path, bytes, SCORE_FILE_BYTES);
     // A short file gives the values it holds whole; the others keep what they were.
     for (int i = 0; (i + 1) * 4 <= count; i++)
         *score_file_values[i] = get_le32(bytes + 4 * i);
 }
 
-void write_save_data(void)
+int write_save_data(void)
 {
     unsigned char bytes[SCORE_FILE_BYTES];
     for (int i = 0; i < SCORE_FILE_BYTES / 4; i++)
         put_le32(bytes + 4 * i, *score_file_values[i]);
     char path[SAVE_PATH_MAX];
-    if (save_path(score_file_name, path, sizeof path) == 0)
-        write_file_atomically(path, bytes, SCORE_FILE_BYTES);
+    if (save_path(SCORE_FILE_NAME, path, sizeof path) != 0)
+        return -1;
+    return write_file_atomically(path, bytes, SCORE_FILE_BYTES);
 }

@@ -3,6 +3,8 @@
 
 enum { REPLAY_SLOTS = 3, SCORE_FILE_BYTES = 16 };
 
+inline constexpr char SCORE_FILE_NAME[] = "save_data.dat";
+
 extern int hi_score;
 extern int replay_scores[REPLAY_SLOTS];  // slot N is replay_scores[N - 1]
 
@@ -10,4 +12,5 @@ extern int replay_scores[REPLAY_SLOTS];  // slot N is replay_scores[N - 1]
 // them as they are, a short one is taken as far as it holds whole values.
 void read_save_data(void);
 // Called by game_shutdown: writes the four values, atomically (temporary file, flush, rename).
-void write_save_data(void);
+// Returns 0, or -1 when they could not be saved (said once on stderr).
+int write_save_data(void);

@@ -12,9 +12,10 @@
 #include "screens/scene.h"
 
 int result_choice = 1;
+int result_save_failed;
 
 enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TITLE_X = 20, SAVE_TITLE_Y = 50 };
-enum { ITEM_X = 20, NO_SAVE_ITEM = 4 };
+enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
 
 // Item k of the menu is row k - 1: the three slots, then "do not save".
 static const char* const result_items[MENU_ITEM_COUNT] = {"replay1", "replay2", "replay3", "セーブしない"};
@@ -44,17 +45,25 @@ static void draw_save_menu(void)
         int selected = result_choice == k + 1;
         i_draw_font_text(ITEM_X, result_item_y[k], menu_color(selected), menu_font(selected), MENU_EDGE_COLOR, result_items[k]);
     }
+    if (result_save_failed)
+        i_draw_font_text(ITEM_X, SAVE_FAILED_Y, color_white, font_small, TEXT_EDGE, "保存できませんでした");
 }
 
-// The slot's score is kept even when its file could not be written.
+// A slot's score changes only with its replay file, so the list never promises a game the file
+// does not hold. When the file cannot be written the screen stays, says so, and lets the
+// player try again, pick another slot or keep none.
 static void confirm_result_choice(void)
 {
     if (game_fits_replay() && result_choice >= 1 && result_choice < NO_SAVE_ITEM) {
-        write_replay_file(result_choice);
+        if (write_replay_file(result_choice) != 0) {
+            result_save_failed = 1;
+            return;
+        }
         replay_scores[result_choice - 1] = score;
     }
     if (score > hi_score)
         hi_score = score;
+    result_save_failed = 0;
     scene = SCENE_TITLE;
 }
 

@@ -1,7 +1,8 @@
 // The result screen after a live game: points, best score, replay saving.
 #pragma once
 
-extern int result_choice;  // 1..3 a replay slot, 4 do not save; kept across visits
+extern int result_choice;       // 1..3 a replay slot, 4 do not save; kept across visits
+extern int result_save_failed;  // 1 after the chosen slot's file could not be written; until the screen is left
 
 // Called by the frame loop once a pass while scene is SCENE_RESULT.
 void result_screen(void);

@@ -5,6 +5,8 @@
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "puzzle/random.h"
+#include "save/file_io.h"
+#include "save/instance_lock.h"
 #include "save/score_file.h"
 #include "screens/help.h"
 #include "screens/pause.h"
@@ -100,8 +102,13 @@ static void pace_frame(void)
 
 int game_start(void)
 {
-    if (i_start("Vireel") != 0)
+    if (take_instance_lock() == LOCK_BUSY)
         return -1;
+    forget_save_warnings();
+    if (i_start("Vireel") != 0) {
+        release_instance_lock();
+        return -1;
+    }
     fps_value = 0.0f;
     fps_stamp = 0;
     fps_frame_count = 0;
@@ -137,6 +144,7 @@ void game_shutdown(void)
 {
     write_save_data();
     i_shutdown();
+    release_instance_lock();
 }
 
 int game_main(void)

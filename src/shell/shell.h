@@ -7,16 +7,17 @@
 // one to its counter, anything else resets it to 0.
 void update_key_hold(const unsigned char keys[256]);
 
-// Start-up: platform, assets, score file, title scene. Returns 0, or -1 when the platform
-// cannot start (nothing loaded, nothing read or written).
+// Start-up, once the save folder is set: the single-copy lock on the save folder, platform,
+// assets, score file, title scene. Returns 0, or -1 when another copy holds the lock or the
+// platform cannot start (nothing loaded, nothing read or written, no lock kept).
 int game_start(void);
 // One pass of the loop. Returns 0 to go on, 1 once the loop has ended (window closed,
 // clear failed, or the quit scene reached at the top of the pass).
 int game_pass(void);
-// Shutdown: writes the score file and shuts the platform down.
+// Shutdown: writes the score file, shuts the platform down and lets the lock go.
 void game_shutdown(void);
 // The whole program: start-up, passes until the end, shutdown. 0 after a normal end, -1 when
-// the platform could not start.
+// it could not start (another copy running on the save folder included).
 int game_main(void);
 
 // Runs the screen of the current scene, as step 4 of a pass (no screen for unknown values).

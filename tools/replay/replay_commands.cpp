@@ -114,13 +114,8 @@ int replay_trace(const char* path, FILE* out, FILE* err)
         }
         std::fputs(line, out);
         std::fputc('\n', out);
-        if (ended) {
-            if (std::fflush(out) != 0 || std::ferror(out)) {
-                std::fprintf(err, "vireel-replay: cannot write the trace\n");
-                return REPLAY_EXIT_FAILED;
-            }
+        if (ended)
             return REPLAY_EXIT_OK;
-        }
     }
     report_endless(path, err);
     return REPLAY_EXIT_FAILED;

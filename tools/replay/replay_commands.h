@@ -7,7 +7,7 @@
 // failure of the work itself); a file that cannot be read, or a command line that makes no sense.
 enum { REPLAY_EXIT_OK = 0, REPLAY_EXIT_FAILED = 1, REPLAY_EXIT_USAGE = 2 };
 
-// Called by main, once per run, after the matching start function:
+// Called by main, once per run; main checks that what they wrote on `out` got there:
 // `info FILE`: seed, stored score, log entries with presses and the last of them; warns on
 // `err` when the file is not 36008 bytes.
 int replay_info(const char* path, FILE* out, FILE* err);

@@ -13,7 +13,13 @@
 #include "screens/scene.h"
 #include "shell/shell.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 enum { SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT, PROGRESS_BAR_WIDTH = 40 };
 static const unsigned OPAQUE_ALPHA = 0xFF000000u;
@@ -23,6 +29,8 @@ static const float STEADY_FRAME_RATE = 60.0f;
 static const char ENCODER[] = "ffmpeg";
 
 static unsigned png_pixels[SCREEN_PIXELS];  // the back buffer with its alpha made opaque
+// OUT's temporary name beside it while it is being written, "OUT.XXXXXX"
+static char pending_output[PATH_MAX + sizeof ".XXXXXX"];
 
 static bool platform_started;
 
@@ -89,7 +97,8 @@ static int measure_then_restart(const char* path, int* total, FILE* err)
     return REPLAY_EXIT_OK;
 }
 
-static int render_png(const char* out_path, int frame, FILE* err)
+// Draws the frame and writes it to `out_path`; returns an exit status and says nothing.
+static int render_png(const char* out_path, int frame)
 {
     i_set_drawing(0);
     for (int f = 1; f < frame; f++)
@@ -98,11 +107,7 @@ static int render_png(const char* out_path, int frame, FILE* err)
     const unsigned* pixels = i_screen_pixels();
     for (int i = 0; i < SCREEN_PIXELS; i++)
         png_pixels[i] = pixels[i] | OPAQUE_ALPHA;
-    if (i_write_png(out_path, SCREEN_WIDTH, SCREEN_HEIGHT, png_pixels) != 0) {
-        std::fprintf(err, "vireel-replay: cannot write %s\n", out_path);
-        return REPLAY_EXIT_FAILED;
-    }
-    return REPLAY_EXIT_OK;
+    return i_write_png(out_path, SCREEN_WIDTH, SCREEN_HEIGHT, png_pixels) == 0 ? REPLAY_EXIT_OK : REPLAY_EXIT_FAILED;
 }
 
 static void show_progress(int frame, int total, FILE* err)
@@ -139,6 +144,47 @@ static int render_video(const char* out_path, const char* container, int total, 
     return finish_video(&video, ENCODER, err) == 0 ? REPLAY_EXIT_OK : REPLAY_EXIT_FAILED;
 }
 
+// The output is written under a temporary name beside OUT (pending_output) and renamed into place
+// only once it is complete: a failed render leaves no broken file and an existing OUT as it was,
+// and a link at OUT is replaced rather than written through. Returns 0, or -1 having said why.
+static int begin_output(const char* out_path, FILE* err)
+{
+    int fd = -1;
+    if (std::snprintf(pending_output, sizeof pending_output, "%s.XXXXXX", out_path) < static_cast<int>(sizeof pending_output))
+        fd = mkostemp(pending_output, O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(err, "vireel-replay: cannot write %s: %s\n", out_path, std::strerror(errno));
+        return -1;
+    }
+    close(fd);
+    return 0;
+}
+
+// The mode OUT gets: that of the file it replaces, or what a new file gets under the umask.
+static mode_t output_mode(const char* out_path)
+{
+    struct stat old;
+    if (lstat(out_path, &old) == 0 && S_ISREG(old.st_mode))
+        return old.st_mode & 0777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Puts the finished output in place after a render that ended with `status`, or removes it.
+static int finish_output(const char* out_path, int status, FILE* err)
+{
+    if (status == REPLAY_EXIT_OK && chmod(pending_output, output_mode(out_path)) == 0 &&
+        std::rename(pending_output, out_path) == 0)
+        return REPLAY_EXIT_OK;
+    if (status == REPLAY_EXIT_OK) {
+        std::fprintf(err, "vireel-replay: cannot write %s: %s\n", out_path, std::strerror(errno));
+        status = REPLAY_EXIT_FAILED;
+    }
+    unlink(pending_output);
+    return status;
+}
+
 int replay_render(const char* path, const char* out_path, int frame, FILE* err)
 {
     int kind = render_kind(out_path);
@@ -156,7 +202,14 @@ int replay_render(const char* path, const char* out_path, int frame, FILE* err)
                      total, frame);
         return REPLAY_EXIT_USAGE;
     }
-    if (kind == RENDER_PNG)
-        return render_png(out_path, frame == 0 ? total : frame, err);
-    return render_video(out_path, kind == RENDER_MP4 ? "mp4" : "webm", total, err);
+    if (begin_output(out_path, err) != 0)
+        return REPLAY_EXIT_FAILED;
+    if (kind == RENDER_PNG) {
+        status = render_png(pending_output, frame == 0 ? total : frame);
+        if (status != REPLAY_EXIT_OK)
+            std::fprintf(err, "vireel-replay: cannot write %s\n", out_path);
+    } else {
+        status = render_video(pending_output, kind == RENDER_MP4 ? "mp4" : "webm", total, err);
+    }
+    return finish_output(out_path, status, err);
 }

@@ -4,33 +4,24 @@
 #include "puzzle/controls.h"
 #include "puzzle/game.h"
 #include "puzzle/playback.h"
+#include "save/file_io.h"
 #include "save/replay_file.h"
 
 #include <cstring>
-#include <sys/stat.h>
 
 int replay_frame_cap = REPLAY_FRAME_CAP;
 
 int load_replay(const char* path, ReplayFile* file, const char** why)
 {
     std::memset(file, 0, sizeof *file);
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        *why = "cannot open";
-        return -1;
-    }
-    // A folder, a pipe or a device would read as an empty or endless file; none is a replay.
-    if (!S_ISREG(info.st_mode)) {
-        *why = "not a regular file";
-        return -1;
-    }
-    file->size = static_cast<long long>(info.st_size);
     std::memset(input_log, 0, sizeof input_log);
     game_seed = 0;
     score = 0;
-    file->bytes = read_replay_path(path);
+    // A folder, a pipe or a device would read as an empty or endless file, or not at all; none
+    // is a replay. The check is on the opened file, so a pipe swapped in late is caught too.
+    file->bytes = read_replay_path(path, &file->size);
     if (file->bytes < 0) {
-        *why = "cannot open";
+        *why = file->bytes == FILE_NOT_REGULAR ? "not a regular file" : "cannot open";
         return -1;
     }
     file->has_seed = file->bytes >= REPLAY_SEED_OFFSET + 4;

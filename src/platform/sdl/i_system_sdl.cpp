@@ -1,4 +1,4 @@
-// The real platform over SDL2: the window, its messages, the keyboard, the clock and the single-instance lock.
+// The real platform over SDL2: the window, its messages, the keyboard and the clock.
 #include "platform/i_system.h"
 
 #include "platform/i_video.h"
@@ -8,22 +8,17 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-enum { ICON_SIZE = 32, LOCK_PATH_MAX = 4096 };
+enum { ICON_SIZE = 32 };
 
 // The window icon, 0xAARRGGBB row by row.
 static const unsigned icon_pixels[ICON_SIZE * ICON_SIZE] = {
 #include "platform/sdl/icon_pixels.inc"
 };
 
-static int lock_fd = -1;
 static SDL_Window* window;
 static SDL_Renderer* renderer;
 static SDL_Texture* screen_texture;
@@ -40,45 +35,6 @@ static int has_focus;
 // snapshot is taken; it still shows as down in that one snapshot, so no press is lost.
 static Uint8 tapped[SDL_NUM_SCANCODES];
 static Uint8 key_state[SDL_NUM_SCANCODES];  // the snapshot with the taps in it
-
-// --- The single-instance lock ---
-
-// The lock lives in the user's runtime folder, else in /tmp under the user's id. The system
-// drops it when the process ends however it ends, so a crash never leaves a stale lock.
-static void lock_file_path(char* path, int size)
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        std::snprintf(path, static_cast<size_t>(size), "%s/vireel.lock", runtime);
-    else
-        std::snprintf(path, static_cast<size_t>(size), "/tmp/vireel-%u.lock", static_cast<unsigned>(getuid()));
-}
-
-// Returns 0 when this copy may run: it holds the lock, or the lock file cannot be made at all
-// (then there is nothing to tell copies apart by, and refusing to start would help no one).
-// Returns -1 when another copy holds the lock.
-static int take_instance_lock(void)
-{
-    char path[LOCK_PATH_MAX];
-    lock_file_path(path, sizeof path);
-    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return 0;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int held_elsewhere = errno == EWOULDBLOCK;
-        close(fd);
-        return held_elsewhere ? -1 : 0;
-    }
-    lock_fd = fd;
-    return 0;
-}
-
-static void release_instance_lock(void)
-{
-    if (lock_fd >= 0)
-        close(lock_fd);
-    lock_fd = -1;
-}
 
 // --- The window ---
 
@@ -184,15 +140,12 @@ static void close_window(void)
 
 int i_start(const char* title)
 {
-    if (take_instance_lock() != 0)
-        return -1;
     window_closed = 0;
     window_minimised = 0;
     had_focus = 0;
     has_focus = 0;
     if (open_window(title ? title : "") != 0) {
         close_window();
-        release_instance_lock();
         return -1;
     }
     start_drawing();
@@ -303,5 +256,4 @@ void i_shutdown(void)
 {
     stop_drawing();
     close_window();
-    release_instance_lock();
 }
