@@ -8,6 +8,7 @@
 #include "save/score_file.h"
 #include "screens/menu.h"
 #include "screens/play_field.h"
+#include "screens/sounds.h"
 #include "screens/assets.h"
 #include "screens/scene.h"
 
@@ -50,8 +51,11 @@ static void draw_save_menu(void)
 static void confirm_result_choice(void)
 {
     if (game_fits_replay() && result_choice >= 1 && result_choice < NO_SAVE_ITEM) {
+        play_sound(SOUND_REPLAY_SAVED);
         write_replay_file(result_choice);
         replay_scores[result_choice - 1] = score;
+    } else {
+        play_sound(SOUND_MENU_CONFIRM);
     }
     if (score > hi_score)
         hi_score = score;
