@@ -7,9 +7,12 @@
 #include "test_support.h"
 
 #include "platform/i_audio.h"
+#include "puzzle/clear.h"
 #include "puzzle/events.h"
 #include "screens/sounds.h"
+#include "screens/result.h"
 #include "screens/title.h"
+#include "save/score_file.h"
 #include "shell/sound_cues.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +323,35 @@ TEST_F(SoundLoop, MSilencesEverythingUntilPressedAgain)
     tap_key(KEY_DOWN);
     EXPECT_EQ(null_sound_count(), 0);
     audio_set_volumes(DEFAULT_EFFECTS_LEVEL, DEFAULT_MUSIC_LEVEL);
+}
+
+// Z after "TIME UP" leads to the result, which sounds the points or, over the best, the
+// fanfare; keeping the game in a slot sounds the save, declining it a plain confirm.
+TEST_F(SoundLoop, TheResultSoundsItsPointsAndTheSave)
+{
+    const struct {
+        int score, hi_score, choice;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {500, 900, 4, {"result", "menu_confirm"}},
+        {1500, 900, 1, {"hi_score", "replay_saved"}},
+    };
+    for (const auto& c : cases) {
+        new_live_game(3);
+        countdown = 0;
+        scene = SCENE_PLAY;
+        set_board(filler_board());
+        time_limit = play_frame - TIME_UP_WAIT - 5;  // time was up long ago
+        score = c.score;
+        hi_score = c.hi_score;
+        result_choice = c.choice;
+        null_reset_sound_log();
+        tap_key(KEY_Z);
+        ASSERT_EQ(scene, SCENE_RESULT);
+        tap_key(KEY_Z);
+        ASSERT_EQ(scene, SCENE_TITLE);
+        EXPECT_EQ(heard(), c.expected) << "score " << c.score;
+    }
 }
 
 // Every row of the table names a file that is there; running the generator again gives the
