@@ -18,10 +18,8 @@ void clear_animation_step(void)
     if (boost_active == 1)
         boost_drain_step();
     play_frame++;
-    note_clock_step(left_before);
+    note_clock_step(left_before, time_limit - play_frame);
 }
-
-int time_is_up(void) { return play_frame > time_limit && combo == 0; }
 
 int time_up_confirmed(int z_pressed)
 {

@@ -21,6 +21,13 @@ extern int event_chain;  // with EVENT_CLEAR: the chain length of the clear
 
 // Called by the game frame first: a frame reports only what happened in it.
 void clear_rule_events(void);
-// Called by the rule steps after a step of play: notes a clock tick when the time left fell
-// from `left_before` (time_limit - play_frame before the step) onto one of the last ten seconds.
-void note_clock_step(int left_before);
+// Called by the rule steps after a step of play with the time left (time_limit - play_frame)
+// before and after it: notes a tick when it fell onto one of the last ten whole seconds. It falls
+// by one a step or not at all (BOOST holds it; a clear raises it), so landing on a multiple of
+// a second is crossing it.
+inline void note_clock_step(int left_before, int left)
+{
+    if (left < left_before && left > 0 && left <= TICKING_SECONDS * FRAMES_PER_CLOCK_SECOND &&
+        left % FRAMES_PER_CLOCK_SECOND == 0)
+        rule_events |= EVENT_CLOCK_TICK;
+}

@@ -250,7 +250,7 @@ static void finish_full_step(bool clears)
     if (boost_active == 1)
         boost_drain_step();
     play_frame++;
-    note_clock_step(left_before);
+    note_clock_step(left_before, time_limit - play_frame);
     if (!was_up && time_is_up())
         rule_events |= EVENT_TIME_UP;
 }
