@@ -33,6 +33,10 @@ void i_set_music_volume(int volume);
 // Called by the shell once a pass: starts music waiting for a fade-out to end.
 void i_audio_frame(void);
 
+// Called by the window's message handling while the game stands still (minimised, or without
+// the focus): 1 holds every sound and the music where they are, 0 lets them play on.
+void i_audio_hold(int on);
+
 // Read by the mixing benchmark: CPU time the mixing thread has used and sample frames it has
 // mixed since i_audio_start (both 0 headless or without a device).
 void i_audio_mix_cost(long long* cpu_ns, long long* frames);

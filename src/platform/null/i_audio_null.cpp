@@ -74,6 +74,8 @@ void i_set_music_volume(int volume)
 
 void i_audio_frame(void) {}
 
+void i_audio_hold(int) {}
+
 void i_audio_mix_cost(long long* cpu_ns, long long* frames)
 {
     *cpu_ns = 0;

@@ -146,6 +146,19 @@ void i_audio_frame(void)
         start_pending_music();
 }
 
+void i_audio_hold(int on)
+{
+    if (!audio_open)
+        return;
+    if (on) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
 int i_music_position_ms(void)
 {
     if (!audio_open || playing_music == AUDIO_NO_MUSIC || !Mix_PlayingMusic())
