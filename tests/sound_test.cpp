@@ -10,6 +10,7 @@
 #include "puzzle/clear.h"
 #include "puzzle/events.h"
 #include "screens/sounds.h"
+#include "screens/help.h"
 #include "screens/result.h"
 #include "screens/title.h"
 #include "save/score_file.h"
@@ -323,6 +324,30 @@ TEST_F(SoundLoop, MSilencesEverythingUntilPressedAgain)
     tap_key(KEY_DOWN);
     EXPECT_EQ(null_sound_count(), 0);
     audio_set_volumes(DEFAULT_EFFECTS_LEVEL, DEFAULT_MUSIC_LEVEL);
+}
+
+// The help text blips while it types, softly and not on every character, and Z turns the page.
+TEST_F(SoundLoop, HelpTypesWithBlipsAndTurnsItsPage)
+{
+    title_frame = 400;
+    title_choice = 3;
+    tap_key(KEY_Z);
+    ASSERT_EQ(scene, SCENE_HELP);
+    null_reset_sound_log();
+    run_passes(500);  // the first page has typed out
+    int blips = 0;
+    for (const std::string& name : heard())
+        blips += name == "help_blip";
+    EXPECT_EQ(blips, null_sound_count()) << "nothing else sounds while the text types";
+    int characters = 0;  // full-width characters on the page
+    for (int j = 0; j < 3; j++)
+        characters += sjis_length(help_text[j]) / 2;
+    EXPECT_GT(blips, 5);
+    EXPECT_LE(blips, characters / 3) << "a blip for every few characters, not each";
+    null_reset_sound_log();
+    tap_key(KEY_Z);
+    EXPECT_EQ(heard(), std::vector<std::string>{"page_turn"});
+    EXPECT_EQ(help_page, 1);
 }
 
 // Z after "TIME UP" leads to the result, which sounds the points or, over the best, the
