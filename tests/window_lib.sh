@@ -4,6 +4,9 @@
 # A script with more to clean up defines extra_cleanup.
 
 X11_TOOL="$REPO/tests/x11_tool.py"
+# The game plays into SDL's dummy audio device (no sound card on a test machine), unless a test
+# chooses another driver.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 XVFB_PID=""
 GAME_PID=""
 WORK=""

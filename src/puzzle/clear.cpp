@@ -2,12 +2,14 @@
 #include "puzzle/clear.h"
 
 #include "puzzle/controls.h"
+#include "puzzle/events.h"
 #include "puzzle/game.h"
 #include "puzzle/resolve.h"
 
 // Every animation frame is a step of play: time runs and BOOST drains as on a full board.
 void clear_animation_step(void)
 {
+    int left_before = time_limit - play_frame;
     forget_waiting_presses();  // a press made while pieces fell never acts on the board after a clear
     if (clear_wait == EMPTY_BREAKING_AT)
         for (int c = 0; c < BOARD_COLUMNS; c++)
@@ -16,9 +18,8 @@ void clear_animation_step(void)
     if (boost_active == 1)
         boost_drain_step();
     play_frame++;
+    note_clock_step(left_before, time_limit - play_frame);
 }
-
-int time_is_up(void) { return play_frame > time_limit && combo == 0; }
 
 int time_up_confirmed(int z_pressed)
 {

@@ -1,6 +1,8 @@
 // The clear animation that stands in for the controls, and the end of time.
 #pragma once
 
+#include "puzzle/game.h"
+
 enum { TIME_UP_WAIT = 120 };
 
 // The animation counts clear_wait down from 60: the pieces stand whole while it is above
@@ -13,7 +15,8 @@ enum { BREAK_START = 40, VANISHED = 15, FRAMES_PER_BREAK_STAGE = 5, EMPTY_BREAKI
 void clear_animation_step(void);
 
 // 1 once time is up and no chain that started in time is still running ("TIME UP" shows).
-int time_is_up(void);
+// Inline: every rule step asks it.
+inline int time_is_up(void) { return play_frame > time_limit && combo == 0; }
 // Called last in every game frame after the countdown, with 1 when Z was pressed this frame:
 // 1 when the game ends here (time up, the wait over, Z pressed), else 0.
 int time_up_confirmed(int z_pressed);

@@ -1,30 +1,39 @@
 // The cursor and the quarter turns, driven by the keys in a live game and by the input log in playback.
 #include "puzzle/controls.h"
 
+#include "puzzle/events.h"
 #include "puzzle/game.h"
 
 static void move_up(void)
 {
-    if (cursor_row > CURSOR_MIN)
+    if (cursor_row > CURSOR_MIN) {
         cursor_row--;
+        rule_events |= EVENT_MOVE;
+    }
 }
 
 static void move_down(void)
 {
-    if (cursor_row < CURSOR_MAX_ROW)
+    if (cursor_row < CURSOR_MAX_ROW) {
         cursor_row++;
+        rule_events |= EVENT_MOVE;
+    }
 }
 
 static void move_left(void)
 {
-    if (cursor_col > CURSOR_MIN)
+    if (cursor_col > CURSOR_MIN) {
         cursor_col--;
+        rule_events |= EVENT_MOVE;
+    }
 }
 
 static void move_right(void)
 {
-    if (cursor_col < CURSOR_MAX_COL)
+    if (cursor_col < CURSOR_MAX_COL) {
         cursor_col++;
+        rule_events |= EVENT_MOVE;
+    }
 }
 
 // The keys in the order both routines handle them: moves first, so a turn pressed with a move
@@ -128,6 +137,7 @@ void turn_clockwise(void)
     bottom_left().color = bottom_right().color;
     bottom_right().color = top_right().color;
     top_right().color = old_top_left;
+    rule_events |= EVENT_TURN_CW;
 }
 
 // Each piece moves back one corner: top-left to bottom-left to bottom-right to top-right.
@@ -138,4 +148,5 @@ void turn_counter_clockwise(void)
     top_right().color = bottom_right().color;
     bottom_right().color = bottom_left().color;
     bottom_left().color = old_top_left;
+    rule_events |= EVENT_TURN_CCW;
 }

@@ -3,6 +3,7 @@
 
 #include "puzzle/clear.h"
 #include "puzzle/controls.h"
+#include "puzzle/events.h"
 #include "puzzle/game.h"
 #include "puzzle/resolve.h"
 
@@ -15,9 +16,14 @@ static void draw_layer(FrameDrawer draw, int layer)
 // Both kinds of frame differ only in where the moves and turns come from.
 static int game_frame(const FrameInput& input, FrameDrawer draw, bool live)
 {
+    clear_rule_events();
     if (countdown > 0) {
         draw_layer(draw, DRAW_COUNTDOWN);
+        if (countdown % FRAMES_PER_CLOCK_SECOND == 0)
+            rule_events |= EVENT_COUNTDOWN;  // the first frame of 3, of 2 and of 1
         countdown--;
+        if (countdown == 0)
+            rule_events |= EVENT_START;
         return FRAME_GOES_ON;
     }
     int full_step = resolve_board();

@@ -1,6 +1,8 @@
 // The rule step: pieces fall and refill, groups are labelled and cleared, pay, combo and BOOST.
 #include "puzzle/resolve.h"
 
+#include "puzzle/clear.h"
+#include "puzzle/events.h"
 #include "puzzle/random.h"
 
 #include <cstring>
@@ -214,6 +216,7 @@ static void start_boost(void)
         cells[i].color = random_up_to(TOP_BOOST_COLOR);
     }
     boost_active = 1;
+    rule_events |= EVENT_BOOST_START;
 }
 
 void boost_drain_step(void)
@@ -223,6 +226,7 @@ void boost_drain_step(void)
     if (boost_gauge < 0 && combo == 0) {
         boost_active = 0;
         boost_gauge = 0;
+        rule_events |= EVENT_BOOST_END;
         for (int i = 0; i < BOARD_CELLS; i++)
             cells[i].color = saved_colors[i];
     }
@@ -231,15 +235,24 @@ void boost_drain_step(void)
 // A full board: clears and pay, the chain count, BOOST, one step of play.
 static void finish_full_step(bool clears)
 {
+    int left_before = time_limit - play_frame;
+    int was_up = time_is_up();
     cleared_this_step = 0;
     if (clears)
         clear_groups();
     combo = cleared_this_step == 1 ? combo + 1 : 0;
+    if (cleared_this_step == 1) {
+        rule_events |= EVENT_CLEAR;
+        event_chain = combo;
+    }
     if (boost_gauge > BOOST_FULL && combo == 0)
         start_boost();
     if (boost_active == 1)
         boost_drain_step();
     play_frame++;
+    note_clock_step(left_before, time_limit - play_frame);
+    if (!was_up && time_is_up())
+        rule_events |= EVENT_TIME_UP;
 }
 
 int resolve_board(void)
@@ -258,6 +271,8 @@ int resolve_board(void)
     if (!full) {
         fall_and_refill();
         full = copy_colors_into_frame();
+        if (full)
+            rule_events |= EVENT_LANDED;
     }
     bool clears = label_groups();
     if (!full)

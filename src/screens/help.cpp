@@ -4,6 +4,7 @@
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "screens/scene.h"
+#include "screens/sounds.h"
 
 #include <cstring>
 
@@ -38,6 +39,8 @@ int help_line_len[HELP_LINE_COUNT];
 
 // Two Shift-JIS bytes, one full-width character, every third frame.
 enum { REVEAL_FRAMES = 3, REVEAL_BYTES = 2 };
+// The typing blips softly on every fourth character, not on each.
+enum { BLIP_FRAMES = 4 * REVEAL_FRAMES };
 
 enum { PLATE_X = 0, PLATE_Y = 330, PICTURE_X = 320, PICTURE_Y = 165 };
 static const double PICTURE_SCALE = 0.6875;
@@ -153,6 +156,7 @@ static void draw_help_page(int page)
 
 static void turn_page(void)
 {
+    play_sound(SOUND_PAGE_TURN);
     help_page++;
     help_tick = 0;
     for (char* line : help_line)
@@ -169,6 +173,8 @@ void help_screen(void)
     int revealed = REVEAL_BYTES * help_reveal;
     reveal_page(page, revealed);
     draw_help_page(page);
+    if (help_tick % BLIP_FRAMES == 0 && revealed <= page_length(page))
+        play_sound(SOUND_HELP_BLIP);
     if (revealed > page_length(page)) {
         if (help_tick % BLINK_PERIOD < BLINK_ON)
             i_draw_text(MARKER_X, MARKER_Y, MARKER_COLOR, "▼");

@@ -10,5 +10,6 @@ int menu_font(int selected);
 int menu_color(int selected);
 
 // Called by the menus once a frame: Up pressed moves the choice up (1 wraps to 4), then Down
-// pressed moves it down (4 wraps to 1), so both in one frame cancel out.
+// pressed moves it down (4 wraps to 1), so both in one frame cancel out. A move that changes
+// the choice clicks.
 void move_menu_choice(int* choice);

@@ -7,6 +7,7 @@
 #include "save/replay_file.h"
 #include "save/score_file.h"
 #include "screens/menu.h"
+#include "screens/sounds.h"
 #include "screens/assets.h"
 #include "screens/scene.h"
 
@@ -35,6 +36,7 @@ static void draw_replay_list(void)
 // A missing file reads nothing, and the playback re-enacts whatever seed and log memory holds.
 static void confirm_replay_choice(void)
 {
+    play_sound(SOUND_MENU_CONFIRM);
     if (replay_choice == BACK_ITEM) {
         scene = SCENE_TITLE;
         return;

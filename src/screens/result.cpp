@@ -8,6 +8,7 @@
 #include "save/score_file.h"
 #include "screens/menu.h"
 #include "screens/play_field.h"
+#include "screens/sounds.h"
 #include "screens/assets.h"
 #include "screens/scene.h"
 
@@ -59,7 +60,10 @@ static void confirm_result_choice(void)
             result_save_failed = 1;
             return;
         }
+        play_sound(SOUND_REPLAY_SAVED);
         replay_scores[result_choice - 1] = score;
+    } else {
+        play_sound(SOUND_MENU_CONFIRM);
     }
     if (score > hi_score)
         hi_score = score;

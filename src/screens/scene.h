@@ -17,6 +17,7 @@ enum {
     KEY_ESCAPE = 0x01,
     KEY_Z = 0x2C,
     KEY_X = 0x2D,
+    KEY_M = 0x32,
     KEY_UP = 0xC8,
     KEY_LEFT = 0xCB,
     KEY_RIGHT = 0xCD,

@@ -11,6 +11,7 @@
 #include "screens/menu.h"
 #include "screens/assets.h"
 #include "screens/scene.h"
+#include "screens/sounds.h"
 
 #include <climits>
 #include <cmath>
@@ -128,6 +129,7 @@ static void draw_menu(void)
 
 static void confirm_title_choice(void)
 {
+    play_sound(SOUND_MENU_CONFIRM);
     switch (title_choice) {
     case ITEM_GAME_START:
         scene = SCENE_PLAY;  // set before the game is dealt
@@ -169,4 +171,6 @@ void title_screen(void)
         intro_frame(title_frame);
     else if (title_frame > BLACK_LAST_FRAME)
         menu_frame();
+    if (title_frame == BLACK_LAST_FRAME + 1)
+        play_sound(SOUND_LOGO_LAND);  // the name and the menu arrive
 }

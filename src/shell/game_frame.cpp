@@ -5,6 +5,7 @@
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
 #include "screens/play_field.h"
+#include "shell/sound_cues.h"
 
 // The keys of the moves and turns, one row a key, and the input log bit each one sets.
 namespace {
@@ -45,6 +46,16 @@ static void follow_frame(int outcome)
         scene = SCENE_PAUSE;
 }
 
-void live_game_frame(void) { follow_frame(live_frame(frame_input(), draw_game_layer)); }
+void live_game_frame(void)
+{
+    int outcome = live_frame(frame_input(), draw_game_layer);
+    play_rule_event_sounds();
+    follow_frame(outcome);
+}
 
-void replay_game_frame(void) { follow_frame(playback_frame(frame_input(), draw_game_layer)); }
+void replay_game_frame(void)
+{
+    int outcome = playback_frame(frame_input(), draw_game_layer);
+    play_rule_event_sounds();
+    follow_frame(outcome);
+}

@@ -1,6 +1,7 @@
 // Start-up, the frame loop with its key counters, scene switch, frame-rate text and pacing, and shutdown.
 #include "shell/shell.h"
 
+#include "platform/i_audio.h"
 #include "platform/i_system.h"
 #include "platform/i_text.h"
 #include "platform/i_video.h"
@@ -12,8 +13,10 @@
 #include "screens/pause.h"
 #include "screens/replay_select.h"
 #include "screens/result.h"
+#include "screens/sounds.h"
 #include "screens/title.h"
 #include "screens/assets.h"
+#include "shell/sound_cues.h"
 
 float fps_value;      // last measured frame rate, shown bottom right
 int fps_frame_count;  // passes since the last time stamp, 0..60
@@ -116,6 +119,8 @@ int game_start(void)
     load_play_images();
     load_title_assets();
     load_help_assets();
+    if (i_audio_start() == 0)
+        load_sounds();
     measure_help_lines();
     start_title();
     read_save_data();
@@ -132,7 +137,9 @@ int game_pass(void)
     update_key_hold(keys);
     if (scene == SCENE_QUIT)
         return 1;
+    int scene_before = scene;
     run_scene();
+    update_sound_after_scene(scene_before);
     measure_frame_rate();
     draw_frame_rate();
     i_present();
@@ -143,6 +150,7 @@ int game_pass(void)
 void game_shutdown(void)
 {
     write_save_data();
+    i_audio_shutdown();
     i_shutdown();
     release_instance_lock();
 }

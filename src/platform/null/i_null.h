@@ -16,3 +16,17 @@ void null_reset_sleep_log(void);
 void null_close_window(void);
 // Number of i_present calls since i_start.
 int null_presented_frames(void);
+
+// The sounds started since the last reset: the frame (i_present calls before it), the sound's
+// slot and its volume. The log keeps the first 4096.
+struct NullSound {
+    int frame;
+    int id;
+    int volume;
+};
+int null_sound_count(void);
+NullSound null_sound(int k);  // {-1, -1, 0} outside the log
+void null_reset_sound_log(void);
+// The piece of music last asked for (AUDIO_NO_MUSIC for none) and the music volume last set.
+int null_music(void);
+int null_music_volume(void);

@@ -1,6 +1,7 @@
 // The real platform over SDL2: the window, its messages, the keyboard and the clock.
 #include "platform/i_system.h"
 
+#include "platform/i_audio.h"
 #include "platform/i_video.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -198,9 +199,14 @@ int i_process_messages(void)
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handle_event(event);
-    // Sleep in the event queue, not in a loop, until the window is back or closed.
+    if (window_closed || !window_inactive())
+        return window_closed ? -1 : 0;
+    // Sleep in the event queue, not in a loop, until the window is back or closed; the sound
+    // stands still with the game.
+    i_audio_hold(1);
     while (!window_closed && window_inactive() && SDL_WaitEvent(&event))
         handle_event(event);
+    i_audio_hold(0);
     return window_closed ? -1 : 0;
 }
 

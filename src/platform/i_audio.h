@@ -1,0 +1,45 @@
+// Sound effects and music: the service the game asks of the machine's audio, by small int ids.
+// Implemented twice with the same calls: over SDL2_mixer in sdl/, and headless in null/, which
+// records which sound started on which frame.
+#pragma once
+
+enum { AUDIO_SOUND_SLOTS = 64, AUDIO_MUSIC_SLOTS = 4, AUDIO_FULL_VOLUME = 128, AUDIO_NO_MUSIC = -1 };
+
+// Called by the shell once at start-up, after i_start. Opens the audio device (48 kHz, a buffer
+// of 1024 samples). Returns 0, or -1 when there is no usable device: then every later call does
+// nothing and the game runs silent (said once on stderr).
+int i_audio_start(void);
+
+// Called by the shell at start-up for each sound and piece of music in the sound table: loads a
+// WAV (sound) or Ogg Vorbis (music) file into slot `id`. Returns 0, or -1 when the file is
+// missing or unreadable (said once on stderr; that slot stays silent).
+int i_load_sound(int id, const char* path);
+int i_load_music(int id, const char* path);
+
+// Called on the frame of an event: starts the sound in slot `id` at `volume` (0..128) on a free
+// channel (the oldest one when all are busy). Nothing for an empty slot or a volume of 0.
+void i_play_sound(int id, int volume);
+// Called when muting: every sound still ringing stops.
+void i_stop_sounds(void);
+
+// Called by the shell when the piece wanted changes: fades out whatever plays over `fade_ms`,
+// then fades `id` in over `fade_ms` from `start_ms` into the piece, looping for ever.
+// AUDIO_NO_MUSIC only fades out. Never waits for the fade.
+void i_play_music(int id, int fade_ms, int start_ms);
+// Where the music is, in milliseconds from the start of its piece (0 when none plays).
+int i_music_position_ms(void);
+// Called by the shell once a pass: the music's loudness, 0..128 (mute and pause lower it).
+void i_set_music_volume(int volume);
+// Called by the shell once a pass: starts music waiting for a fade-out to end.
+void i_audio_frame(void);
+
+// Called by the window's message handling while the game stands still (minimised, or without
+// the focus): 1 holds every sound and the music where they are, 0 lets them play on.
+void i_audio_hold(int on);
+
+// Read by the mixing benchmark: CPU time the mixing thread has used and sample frames it has
+// mixed since i_audio_start (both 0 headless or without a device).
+void i_audio_mix_cost(long long* cpu_ns, long long* frames);
+
+// Called by the shell once at the end, before i_shutdown: stops and frees everything.
+void i_audio_shutdown(void);

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The real program's sound under Xvfb, mixed by SDL's disk audio driver into a file: the countdown
+# beats a second apart (the game paces at 60 frames a second), a turn heard within 50 ms of its
+# key, silence once M is pressed; and without a usable audio device the game plays on, silent.
+# Arguments: path-to-vireel repo-dir.
+set -u
+GAME=$(realpath "$1")
+REPO=$(realpath "$2")
+. "$REPO/tests/window_lib.sh"
+MIX_TOOL="$REPO/tests/mix_tool.py"
+
+start_xvfb
+make_scratch
+
+# No device: said once on stderr, and the game runs and ends normally.
+SDL_AUDIODRIVER=no-such-driver launch_game 2>"$WORK/stderr"
+wait_until 5 in_menu_scene || fail "no menu without an audio device"
+close_window "$WID" || fail "could not send the close request"
+wait_game_exit 10
+[ "$STATUS" = 0 ] || fail "without an audio device the game ended with $STATUS"
+[ "$(grep -c 'no sound' "$WORK/stderr")" = 1 ] || fail "the missing device was not reported once: $(cat "$WORK/stderr")"
+
+MIX="$WORK/mix.raw"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$MIX"
+launch_game 2>/dev/null
+mix_size() { python3 "$MIX_TOOL" size "$MIX"; }
+wait_until 10 in_title_menu || fail "the title menu never showed"
+
+# Game Start: the countdown's beats, a second apart in the sound. The first one sounds with the
+# menu's confirm over the title music; "2", "1" and the start (119 frames after "2") rise out of
+# silence. The loop catches up a slow frame and SDL's disk driver keeps a pace of its own, so
+# under load single gaps vary; a stall (a fade waited for, a blocked device) would be a tenth or
+# more.
+before_game=$(mix_size)
+tap z
+sleep 3.6
+onsets=$(python3 "$MIX_TOOL" onsets "$MIX" "$before_game")
+python3 - "$onsets" <<'PY' || fail "the countdown did not beat once a second: $onsets"
+import sys
+t = [float(x) for x in sys.argv[1].split()]
+assert len(t) >= 3, t
+span = t[-1] - t[-3]
+print("countdown onsets %s: 119 frames in %.3f s of sound, %.1f frames a second" % (t, span, 119 / span))
+assert abs(119 / span - 60) < 6, span
+PY
+
+# A turn: a bright click within 50 ms of the key (counted from when xdotool has sent it).
+key_at=$(python3 "$MIX_TOOL" press "$MIX" z)
+sleep 0.4
+click_ms=$(python3 "$MIX_TOOL" click "$MIX" "$key_at")
+echo "turn heard ${click_ms} ms after the key"
+[ "$click_ms" != none ] && [ "$click_ms" -le 50 ] || fail "the turn was heard ${click_ms} ms after the key"
+
+# M: from a moment later nothing at all, whatever is pressed.
+tap m
+sleep 0.2
+muted_at=$(mix_size)
+for key in z x Left z Up x; do tap "$key"; done
+sleep 0.3
+loud=$(python3 "$MIX_TOOL" loud "$MIX" "$muted_at")
+[ "$loud" = 0 ] || fail "$loud samples sounded while muted"
+[ "$(mix_size)" -gt $((muted_at + 48000 * 4 / 2)) ] || fail "the mix stopped while muted"
+echo "muted: silent"
+
+close_window "$WID" || fail "could not send the close request"
+wait_game_exit 10
+[ "$STATUS" = 0 ] || fail "the game ended with $STATUS"
