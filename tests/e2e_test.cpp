@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -106,6 +107,19 @@ TEST(Session, LiveGameSavedInSlotTwoPlaysBackExactly)
     ASSERT_EQ(scene, SCENE_RESULT);
     int final_score = score;
     EXPECT_GT(final_score, 0) << "the scripted game should clear something";
+
+    // Reaching the result screen keeps the game in the history, before anything is chosen.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator("history"))
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    std::ifstream kept_file(kept[0], std::ios::binary);
+    std::vector<unsigned char> kept_bytes((std::istreambuf_iterator<char>(kept_file)), {});
+    ASSERT_EQ(kept_bytes.size(), 36008u);
+    EXPECT_EQ(std::memcmp(kept_bytes.data(), input_log, INPUT_LOG_FRAMES), 0);
+    int kept_score = 0;
+    std::memcpy(&kept_score, kept_bytes.data() + 36004, 4);
+    EXPECT_EQ(kept_score, final_score);
 
     // Result screen: down to "replay2", confirm.
     idle_until([] { return key_hold[KEY_Z] == 0; }, 5);

@@ -15,7 +15,7 @@
 
 namespace {
 
-enum { HOUR_OF_FRAMES = 216000, WARM_UP_FRAMES = 30000, DRAW_EVERY = 10, SCREEN_COUNT = 7 };
+enum { HOUR_OF_FRAMES = 216000, WARM_UP_FRAMES = 30000, DRAW_EVERY = 10, SCREEN_COUNT = 8 };
 // Allocator noise; the text cache is filled to its bound before the first measure (see
 // fill_text_cache), so real growth, even 20 bytes a frame, shows well past this.
 const long RSS_SLACK_KB = 1024;
@@ -119,12 +119,12 @@ TEST(LongRun, AnHourOfRandomKeysThroughEveryScreen)
         i_set_drawing(frame % DRAW_EVERY == 0);
         ASSERT_EQ(game_pass(), 0) << "the loop ended at frame " << frame;
         scenes_seen.insert(scene);
-        ASSERT_TRUE(scene >= SCENE_TITLE && scene <= SCENE_PAUSE) << scene << " at frame " << frame;
+        ASSERT_TRUE(scene >= SCENE_TITLE && scene <= SCENE_HISTORY) << scene << " at frame " << frame;
         bool new_game = in_game(scene) && !in_game(previous_scene) && previous_scene != SCENE_PAUSE;
         if (new_game) {
             games++;
             ASSERT_EQ(play_frame, 0) << "frame " << frame;
-        } else if (in_game(scene)) {
+        } else if (scene == SCENE_PLAY) {  // a playback may be wound back (Left)
             ASSERT_GE(play_frame, previous_play_frame) << "frame " << frame;
         }
         // Before the first game the board and cursor hold their zero start values.
@@ -145,7 +145,7 @@ TEST(LongRun, AnHourOfRandomKeysThroughEveryScreen)
                 "rasterised by frame %d, %d at the end\n",
                 games, warm_kb, warm_frame, end_kb, warm_rasterised, warm_frame, i_text_rasterised());
     const int every_screen[] = {SCENE_TITLE, SCENE_PLAY,  SCENE_RESULT, SCENE_REPLAY,
-                                SCENE_REPLAY_SELECT, SCENE_HELP, SCENE_PAUSE};
+                                SCENE_REPLAY_SELECT, SCENE_HELP, SCENE_PAUSE, SCENE_HISTORY};
     for (int s : every_screen)
         EXPECT_EQ(scenes_seen.count(s), 1u) << "never reached scene " << s;
     EXPECT_GE(games, 10);

@@ -10,6 +10,7 @@
 #include "replay/replay_run.h"
 #include "save/file_io.h"
 #include "save/replay_file.h"
+#include "screens/playback_screen.h"
 #include "screens/replay_select.h"
 
 #include <gtest/gtest.h>
@@ -451,6 +452,7 @@ TEST_F(ReplayRender, PngFramesAreTheFramesTheGameShowsWhileReplaying)
     // last frame. Long enough on the selection for the frame-rate text to show its steady value.
     scene = SCENE_REPLAY_SELECT;
     replay_choice = 1;
+    overlay_hidden = 1;  // the game's frame as it is without the playback overlay
     run_passes(70);
     hold_keys({KEY_Z});
     run_passes(1);
@@ -721,6 +723,8 @@ TEST(ReplayProgram, CommandLineMistakesAreUsageErrorsOnTheErrorStream)
         {"render", "a.dat", "out.png", "--frame", "99999999999"},
         {"render", "a.dat", "out.mp4", "--frame", "3"},
         {"render", "a.dat", "out.png", "extra.png"},
+        {"stats"},
+        {"stats", "--json"},
     };
     for (const std::vector<std::string>& args : mistakes) {
         ToolRun run = run_tool(args);
@@ -746,6 +750,54 @@ std::map<std::string, std::vector<unsigned char>> folder_files(void)
         if (entry.is_regular_file())
             files[entry.path().filename().string()] = file_bytes(entry.path().string());
     return files;
+}
+
+// A history folder with the golden games, a short file, text and a loose copy of one game: the
+// summary counts each readable game once, names the rest on the error stream, and writes nothing.
+TEST(ReplayProgram, StatsSummariseFoldersAndFilesAndSkipWhatIsNotAReplay)
+{
+    enter_scratch_dir(false);
+    std::vector<std::string> replays = golden_replays();
+    ASSERT_EQ(replays.size(), 2u);
+    fs::create_directory("history");
+    std::vector<int> scores;
+    for (size_t i = 0; i < replays.size(); i++) {
+        fs::copy_file(replays[i], "history/game" + std::to_string(i) + ".dat");
+        std::vector<unsigned char> bytes = file_bytes(replays[i]);
+        int stored = 0;
+        std::memcpy(&stored, bytes.data() + 36004, 4);  // little-endian, as the machine
+        scores.push_back(stored);
+    }
+    fs::copy_file(replays[0], "loose.dat");
+    scores.push_back(scores[0]);
+    write_bytes("history/short.dat", {1, 2, 3});
+    write_bytes("history/notes.dat", std::vector<unsigned char>(5000, 'x'));
+    auto before = folder_files();
+
+    ToolRun text = run_tool({"stats", "history", "loose.dat"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    int best = *std::max_element(scores.begin(), scores.end());
+    std::sort(scores.begin(), scores.end());
+    EXPECT_NE(text.out.find("games: 3\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("unreadable files: 2\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("best score: " + std::to_string(best) + "\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("median score: " + std::to_string(scores[1]) + ".0\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("scores:\n"), std::string::npos);
+    EXPECT_NE(text.err.find("short.dat"), std::string::npos);
+    EXPECT_NE(text.err.find("notes.dat"), std::string::npos);
+
+    ToolRun json = run_tool({"stats", "--json", "history"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(lines_of(json.out).size(), 1u);
+    EXPECT_EQ(trace_field(json.out, "games"), 2);
+    EXPECT_EQ(trace_field(json.out, "unreadable"), 2);
+    EXPECT_GE(trace_field(json.out, "largest_chain"), 1);
+
+    ToolRun missing = run_tool({"stats", "loose.dat", "missing"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.out.find("games: 1\n"), std::string::npos) << "what could be read is still summed up";
+    EXPECT_TRUE(folder_files() == before);
+    EXPECT_FALSE(fs::exists("history/index.txt")) << "the tool never writes the game's files";
 }
 
 TEST(ReplayProgram, NeverWritesTheGamesOwnFiles)

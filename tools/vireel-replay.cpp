@@ -1,6 +1,7 @@
 // vireel-replay: checks, traces and renders replay files with the game's own code, headless.
 // Everything but render needs the rules alone; render runs vireel-render, which draws.
 #include "replay/replay_commands.h"
+#include "replay/replay_stats.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 static const char usage_text[] =
     "usage: vireel-replay info FILE\n"
     "       vireel-replay verify FILE...\n"
     "       vireel-replay trace FILE\n"
+    "       vireel-replay stats [--json] FILE|DIR...\n"
     "       vireel-replay render FILE OUT [--frame N]\n"
     "       vireel-replay --help\n";
 static const char help_text[] =
@@ -23,6 +26,9 @@ static const char help_text[] =
     "  verify   re-enacts each file to its end and compares the final score with the stored one;\n"
     "           exit 0 when all match, 1 on a mismatch, 2 on an unreadable file\n"
     "  trace    one JSON line of the game's state per frame of the playback\n"
+    "  stats    games, best, mean and median score, largest chain, BOOSTs per game, clears and\n"
+    "           turns per minute and a histogram of scores, over every FILE and every *.dat file\n"
+    "           of every DIR (a history folder, for one); --json prints one JSON object\n"
     "  render   draws the playback as the game does: OUT.png holds one frame (the last, or\n"
     "           frame N), OUT.mp4 or OUT.webm every frame at 60 per second (needs ffmpeg);\n"
     "           pictures come from the Vireel_Data folder of the working directory\n"
@@ -107,6 +113,22 @@ static int render_command(int argc, char** argv)
     return run_render_program(names[0], names[1], frame);
 }
 
+// stats [--json] FILE|DIR..., the option anywhere.
+static int stats_command(int argc, char** argv)
+{
+    std::vector<const char*> paths;
+    int format = STATS_TEXT;
+    for (int i = 0; i < argc; i++) {
+        if (std::strcmp(argv[i], "--json") == 0)
+            format = STATS_JSON;
+        else
+            paths.push_back(argv[i]);
+    }
+    if (paths.empty())
+        return usage_error("stats needs at least one FILE or DIR");
+    return replay_stats(paths.data(), static_cast<int>(paths.size()), format, stdout, stderr);
+}
+
 static int run_command(int argc, char** argv)
 {
     const char* command = argv[1];
@@ -114,6 +136,8 @@ static int run_command(int argc, char** argv)
     char** args = argv + 2;
     if (std::strcmp(command, "render") == 0)
         return render_command(rest, args);
+    if (std::strcmp(command, "stats") == 0)
+        return stats_command(rest, args);
     if (std::strcmp(command, "verify") == 0) {
         if (rest < 1)
             return usage_error("verify needs at least one FILE");

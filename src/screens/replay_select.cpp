@@ -1,4 +1,4 @@
-// The replay selection: pick a slot to watch, or go back to the title.
+// The replay selection: pick a slot to watch, open the history of games, or go back to the title.
 #include "screens/replay_select.h"
 
 #include "platform/i_text.h"
@@ -6,14 +6,16 @@
 #include "puzzle/game.h"
 #include "save/replay_file.h"
 #include "save/score_file.h"
+#include "screens/history_browser.h"
 #include "screens/menu.h"
+#include "screens/playback_screen.h"
 #include "screens/sounds.h"
 #include "screens/assets.h"
 #include "screens/scene.h"
 
 int replay_choice = 1;
 
-enum { PROMPT_COLOR = 0xFFFFFF, ITEM_X = 30, SCORE_X = 170, BACK_ITEM = 4 };
+enum { PROMPT_COLOR = 0xFFFFFF, ITEM_X = 30, SCORE_X = 170, BACK_ITEM = 4, HISTORY_LINE_Y = 220 };
 
 // Item k of the list is row k - 1: the three slots, then "back".
 static const char* const replay_items[MENU_ITEM_COUNT] = {"replay1", "replay2", "replay3", "back"};
@@ -31,6 +33,7 @@ static void draw_replay_list(void)
         if (k + 1 < BACK_ITEM)
             i_draw_font_textf(SCORE_X, replay_item_y[k], color, font, MENU_EDGE_COLOR, "%dpts", replay_scores[k]);
     }
+    i_draw_font_text(ITEM_X, HISTORY_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, "history →");
 }
 
 // A missing file reads nothing, and the playback re-enacts whatever seed and log memory holds.
@@ -44,8 +47,7 @@ static void confirm_replay_choice(void)
     if (replay_choice < 1 || replay_choice > REPLAY_SLOTS)
         return;
     read_replay_file(replay_choice);
-    new_replay_game();
-    scene = SCENE_REPLAY;
+    open_playback();
 }
 
 // Everything is drawn before the keys, so a new selection shows from the next frame.
@@ -55,4 +57,6 @@ void replay_select_screen(void)
     move_menu_choice(&replay_choice);
     if (key_pressed(KEY_Z))
         confirm_replay_choice();
+    else if (key_pressed(KEY_RIGHT) || key_pressed(KEY_TAB))  // keys the slot menu has no use for
+        open_history_browser();
 }

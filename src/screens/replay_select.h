@@ -1,4 +1,4 @@
-// The replay selection: three slots with their scores and "back".
+// The replay selection: three slots with their scores, "back", and the line to the history of games.
 #pragma once
 
 extern int replay_choice;  // 1..3 a slot, 4 back; kept across visits

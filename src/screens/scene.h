@@ -9,15 +9,22 @@ enum {
     SCENE_REPLAY_SELECT = 4,
     SCENE_HELP = 5,
     SCENE_PAUSE = 6,
+    SCENE_HISTORY = 7,  // the history browser, reached from the replay selection
     SCENE_QUIT = 13,
 };
 
 // DirectInput scan codes of the keys the game reads.
 enum {
     KEY_ESCAPE = 0x01,
+    KEY_TAB = 0x0F,
+    KEY_LEFT_SHIFT = 0x2A,
     KEY_Z = 0x2C,
     KEY_X = 0x2D,
     KEY_M = 0x32,
+    KEY_COMMA = 0x33,
+    KEY_PERIOD = 0x34,
+    KEY_RIGHT_SHIFT = 0x36,
+    KEY_SPACE = 0x39,
     KEY_UP = 0xC8,
     KEY_LEFT = 0xCB,
     KEY_RIGHT = 0xCD,

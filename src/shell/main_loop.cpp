@@ -8,9 +8,12 @@
 #include "puzzle/random.h"
 #include "save/file_io.h"
 #include "save/instance_lock.h"
+#include "save/history.h"
 #include "save/score_file.h"
 #include "screens/help.h"
+#include "screens/history_browser.h"
 #include "screens/pause.h"
+#include "screens/playback_screen.h"
 #include "screens/replay_select.h"
 #include "screens/result.h"
 #include "screens/sounds.h"
@@ -29,7 +32,7 @@ enum { CLOCK_MASK = 0x7FFFFFFF, CLOCK_HALF = 0x40000000 };
 enum { LONGEST_WAIT_MS = 17 };
 enum { FPS_COLOR_GAME = 0xFF0000, FPS_COLOR_MENU = 0xFFAA00 };
 
-// What runs in a frame of each scene; values without a row (7 to 12, or anything unknown)
+// What runs in a frame of each scene; values without a row (8 to 12, or anything unknown)
 // run no screen.
 namespace {
 struct SceneRow {
@@ -41,10 +44,11 @@ static const SceneRow scene_table[] = {
     {SCENE_TITLE, title_screen},
     {SCENE_PLAY, live_game_frame},
     {SCENE_RESULT, result_screen},
-    {SCENE_REPLAY, replay_game_frame},
+    {SCENE_REPLAY, playback_screen},
     {SCENE_REPLAY_SELECT, replay_select_screen},
     {SCENE_HELP, help_screen},
     {SCENE_PAUSE, pause_screen},
+    {SCENE_HISTORY, history_browser_screen},
 };
 
 void update_key_hold(const unsigned char keys[256])
@@ -103,6 +107,13 @@ static void pace_frame(void)
         i_sleep_ms(wait);
 }
 
+// A live game that reaches the result screen is kept in the history, whatever is chosen there.
+static void keep_finished_game(int scene_before)
+{
+    if (scene_before == SCENE_PLAY && scene == SCENE_RESULT)
+        save_game_to_history();
+}
+
 int game_start(void)
 {
     if (take_instance_lock() == LOCK_BUSY)
@@ -140,6 +151,7 @@ int game_pass(void)
     int scene_before = scene;
     run_scene();
     update_sound_after_scene(scene_before);
+    keep_finished_game(scene_before);
     measure_frame_rate();
     draw_frame_rate();
     i_present();

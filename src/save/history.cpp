@@ -1,0 +1,351 @@
+// The history folder: naming, writing and pruning past games, and listing them with an index of their figures.
+#include "save/history.h"
+
+#include "puzzle/game.h"
+#include "save/file_io.h"
+#include "save/replay_file.h"
+#include "save/save_folder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char HISTORY_INDEX_NAME[] = "index.txt";
+
+HistoryGame history_games[HISTORY_LIST_MAX];
+int history_game_count;
+
+// "YYYY-MM-DD_HH-MM-SS_" then the score's digits (at least six), an optional "-N" when two
+// games ended in the same second, then ".dat".
+enum { NAME_STAMP_LENGTH = 20, NAME_MIN_SCORE_DIGITS = 6, NAME_CLASH_TRIES = 9 };
+static const char NAME_STAMP_SHAPE[] = "dddd-dd-dd_dd-dd-dd_";  // 'd' a digit, anything else itself
+static const char REPLAY_SUFFIX[] = ".dat";
+static const char HISTORY_FOLDER_NAME[] = "history";
+static const char INDEX_HEADER[] = "vireel-history-index 1\n";
+enum { INDEX_LINE_MAX = 160, INDEX_BYTES = HISTORY_LIST_MAX * INDEX_LINE_MAX + 64 };
+
+int history_file_name(long long when, int score, char* out, int size)
+{
+    time_t seconds = static_cast<time_t>(when);
+    struct tm local;
+    if (!localtime_r(&seconds, &local))
+        return -1;
+    int length = std::snprintf(out, static_cast<size_t>(size), "%04d-%02d-%02d_%02d-%02d-%02d_%06d%s",
+                               local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                               local.tm_min, local.tm_sec, score < 0 ? 0 : score, REPLAY_SUFFIX);
+    return length > 0 && length < size ? 0 : -1;
+}
+
+static bool ends_with(const char* text, const char* suffix)
+{
+    size_t length = std::strlen(text), suffix_length = std::strlen(suffix);
+    return length >= suffix_length && std::strcmp(text + length - suffix_length, suffix) == 0;
+}
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int history_name_score(const char* name)
+{
+    for (int i = 0; i < NAME_STAMP_LENGTH; i++) {
+        char want = NAME_STAMP_SHAPE[i];
+        if (want == 'd' ? !is_digit(name[i]) : name[i] != want)
+            return -1;
+    }
+    const char* p = name + NAME_STAMP_LENGTH;
+    long long value = 0;
+    int digits = 0;
+    for (; is_digit(*p) && digits < 10; p++, digits++)
+        value = value * 10 + (*p - '0');
+    if (digits < NAME_MIN_SCORE_DIGITS || value > 0x7FFFFFFF)
+        return -1;
+    if (*p == '-') {  // a clash suffix: one digit
+        if (!is_digit(p[1]))
+            return -1;
+        p += 2;
+    }
+    return std::strcmp(p, REPLAY_SUFFIX) == 0 ? static_cast<int>(value) : -1;
+}
+
+static int join_path(const char* folder, const char* name, char* out, int size)
+{
+    int length = folder[0] == '\0' ? std::snprintf(out, static_cast<size_t>(size), "%s", name)
+                                   : std::snprintf(out, static_cast<size_t>(size), "%s/%s", folder, name);
+    return length > 0 && length < size ? 0 : -1;
+}
+
+// The first free name for the game: the plain one, or with "-2" .. "-9" when games clash.
+static int free_game_path(const char* folder, long long when, char* path, int size)
+{
+    char name[HISTORY_NAME_MAX];
+    if (history_file_name(when, score, name, sizeof name) != 0 || join_path(folder, name, path, size) != 0)
+        return -1;
+    if (access(path, F_OK) != 0)
+        return 0;
+    size_t stem = std::strlen(name) - std::strlen(REPLAY_SUFFIX);
+    for (int n = 2; n <= NAME_CLASH_TRIES; n++) {
+        char other[HISTORY_NAME_MAX];
+        std::snprintf(other, sizeof other, "%.*s-%d%s", static_cast<int>(stem), name, n, REPLAY_SUFFIX);
+        if (join_path(folder, other, path, size) != 0)
+            return -1;
+        if (access(path, F_OK) != 0)
+            return 0;
+    }
+    return -1;
+}
+
+int save_game_to_history_at(const char* folder, long long when)
+{
+    char path[SAVE_PATH_MAX];
+    if (play_frame >= INPUT_LOG_FRAMES) {  // the log could not hold it all, so it would not replay
+        std::fprintf(stderr, "vireel: the game was too long to keep in the history\n");
+        return -1;
+    }
+    if (mkdir(folder, 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "vireel: the game was not kept in the history: cannot make %s: %s\n", folder,
+                     std::strerror(errno));
+        return -1;
+    }
+    if (free_game_path(folder, when, path, sizeof path) != 0) {
+        std::fprintf(stderr, "vireel: the game was not kept in the history: no free name in %s\n", folder);
+        return -1;
+    }
+    if (write_replay_path(path) != 0) {
+        std::fprintf(stderr, "vireel: the game was not kept in the history: cannot write %s\n", path);
+        return -1;
+    }
+    prune_history(folder);
+    return 0;
+}
+
+int save_game_to_history(void)
+{
+    char folder[SAVE_PATH_MAX];
+    if (save_path(HISTORY_FOLDER_NAME, folder, sizeof folder) != 0) {
+        std::fprintf(stderr, "vireel: the game was not kept in the history: the folder's path is too long\n");
+        return -1;
+    }
+    return save_game_to_history_at(folder, static_cast<long long>(std::time(nullptr)));
+}
+
+// ---- Figures ----
+
+// No recorded game gets anywhere near this many frames (the log holds 36000 steps).
+enum { FIGURES_FRAME_CAP = 360000 };
+static unsigned char kept_log[INPUT_LOG_FRAMES];  // memory's log while a file is measured
+
+int measure_replay_file(const char* path, GameFigures* figures)
+{
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    std::memcpy(kept_log, input_log, sizeof kept_log);
+    int kept_seed = game_seed, kept_score = score;
+    int frames = read_replay_path(path) < 0 ? -1 : measure_loaded_replay(figures, FIGURES_FRAME_CAP);
+    std::memcpy(input_log, kept_log, sizeof kept_log);
+    game_seed = kept_seed;
+    score = kept_score;
+    return frames < 0 ? -1 : 0;
+}
+
+// ---- Pruning ----
+
+struct NamedScore {
+    char name[HISTORY_NAME_MAX];
+    int score;
+    bool keep;
+};
+static NamedScore prune_list[HISTORY_LIST_MAX];  // working list of prune_history
+
+static bool newer_first(const NamedScore& a, const NamedScore& b) { return std::strcmp(a.name, b.name) > 0; }
+
+// The history-named files of a folder; with more than fit, the newest are taken.
+static int read_named_scores(DIR* dir)
+{
+    int count = 0;
+    while (struct dirent* entry = readdir(dir)) {
+        int name_score = history_name_score(entry->d_name);
+        if (name_score < 0 || std::strlen(entry->d_name) >= HISTORY_NAME_MAX)
+            continue;
+        int slot = count;
+        if (count == HISTORY_LIST_MAX) {
+            NamedScore* oldest = std::max_element(prune_list, prune_list + count, newer_first);
+            if (std::strcmp(entry->d_name, oldest->name) < 0)
+                continue;
+            slot = static_cast<int>(oldest - prune_list);
+        } else {
+            count++;
+        }
+        std::snprintf(prune_list[slot].name, HISTORY_NAME_MAX, "%s", entry->d_name);
+        prune_list[slot].score = name_score;
+        prune_list[slot].keep = false;
+    }
+    return count;
+}
+
+int prune_history(const char* folder)
+{
+    DIR* dir = opendir(folder[0] ? folder : ".");
+    if (!dir)
+        return -1;
+    int count = read_named_scores(dir);
+    closedir(dir);
+    std::sort(prune_list, prune_list + count, newer_first);
+    for (int i = 0; i < count && i < HISTORY_KEEP_LATEST; i++)
+        prune_list[i].keep = true;
+    std::sort(prune_list, prune_list + count, [](const NamedScore& a, const NamedScore& b) {
+        return a.score != b.score ? a.score > b.score : newer_first(a, b);
+    });
+    for (int i = 0; i < count && i < HISTORY_KEEP_BEST; i++)
+        prune_list[i].keep = true;
+    int removed = 0;
+    for (int i = 0; i < count; i++) {
+        char path[SAVE_PATH_MAX];
+        if (!prune_list[i].keep && join_path(folder, prune_list[i].name, path, sizeof path) == 0 &&
+            unlink(path) == 0)
+            removed++;
+    }
+    return removed;
+}
+
+// ---- Listing and the index ----
+
+static HistoryGame index_games[HISTORY_LIST_MAX];  // the index file as last read
+static int index_game_count;
+static char index_text[INDEX_BYTES];  // the index file's bytes on their way in or out
+
+static const char INDEX_LINE_FORMAT[] = "%47s %lld %lld %d %d %d %d %d %d %d";
+
+static void read_index(const char* folder)
+{
+    index_game_count = 0;
+    char path[SAVE_PATH_MAX];
+    if (join_path(folder, HISTORY_INDEX_NAME, path, sizeof path) != 0)
+        return;
+    int length = read_whole_file(path, reinterpret_cast<unsigned char*>(index_text), INDEX_BYTES - 1);
+    if (length <= 0)
+        return;
+    index_text[length] = '\0';
+    if (std::strncmp(index_text, INDEX_HEADER, std::strlen(INDEX_HEADER)) != 0)
+        return;  // another version, or not an index at all: everything is measured again
+    char* line = index_text + std::strlen(INDEX_HEADER);
+    while (*line && index_game_count < HISTORY_LIST_MAX) {
+        char* end = std::strchr(line, '\n');
+        if (end)
+            *end = '\0';
+        HistoryGame& game = index_games[index_game_count];
+        GameFigures& f = game.figures;
+        if (std::sscanf(line, INDEX_LINE_FORMAT, game.name, &game.size, &game.modified_ns, &game.readable, &f.score,
+                        &f.largest_chain, &f.boosts, &f.clears, &f.turns, &f.play_frames) == 10)
+            index_game_count++;
+        if (!end)
+            break;
+        line = end + 1;
+    }
+}
+
+static void write_index(const char* folder)
+{
+    int length = std::snprintf(index_text, sizeof index_text, "%s", INDEX_HEADER);
+    for (int i = 0; i < history_game_count; i++) {
+        const HistoryGame& game = history_games[i];
+        const GameFigures& f = game.figures;
+        length += std::snprintf(index_text + length, sizeof index_text - static_cast<size_t>(length),
+                                "%s %lld %lld %d %d %d %d %d %d %d\n", game.name, game.size, game.modified_ns,
+                                game.readable, f.score, f.largest_chain, f.boosts, f.clears, f.turns,
+                                f.play_frames);
+    }
+    char path[SAVE_PATH_MAX];
+    if (join_path(folder, HISTORY_INDEX_NAME, path, sizeof path) == 0)
+        write_file_atomically(path, reinterpret_cast<const unsigned char*>(index_text), length);
+}
+
+static const HistoryGame* indexed_game(const char* name)
+{
+    for (int i = 0; i < index_game_count; i++)
+        if (std::strcmp(index_games[i].name, name) == 0)
+            return &index_games[i];
+    return nullptr;
+}
+
+static bool newest_name_first(const HistoryGame& a, const HistoryGame& b) { return std::strcmp(a.name, b.name) > 0; }
+
+// The *.dat names of a folder into history_games; with more than fit, the newest by name.
+static void read_game_names(DIR* dir)
+{
+    history_game_count = 0;
+    while (struct dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.' || !ends_with(entry->d_name, REPLAY_SUFFIX) ||
+            std::strlen(entry->d_name) >= HISTORY_NAME_MAX)
+            continue;
+        int slot = history_game_count;
+        if (history_game_count == HISTORY_LIST_MAX) {
+            HistoryGame* oldest = std::max_element(history_games, history_games + history_game_count, newest_name_first);
+            if (std::strcmp(entry->d_name, oldest->name) < 0)
+                continue;
+            slot = static_cast<int>(oldest - history_games);
+        } else {
+            history_game_count++;
+        }
+        std::memset(&history_games[slot], 0, sizeof history_games[slot]);
+        std::snprintf(history_games[slot].name, HISTORY_NAME_MAX, "%s", entry->d_name);
+    }
+}
+
+// Fills in one listed game: from the index when it still describes the file, else measured.
+// Returns 1 when the index needs this game written anew.
+static int describe_game(const char* folder, HistoryGame* game, MeasureReplay measure)
+{
+    char path[SAVE_PATH_MAX];
+    struct stat info;
+    if (join_path(folder, game->name, path, sizeof path) != 0 || stat(path, &info) != 0) {
+        game->readable = 0;
+        return 1;
+    }
+    game->size = static_cast<long long>(info.st_size);
+    game->modified_ns = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    const HistoryGame* known = indexed_game(game->name);
+    if (known && known->size == game->size && known->modified_ns == game->modified_ns) {
+        game->readable = known->readable;
+        game->figures = known->figures;
+        return 0;
+    }
+    std::memset(&game->figures, 0, sizeof game->figures);
+    game->readable = S_ISREG(info.st_mode) && game->size == REPLAY_FILE_BYTES && measure(path, &game->figures) == 0;
+    if (!game->readable)
+        std::memset(&game->figures, 0, sizeof game->figures);
+    return 1;
+}
+
+int list_history(const char* folder, MeasureReplay measure, int keep_index)
+{
+    DIR* dir = opendir(folder[0] ? folder : ".");
+    if (!dir) {
+        history_game_count = 0;
+        return -1;
+    }
+    read_game_names(dir);
+    closedir(dir);
+    read_index(folder);
+    int changed = history_game_count != index_game_count;
+    for (int i = 0; i < history_game_count; i++)
+        changed |= describe_game(folder, &history_games[i], measure);
+    sort_history(HISTORY_NEWEST_FIRST);
+    if (keep_index && changed)
+        write_index(folder);
+    return history_game_count;
+}
+
+void sort_history(int order)
+{
+    if (order == HISTORY_BEST_FIRST)
+        std::sort(history_games, history_games + history_game_count, [](const HistoryGame& a, const HistoryGame& b) {
+            return a.figures.score != b.figures.score ? a.figures.score > b.figures.score : newest_name_first(a, b);
+        });
+    else
+        std::sort(history_games, history_games + history_game_count, newest_name_first);
+}

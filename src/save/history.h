@@ -1,0 +1,64 @@
+// The history of games: every finished live game kept as a replay file, pruned, listed with its figures.
+#pragma once
+
+#include "puzzle/figures.h"
+
+// The folder keeps the best and the latest games; anything in neither group is removed.
+enum { HISTORY_KEEP_BEST = 50, HISTORY_KEEP_LATEST = 200 };
+// Most files one listing holds; a folder with more lists the newest by name.
+enum { HISTORY_LIST_MAX = 1024, HISTORY_NAME_MAX = 48 };
+enum { HISTORY_NEWEST_FIRST = 0, HISTORY_BEST_FIRST = 1 };
+
+// One file of a listing.
+struct HistoryGame {
+    char name[HISTORY_NAME_MAX];  // the file name inside the folder
+    long long size;               // bytes, and the modification time in nanoseconds,
+    long long modified_ns;        // which decide whether the index still describes it
+    int readable;                 // 0: not a replay file (wrong size, unreadable, endless)
+    GameFigures figures;          // all zero when unreadable
+};
+
+// Re-enacts the replay file at `path` into `figures`. Returns 0, or -1 when the file is not a
+// replay that plays to its end. The game's state must look untouched afterwards.
+typedef int (*MeasureReplay)(const char* path, GameFigures* figures);
+
+// The last listing, owned here and written only by list_history and sort_history.
+extern HistoryGame history_games[HISTORY_LIST_MAX];
+extern int history_game_count;
+
+// Called by the result screen's caller once a live game is over: writes input_log, game_seed and
+// score as a replay file named after the local time and the score into save_path("history"),
+// atomically, then prunes the folder. A failure (full disk, unwritable folder) writes one line
+// on stderr and returns -1; the game goes on.
+int save_game_to_history(void);
+// The same into `folder` with a given time (seconds since the epoch), for tests.
+int save_game_to_history_at(const char* folder, long long when);
+
+// The file name of a game that ended at `when` (local time) with `score`:
+// "2026-12-16_21-04-33_012345.dat". Returns 0, or -1 when it does not fit.
+int history_file_name(long long when, int score, char* out, int size);
+// Reads the score out of a history file name; -1 when the name is not one.
+int history_name_score(const char* name);
+
+// Removes every history-named file of `folder` that is neither among the HISTORY_KEEP_BEST best
+// scores (the newer first among equal scores) nor the HISTORY_KEEP_LATEST latest; other files
+// stay. Returns the number removed, or -1 when the folder cannot be read.
+int prune_history(const char* folder);
+
+// Called by the history browser when it opens, and by `vireel-replay stats`: lists every *.dat
+// file of `folder` into history_games with its figures, taken from the folder's index when the
+// file's size and time match it and from `measure` otherwise. With `keep_index` the index is
+// written back when anything changed. Returns the count, or -1 when the folder cannot be read.
+int list_history(const char* folder, MeasureReplay measure, int keep_index);
+
+// Orders history_games newest first (by name) or best first (by score, then newest).
+void sort_history(int order);
+
+// The MeasureReplay of the game's browser and of `vireel-replay stats`: reads the replay file at
+// `path` and re-enacts it, rules only, with measure_loaded_replay. Returns 0, or -1 when it is not
+// a regular file, cannot be read or never ends. The log, seed and score are put back afterwards,
+// so a missing slot file still plays what it played before.
+int measure_replay_file(const char* path, GameFigures* figures);
+
+// The index file's name inside a history folder.
+extern const char HISTORY_INDEX_NAME[];

@@ -1,0 +1,141 @@
+// The history browser: a scrolling list of past games; Up/Down choose, Tab sorts, Z plays, X goes back.
+#include "screens/history_browser.h"
+
+#include "platform/i_text.h"
+#include "platform/i_video.h"
+#include "puzzle/game.h"
+#include "save/history.h"
+#include "save/replay_file.h"
+#include "save/save_folder.h"
+#include "screens/assets.h"
+#include "screens/menu.h"
+#include "screens/playback_screen.h"
+#include "screens/scene.h"
+
+#include <cstdio>
+#include <cstring>
+
+int history_choice;
+int history_top;
+int history_order = HISTORY_NEWEST_FIRST;
+
+enum { ROW_X = 20, FIRST_ROW_Y = 56, ROW_PITCH = 24, HEADING_Y = 30, FOOTER_Y = 440, TEXT_COLOR = 0xFFFFFF };
+enum { UNREADABLE_COLOR = 0x909090 };
+
+// The columns of a row, left to right: the date, then the figures.
+enum { DATE_X = ROW_X, SCORE_X = 230, CHAIN_X = 350, BOOSTS_X = 430, CLEARS_X = 520 };
+
+static char history_folder[SAVE_PATH_MAX];  // save_path("history"), made when the browser opens
+
+void open_history_browser(void)
+{
+    if (save_path("history", history_folder, sizeof history_folder) != 0 ||
+        list_history(history_folder, measure_replay_file, 1) < 0)
+        history_game_count = 0;  // no folder yet: no games
+    sort_history(history_order);
+    history_choice = 0;
+    history_top = 0;
+    scene = SCENE_HISTORY;
+}
+
+// "2026-12-16 21:04" out of a history name; any other file shows its own name.
+static void game_label(const HistoryGame& game, char* out, int size)
+{
+    if (history_name_score(game.name) < 0) {
+        std::snprintf(out, static_cast<size_t>(size), "%s", game.name);
+        return;
+    }
+    std::snprintf(out, static_cast<size_t>(size), "%.10s %.2s:%.2s", game.name, game.name + 11, game.name + 14);
+}
+
+static void draw_game_row(int row, int index)
+{
+    const HistoryGame& game = history_games[index];
+    int selected = index == history_choice;
+    int y = FIRST_ROW_Y + row * ROW_PITCH;
+    int color = !game.readable ? UNREADABLE_COLOR : menu_color(selected);
+    if (selected && !game.readable)
+        color = MENU_SELECTED_COLOR;
+    char label[HISTORY_NAME_MAX];
+    game_label(game, label, sizeof label);
+    i_draw_font_text(DATE_X, y, color, font_small, MENU_EDGE_COLOR, label);
+    if (!game.readable) {
+        i_draw_font_text(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, "unreadable");
+        return;
+    }
+    const GameFigures& f = game.figures;
+    i_draw_font_textf(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, "%06dpts", f.score);
+    i_draw_font_textf(CHAIN_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.largest_chain);
+    i_draw_font_textf(BOOSTS_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.boosts);
+    i_draw_font_textf(CLEARS_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.clears);
+}
+
+static void draw_history_list(void)
+{
+    i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
+    i_draw_textf(0, 0, TEXT_COLOR, "ゲームの履歴 (%s)  %d games",
+                 history_order == HISTORY_BEST_FIRST ? "スコア順" : "新しい順", history_game_count);
+    i_draw_text(DATE_X, HEADING_Y, TEXT_COLOR, "date");
+    i_draw_text(SCORE_X, HEADING_Y, TEXT_COLOR, "points");
+    i_draw_text(CHAIN_X, HEADING_Y, TEXT_COLOR, "chain");
+    i_draw_text(BOOSTS_X, HEADING_Y, TEXT_COLOR, "BOOST");
+    i_draw_text(CLEARS_X, HEADING_Y, TEXT_COLOR, "clears");
+    if (history_game_count == 0)
+        i_draw_font_text(ROW_X, FIRST_ROW_Y, TEXT_COLOR, font_small, MENU_EDGE_COLOR, "まだゲームがありません");
+    for (int row = 0; row < HISTORY_VISIBLE_ROWS && history_top + row < history_game_count; row++)
+        draw_game_row(row, history_top + row);
+    i_draw_text(0, FOOTER_Y, TEXT_COLOR, "Z: 再生  X: 戻る  Tab: 並べ替え");
+}
+
+// The selection stays on the list (no wrapping), and the list scrolls to keep it shown.
+static void move_history_choice(void)
+{
+    if (key_pressed(KEY_UP) && history_choice > 0)
+        history_choice--;
+    if (key_pressed(KEY_DOWN) && history_choice + 1 < history_game_count)
+        history_choice++;
+    if (history_choice < history_top)
+        history_top = history_choice;
+    if (history_choice >= history_top + HISTORY_VISIBLE_ROWS)
+        history_top = history_choice - HISTORY_VISIBLE_ROWS + 1;
+}
+
+// The other order, with the same game still selected.
+static void toggle_history_order(void)
+{
+    char selected[HISTORY_NAME_MAX] = "";
+    if (history_game_count > 0)
+        std::snprintf(selected, sizeof selected, "%s", history_games[history_choice].name);
+    history_order = history_order == HISTORY_BEST_FIRST ? HISTORY_NEWEST_FIRST : HISTORY_BEST_FIRST;
+    sort_history(history_order);
+    for (int i = 0; i < history_game_count; i++)
+        if (std::strcmp(history_games[i].name, selected) == 0)
+            history_choice = i;
+    history_top = 0;
+    move_history_choice();
+}
+
+// An unreadable game stays in the list but plays nothing.
+static void play_chosen_game(void)
+{
+    if (history_game_count == 0 || !history_games[history_choice].readable)
+        return;
+    char path[SAVE_PATH_MAX];
+    int length = std::snprintf(path, sizeof path, "%s/%s", history_folder, history_games[history_choice].name);
+    if (length <= 0 || length >= static_cast<int>(sizeof path) || read_replay_path(path) < 0)
+        return;
+    open_playback();
+}
+
+// Drawn before the keys, like the menus, so a change shows from the next frame.
+void history_browser_screen(void)
+{
+    draw_history_list();
+    move_history_choice();
+    if (key_pressed(KEY_TAB))
+        toggle_history_order();
+    if (key_pressed(KEY_Z))
+        play_chosen_game();
+    else if (key_pressed(KEY_X))
+        scene = SCENE_REPLAY_SELECT;
+}

@@ -1,0 +1,61 @@
+// The playback overlay: a progress bar, the playback time, the speed and the keys the log holds.
+#include "screens/playback_overlay.h"
+
+#include "platform/i_text.h"
+#include "platform/i_video.h"
+#include "puzzle/controls.h"
+
+#include <cstdio>
+
+enum { FRAMES_PER_SECOND = 60, SECONDS_PER_MINUTE = 60 };
+enum {
+    TRACK_COLOR = 0x505050,
+    FILL_COLOR = 0xFF3080,
+    TEXT_COLOR = 0x000000,
+    KEY_LIT_COLOR = 0xFFD000,
+    KEY_DARK_COLOR = 0x707070,
+    KEY_FACE_COLOR = 0xFFFFFF,
+};
+enum { KEY_SIZE = 20, KEY_GAP = 2 };
+enum { LABEL_DX = 5, LABEL_DY = 2 };
+
+// The keys of the display, left to right, with their bit of a log entry.
+struct ShownKey {
+    int log_bit;
+    const char* label;
+};
+static const ShownKey shown_keys[] = {
+    {LOG_LEFT, "←"}, {LOG_UP, "↑"}, {LOG_DOWN, "↓"}, {LOG_RIGHT, "→"}, {LOG_Z, "Z"}, {LOG_X, "X"},
+};
+
+void draw_input_display(int x, int y, int keys_lit)
+{
+    for (const ShownKey& key : shown_keys) {
+        bool lit = (keys_lit & key.log_bit) != 0;
+        i_draw_box(x, y, x + KEY_SIZE, y + KEY_SIZE, lit ? KEY_LIT_COLOR : KEY_FACE_COLOR, BOX_FILLED);
+        i_draw_box(x, y, x + KEY_SIZE, y + KEY_SIZE, lit ? TEXT_COLOR : KEY_DARK_COLOR, BOX_OUTLINE);
+        i_draw_text(x + LABEL_DX, y + LABEL_DY, lit ? TEXT_COLOR : KEY_DARK_COLOR, key.label);
+        x += KEY_SIZE + KEY_GAP;
+    }
+}
+
+static int whole_seconds(int frames) { return frames / FRAMES_PER_SECOND; }
+
+void draw_playback_overlay(int frame, int length, int speed, int paused, int keys_lit)
+{
+    int shown = frame < length ? frame : length;
+    int width = OVERLAY_RIGHT - OVERLAY_LEFT;
+    int filled = length > 0 ? static_cast<int>(static_cast<long long>(width) * shown / length) : 0;
+    i_draw_box(OVERLAY_LEFT, PROGRESS_TOP, OVERLAY_RIGHT, PROGRESS_TOP + PROGRESS_HEIGHT, TRACK_COLOR, BOX_FILLED);
+    i_draw_box(OVERLAY_LEFT, PROGRESS_TOP, OVERLAY_LEFT + filled, PROGRESS_TOP + PROGRESS_HEIGHT, FILL_COLOR,
+               BOX_FILLED);
+    int now = whole_seconds(shown), total = whole_seconds(length);
+    char mode[16] = "";
+    if (paused)
+        std::snprintf(mode, sizeof mode, "PAUSE");
+    else if (speed > 1)
+        std::snprintf(mode, sizeof mode, ">> x%d", speed);
+    i_draw_textf(OVERLAY_LEFT, OVERLAY_TEXT_Y, TEXT_COLOR, "%d:%02d / %d:%02d %s", now / SECONDS_PER_MINUTE,
+                 now % SECONDS_PER_MINUTE, total / SECONDS_PER_MINUTE, total % SECONDS_PER_MINUTE, mode);
+    draw_input_display(INPUT_DISPLAY_X, INPUT_DISPLAY_Y, keys_lit);
+}

@@ -1,0 +1,14 @@
+// Drawn over a playback: a thin progress bar with the time and the game's length, and the input display.
+#pragma once
+
+// The overlay's place, in the lower right of the play screen, clear of the field, the status box,
+// the colour board and the frame-rate text.
+enum { OVERLAY_LEFT = 270, OVERLAY_RIGHT = 560, PROGRESS_TOP = 428, PROGRESS_HEIGHT = 5 };
+enum { OVERLAY_TEXT_Y = 440, INPUT_DISPLAY_X = 432, INPUT_DISPLAY_Y = 438 };
+
+// Called by the playback screen after its frames, unless Tab hid the overlay: the bar filled to
+// frame / length, "m:ss / m:ss" with "PAUSE" or the speed (">> x4"), and the input display.
+void draw_playback_overlay(int frame, int length, int speed, int paused, int keys_lit);
+// Called by the overlay and by `vireel-replay render --keys`: six small keys (the four arrows,
+// Z, X) with their top-left at (x, y), lit for the LOG_* bits in `keys_lit`.
+void draw_input_display(int x, int y, int keys_lit);

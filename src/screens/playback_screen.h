@@ -1,0 +1,36 @@
+// The replay theatre: a playback with pause, fast forward, seeking back and frame steps, and its overlay.
+#pragma once
+
+enum { SEEK_BACK_FRAMES = 300, FAST_FORWARD = 4, FASTER_FORWARD = 16 };
+
+// The transport's state, owned here. A playback frame is one run of the playback's rule frame;
+// frame 0 is the set-up, before the first countdown frame.
+extern int transport_frame;      // frames played since the set-up: the state shown is after this one
+extern int transport_length;     // frames from the set-up to the first that accepts Z after "TIME UP"
+extern int transport_paused;     // 1 while Space holds the playback still
+extern int transport_speed;      // frames played in the last pass: 0 standing still, 1, 4 or 16
+extern int transport_keys_lit;   // LOG_* bits the log performed on the frame shown
+extern int overlay_hidden;       // 1 after Tab: the frame is exactly the plain playback's
+
+// Called by everything that starts a playback (the replay selection, the history browser, a
+// replay named on the command line) once input_log and game_seed hold the replay: keeps a copy
+// of the log for seeking, learns the playback's length headless, sets the playback up and
+// switches to the replay scene.
+void open_playback(void);
+
+// Called by the frame loop once a pass while scene is SCENE_REPLAY: reads the transport keys
+// (Space, Right with or without Shift, Left, Shift+Left, `.` and `,` while paused, Tab), plays
+// the frames they ask for with the play field drawn for the last, and the overlay unless hidden.
+// Escape and Z act on the playback as they always have.
+void playback_screen(void);
+
+// Called by playback_screen: re-enacts from the set-up to `frame` (at least 1), rules only but
+// for the last frame, which is drawn as the playback draws it. The state is then exactly that of
+// the plain playback after `frame`, whatever was shown before.
+void seek_playback(int frame);
+
+// Called by the shell's start-up with the FILE of the command line, after game_start and
+// before the first pass: loads any replay file and starts its playback, which returns to the
+// title when it ends. Returns 0, or -1 after printing the reason on stderr when the path is
+// missing, not a regular file or empty (the game then starts at the title as usual).
+int open_replay_at_start(const char* path);

@@ -1,0 +1,153 @@
+// stats: figures of many re-enacted games summed up, as text with a histogram or as JSON.
+#include "replay/replay_stats.h"
+
+#include "puzzle/figures.h"
+#include "replay/replay_commands.h"
+#include "save/history.h"
+#include "save/replay_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+#include <vector>
+
+enum { HISTOGRAM_BINS = 10, HISTOGRAM_BAR_WIDTH = 40 };
+static const double FRAMES_PER_MINUTE = 3600.0;
+
+// Every readable game seen so far and the count of files that were not replays.
+struct Tally {
+    std::vector<GameFigures> games;
+    int unreadable = 0;
+};
+
+static void add_file(const char* path, Tally* tally, FILE* err)
+{
+    struct stat info;
+    GameFigures figures;
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == REPLAY_FILE_BYTES &&
+        measure_replay_file(path, &figures) == 0) {
+        tally->games.push_back(figures);
+        return;
+    }
+    std::fprintf(err, "vireel-replay: %s: not a replay of %d bytes that plays to its end; skipped\n", path,
+                 REPLAY_FILE_BYTES);
+    tally->unreadable++;
+}
+
+static void add_folder(const char* path, Tally* tally, FILE* err)
+{
+    int count = list_history(path, measure_replay_file, 0);
+    for (int i = 0; i < count; i++) {
+        if (history_games[i].readable) {
+            tally->games.push_back(history_games[i].figures);
+        } else {
+            std::fprintf(err, "vireel-replay: %s/%s: not a replay that plays to its end; skipped\n", path,
+                         history_games[i].name);
+            tally->unreadable++;
+        }
+    }
+}
+
+// Summed figures of the readable games.
+struct Summary {
+    int games, best, largest_chain;
+    double mean, median, boosts_per_game, clears_per_minute, turns_per_minute;
+    int bin_width;
+    int bins[HISTOGRAM_BINS];
+};
+
+// The bin width: a round number (1, 2 or 5 times a power of ten) that fits the best score in ten bins.
+static int round_bin_width(int best)
+{
+    int need = best / HISTOGRAM_BINS + 1;
+    for (long long power = 1;; power *= 10)
+        for (int step : {1, 2, 5})
+            if (power * step >= need)
+                return static_cast<int>(power * step);
+}
+
+static Summary summarise(const Tally& tally)
+{
+    Summary s = {};
+    s.games = static_cast<int>(tally.games.size());
+    if (s.games == 0)
+        return s;
+    std::vector<int> scores;
+    long long total_score = 0, boosts = 0, clears = 0, turns = 0, frames = 0;
+    for (const GameFigures& g : tally.games) {
+        scores.push_back(g.score);
+        total_score += g.score;
+        boosts += g.boosts;
+        clears += g.clears;
+        turns += g.turns;
+        frames += g.play_frames;
+        s.largest_chain = std::max(s.largest_chain, g.largest_chain);
+    }
+    std::sort(scores.begin(), scores.end());
+    s.best = scores.back();
+    s.mean = static_cast<double>(total_score) / s.games;
+    s.median = s.games % 2 ? scores[s.games / 2] : (scores[s.games / 2 - 1] + scores[s.games / 2]) / 2.0;
+    s.boosts_per_game = static_cast<double>(boosts) / s.games;
+    double minutes = static_cast<double>(frames) / FRAMES_PER_MINUTE;
+    s.clears_per_minute = minutes > 0 ? clears / minutes : 0;
+    s.turns_per_minute = minutes > 0 ? turns / minutes : 0;
+    s.bin_width = round_bin_width(std::max(s.best, 0));
+    for (int score : scores)
+        s.bins[std::clamp(score / s.bin_width, 0, HISTOGRAM_BINS - 1)]++;
+    return s;
+}
+
+static void print_text(const Summary& s, int unreadable, FILE* out)
+{
+    std::fprintf(out, "games: %d\n", s.games);
+    if (unreadable > 0)
+        std::fprintf(out, "unreadable files: %d\n", unreadable);
+    if (s.games == 0)
+        return;
+    std::fprintf(out, "best score: %d\nmean score: %.1f\nmedian score: %.1f\nlargest chain: %d\n", s.best, s.mean,
+                 s.median, s.largest_chain);
+    std::fprintf(out, "BOOSTs per game: %.2f\nclears per minute: %.1f\nturns per minute: %.1f\nscores:\n",
+                 s.boosts_per_game, s.clears_per_minute, s.turns_per_minute);
+    int tallest = *std::max_element(s.bins, s.bins + HISTOGRAM_BINS);
+    for (int b = 0; b < HISTOGRAM_BINS; b++) {
+        int bar = s.bins[b] * HISTOGRAM_BAR_WIDTH / tallest;
+        std::fprintf(out, "  %7d-%-7d |%.*s%s %d\n", b * s.bin_width, (b + 1) * s.bin_width - 1, bar,
+                     "########################################", s.bins[b] > 0 && bar == 0 ? "." : "", s.bins[b]);
+    }
+}
+
+static void print_json(const Summary& s, int unreadable, FILE* out)
+{
+    std::fprintf(out,
+                 "{\"games\":%d,\"unreadable\":%d,\"best\":%d,\"mean\":%.2f,\"median\":%.1f,\"largest_chain\":%d,"
+                 "\"boosts_per_game\":%.3f,\"clears_per_minute\":%.2f,\"turns_per_minute\":%.2f,\"histogram\":[",
+                 s.games, unreadable, s.best, s.mean, s.median, s.largest_chain, s.boosts_per_game,
+                 s.clears_per_minute, s.turns_per_minute);
+    for (int b = 0; s.games > 0 && b < HISTOGRAM_BINS; b++)
+        std::fprintf(out, "%s{\"from\":%d,\"to\":%d,\"games\":%d}", b ? "," : "", b * s.bin_width,
+                     (b + 1) * s.bin_width - 1, s.bins[b]);
+    std::fprintf(out, "]}\n");
+}
+
+int replay_stats(const char* const* paths, int count, int format, FILE* out, FILE* err)
+{
+    Tally tally;
+    bool missing = false;
+    for (int i = 0; i < count; i++) {
+        struct stat info;
+        if (stat(paths[i], &info) != 0) {
+            std::fprintf(err, "vireel-replay: %s: cannot open\n", paths[i]);
+            missing = true;
+        } else if (S_ISDIR(info.st_mode)) {
+            add_folder(paths[i], &tally, err);
+        } else {
+            add_file(paths[i], &tally, err);
+        }
+    }
+    Summary summary = summarise(tally);
+    if (format == STATS_JSON)
+        print_json(summary, tally.unreadable, out);
+    else
+        print_text(summary, tally.unreadable, out);
+    return missing ? REPLAY_EXIT_USAGE : REPLAY_EXIT_OK;
+}
