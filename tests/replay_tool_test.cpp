@@ -4,12 +4,14 @@
 
 #include "platform/png.h"
 #include "puzzle/controls.h"
+#include "puzzle/figures.h"
 #include "puzzle/game.h"
 #include "replay/replay_commands.h"
 #include "replay/replay_render.h"
 #include "replay/replay_run.h"
 #include "save/file_io.h"
 #include "save/replay_file.h"
+#include "screens/playback_overlay.h"
 #include "screens/playback_screen.h"
 #include "screens/replay_select.h"
 
@@ -493,6 +495,55 @@ TEST_F(ReplayRender, FramesOutsideThePlaybackAndUnknownEndingsAreUsageErrors)
     }
 }
 
+// The input display of --keys lights on a frame where the log performed keys and on no other;
+// clip options that do not fit the output or the playback are usage errors.
+TEST_F(ReplayRender, KeysLightWhereTheLogActsAndClipsMustFitThePlayback)
+{
+    ReplayFile file;
+    const char* why = nullptr;
+    ASSERT_EQ(load_replay("replay1.dat", &file, &why), 0);
+    start_replay();
+    int pressed_frame = 0, quiet_frame = 0;
+    for (int frame = 1; frame <= total && (pressed_frame == 0 || quiet_frame == 0); frame++) {
+        LogWatch watch;
+        watch_log(&watch);
+        play_replay_frame();
+        int keys = log_keys_performed(&watch);
+        if (keys != 0 && pressed_frame == 0)
+            pressed_frame = frame;
+        else if (keys == 0 && frame > 200 && quiet_frame == 0)
+            quiet_frame = frame;
+    }
+    ASSERT_GT(pressed_frame, 0);
+    auto lit_pixels = [](const char* png) {
+        std::vector<unsigned> rgb = png_rgb(png);
+        int lit = 0;
+        for (int y = INPUT_DISPLAY_Y; y < INPUT_DISPLAY_Y + 20 && !rgb.empty(); y++)
+            for (int x = INPUT_DISPLAY_X; x < INPUT_DISPLAY_X + 132; x++)
+                lit += rgb[y * SCREEN_WIDTH + x] == 0xFFD000u;
+        return lit;
+    };
+    Captured io;
+    RenderOptions keys = {pressed_frame, 0, 0, 1, 1};
+    ASSERT_EQ(replay_render_with("replay1.dat", "pressed.png", keys, io.err), REPLAY_EXIT_OK);
+    keys.frame = quiet_frame;
+    ASSERT_EQ(replay_render_with("replay1.dat", "quiet.png", keys, io.err), REPLAY_EXIT_OK);
+    EXPECT_GT(lit_pixels("pressed.png"), 0);
+    EXPECT_EQ(lit_pixels("quiet.png"), 0);
+
+    const RenderOptions misfits[] = {
+        {0, 0, 0, 2, 0},            // a speed for one picture
+        {0, 10, 0, 1, 0},           // a clip for one picture
+        {0, 50, 20, 1, 0},          // the end before the start
+        {0, 0, total + 1, 1, 0},    // past the playback
+        {0, total + 1, 0, 1, 0},
+        {0, 0, 0, 0, 0},            // no speed
+    };
+    const char* outs[] = {"x.png", "x.png", "x.mp4", "x.mp4", "x.mp4", "x.mp4"};
+    for (size_t i = 0; i < std::size(misfits); i++)
+        EXPECT_EQ(replay_render_with("replay1.dat", outs[i], misfits[i], io.err), REPLAY_EXIT_USAGE) << i;
+}
+
 // Puts a stand-in "ffmpeg" script first in PATH for the life of the object.
 struct FakeEncoder {
     std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -528,6 +579,18 @@ TEST_F(ReplayRender, VideoFramesGoToTheEncoderRawWithTheNameAsOneArgument)
     std::string progress = io.stderr_text();
     EXPECT_NE(progress.find("100% " + std::to_string(total) + "/" + std::to_string(total) + " frames"),
               std::string::npos);
+}
+
+TEST_F(ReplayRender, AClipAtFourTimesTheSpeedSendsEveryFourthFrameOfIt)
+{
+    FakeEncoder encoder("/bin/dd bs=1M of=/dev/null 2> dd.txt");
+    Captured io;
+    RenderOptions clip = {0, 100, 199, 4, 1};
+    ASSERT_EQ(replay_render_with("replay1.dat", "clip.mp4", clip, io.err), REPLAY_EXIT_OK);
+    long long frame_bytes = SCREEN_WIDTH * SCREEN_HEIGHT * 4;
+    EXPECT_NE(file_text("dd.txt").find(std::to_string(25 * frame_bytes) + " bytes"), std::string::npos)
+        << file_text("dd.txt");
+    EXPECT_NE(io.stderr_text().find("100% 25/25 frames"), std::string::npos);
 }
 
 TEST_F(ReplayRender, AMissingOrFailingEncoderIsReportedAndTheToolLivesOn)
@@ -723,6 +786,10 @@ TEST(ReplayProgram, CommandLineMistakesAreUsageErrorsOnTheErrorStream)
         {"render", "a.dat", "out.png", "--frame", "99999999999"},
         {"render", "a.dat", "out.mp4", "--frame", "3"},
         {"render", "a.dat", "out.png", "extra.png"},
+        {"render", "a.dat", "out.png", "--speed", "2"},
+        {"render", "a.dat", "out.mp4", "--speed", "0"},
+        {"render", "a.dat", "out.mp4", "--from", "20", "--to", "10"},
+        {"render", "a.dat", "out.mp4", "--to"},
         {"stats"},
         {"stats", "--json"},
     };

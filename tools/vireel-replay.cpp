@@ -17,7 +17,7 @@ static const char usage_text[] =
     "       vireel-replay verify FILE...\n"
     "       vireel-replay trace FILE\n"
     "       vireel-replay stats [--json] FILE|DIR...\n"
-    "       vireel-replay render FILE OUT [--frame N]\n"
+    "       vireel-replay render FILE OUT [--frame N] [--from N] [--to N] [--speed N] [--keys]\n"
     "       vireel-replay --help\n";
 static const char help_text[] =
     "\n"
@@ -31,7 +31,9 @@ static const char help_text[] =
     "           of every DIR (a history folder, for one); --json prints one JSON object\n"
     "  render   draws the playback as the game does: OUT.png holds one frame (the last, or\n"
     "           frame N), OUT.mp4 or OUT.webm every frame at 60 per second (needs ffmpeg);\n"
-    "           pictures come from the Vireel_Data folder of the working directory\n"
+    "           pictures come from the Vireel_Data folder of the working directory; a video\n"
+    "           may be a clip (--from and --to, frames counted from 1) played N times as fast\n"
+    "           (--speed N: every Nth frame), and --keys shows the keys the log holds\n"
     "The game's own files (save_data.dat, replay*.dat) are never written. OUT is replaced only by\n"
     "a complete file: a render that fails leaves it as it was. Output that cannot be written is\n"
     "an error (exit 1).\n";
@@ -60,8 +62,14 @@ static int parse_frame(const char* text, int* frame)
 // ../libexec/vireel/ (an installed prefix, wherever it was moved).
 static const char* const RENDER_PROGRAM_PLACES[] = {"vireel-render", "../libexec/vireel/vireel-render"};
 
-// Runs vireel-render FILE OUT FRAME in place of this process; returns only when it cannot.
-static int run_render_program(const char* file, const char* out, int frame)
+// The render options, as vireel-render takes them.
+struct RenderArgs {
+    int frame, from, to, speed, keys;
+};
+
+// Runs vireel-render FILE OUT FRAME FROM TO SPEED KEYS in place of this process; returns only
+// when it cannot.
+static int run_render_program(const char* file, const char* out, const RenderArgs& args)
 {
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -72,8 +80,10 @@ static int run_render_program(const char* file, const char* out, int frame)
     self[length] = '\0';
     char* slash = std::strrchr(self, '/');
     *slash = '\0';
-    char frame_text[16];
-    std::snprintf(frame_text, sizeof frame_text, "%d", frame);
+    char numbers[5][16];
+    const int values[5] = {args.frame, args.from, args.to, args.speed, args.keys};
+    for (int i = 0; i < 5; i++)
+        std::snprintf(numbers[i], sizeof numbers[i], "%d", values[i]);
     for (const char* place : RENDER_PROGRAM_PLACES) {
         char program[PATH_MAX];
         if (std::snprintf(program, sizeof program, "%s/%s", self, place) >= static_cast<int>(sizeof program))
@@ -81,36 +91,79 @@ static int run_render_program(const char* file, const char* out, int frame)
         if (access(program, X_OK) != 0)
             continue;
         std::fflush(nullptr);
-        execl(program, program, file, out, frame_text, static_cast<char*>(nullptr));
+        execl(program, program, file, out, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4],
+              static_cast<char*>(nullptr));
     }
     std::fprintf(stderr, "vireel-replay: cannot run vireel-render, which draws the frames\n");
     return REPLAY_EXIT_FAILED;
 }
 
-// render FILE OUT [--frame N], the option before, between or after the two names.
+// The options of render that take a number of 1 or more, one row an option.
+namespace {
+struct NumberOption {
+    const char* name;
+    int RenderArgs::*field;
+};
+}  // namespace
+static const NumberOption number_options[] = {
+    {"--frame", &RenderArgs::frame},
+    {"--from", &RenderArgs::from},
+    {"--to", &RenderArgs::to},
+    {"--speed", &RenderArgs::speed},
+};
+
+// Reads the option at argv[*i] (and its number) into `args`: 1 when it was one, 0 when it is no
+// option, -1 after a usage error.
+static int render_option(int argc, char** argv, int* i, RenderArgs* args)
+{
+    if (std::strcmp(argv[*i], "--keys") == 0) {
+        args->keys = 1;
+        return 1;
+    }
+    for (const NumberOption& option : number_options) {
+        if (std::strcmp(argv[*i], option.name) != 0)
+            continue;
+        if (*i + 1 >= argc || parse_frame(argv[*i + 1], &(args->*option.field)) != 0) {
+            char why[64];
+            std::snprintf(why, sizeof why, "%s needs a number of 1 or more", option.name);
+            usage_error(why);
+            return -1;
+        }
+        (*i)++;
+        return 1;
+    }
+    return 0;
+}
+
+// render FILE OUT [options], the options before, between or after the two names.
 static int render_command(int argc, char** argv)
 {
     const char* names[2] = {nullptr, nullptr};
-    int name_count = 0, frame = 0;
+    int name_count = 0;
+    RenderArgs args = {0, 0, 0, 1, 0};
     for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "--frame") == 0) {
-            if (i + 1 >= argc || parse_frame(argv[i + 1], &frame) != 0)
-                return usage_error("--frame needs a frame number of 1 or more");
-            i++;
-        } else if (name_count < 2) {
-            names[name_count++] = argv[i];
-        } else {
+        int option = render_option(argc, argv, &i, &args);
+        if (option < 0)
+            return REPLAY_EXIT_USAGE;
+        if (option > 0)
+            continue;
+        if (name_count == 2)
             return usage_error("render takes FILE and OUT");
-        }
+        names[name_count++] = argv[i];
     }
     if (name_count != 2)
         return usage_error("render takes FILE and OUT");
     int kind = render_kind(names[1]);
     if (kind == RENDER_NONE)
         return usage_error("OUT must end in .png, .mp4 or .webm");
-    if (frame > 0 && kind != RENDER_PNG)
+    if (args.frame > 0 && kind != RENDER_PNG)
         return usage_error("--frame goes with a .png; a video holds every frame");
-    return run_render_program(names[0], names[1], frame);
+    bool clip = args.from > 0 || args.to > 0 || args.speed != 1;
+    if (clip && kind == RENDER_PNG)
+        return usage_error("--from, --to and --speed go with a video; a .png holds one frame (--frame)");
+    if (args.to > 0 && args.to < args.from)
+        return usage_error("--to comes before --from");
+    return run_render_program(names[0], names[1], args);
 }
 
 // stats [--json] FILE|DIR..., the option anywhere.

@@ -3,6 +3,7 @@
 
 #include "platform/i_system.h"
 #include "platform/i_video.h"
+#include "puzzle/figures.h"
 #include "puzzle/playback.h"
 #include "replay/replay_commands.h"
 #include "replay/replay_run.h"
@@ -10,6 +11,7 @@
 #include "screens/assets.h"
 #include "screens/help.h"
 #include "screens/play_field.h"
+#include "screens/playback_overlay.h"
 #include "screens/scene.h"
 #include "shell/shell.h"
 
@@ -62,17 +64,35 @@ void stop_tool(void)
     platform_started = false;
 }
 
+// LOG_* bits the log performed since the last frame drawn, for the input display.
+static int keys_since_drawn;
+
+// One playback frame, rules only, noting the keys the log performed.
+static void play_undrawn_frame(void)
+{
+    LogWatch watch;
+    watch_log(&watch);
+    playback_frame_to_end(nullptr);
+    keys_since_drawn |= log_keys_performed(&watch);
+}
+
 // One pass of the loop as the game makes it in a playback: cleared buffer, the replay frame,
-// then the frame-rate text, whose colour follows the scene (the last frame has left the
-// playback for the replay selection). Returns 1 on the last frame.
-static int draw_replay_frame(void)
+// the input display when asked, then the frame-rate text, whose colour follows the scene (the
+// last frame has left the playback for the replay selection). Returns 1 on the last frame.
+static int draw_replay_frame(int with_keys)
 {
     i_set_drawing(1);
     i_clear_screen();
     scene = SCENE_REPLAY;
+    LogWatch watch;
+    watch_log(&watch);
     int ended = playback_frame_to_end(draw_game_layer);
+    keys_since_drawn |= log_keys_performed(&watch);
     if (ended)
         scene = SCENE_REPLAY_SELECT;
+    if (with_keys)
+        draw_input_display(INPUT_DISPLAY_X, INPUT_DISPLAY_Y, keys_since_drawn);
+    keys_since_drawn = 0;
     draw_frame_rate();
     return ended;
 }
@@ -97,19 +117,21 @@ static int measure_then_restart(const char* path, int* total, FILE* err)
     return REPLAY_EXIT_OK;
 }
 
-// Draws the frame and writes it to `out_path`; returns an exit status and says nothing.
-static int render_png(const char* out_path, int frame)
+// Draws the frame (with the input display when asked) and writes it to `out_path`; returns an
+// exit status and says nothing.
+static int render_png(const char* out_path, int frame, int with_keys)
 {
-    i_set_drawing(0);
     for (int f = 1; f < frame; f++)
-        play_replay_frame();
-    draw_replay_frame();
+        play_undrawn_frame();
+    keys_since_drawn = 0;  // a picture shows the keys of its own frame
+    draw_replay_frame(with_keys);
     const unsigned* pixels = i_screen_pixels();
     for (int i = 0; i < SCREEN_PIXELS; i++)
         png_pixels[i] = pixels[i] | OPAQUE_ALPHA;
     return i_write_png(out_path, SCREEN_WIDTH, SCREEN_HEIGHT, png_pixels) == 0 ? REPLAY_EXIT_OK : REPLAY_EXIT_FAILED;
 }
 
+// `frame` of `total` frames written, as a bar that redraws itself on one line.
 static void show_progress(int frame, int total, FILE* err)
 {
     int filled = static_cast<int>(static_cast<long long>(frame) * PROGRESS_BAR_WIDTH / total);
@@ -123,19 +145,28 @@ static void show_progress(int frame, int total, FILE* err)
         std::fputc('\n', err);
 }
 
-static int render_video(const char* out_path, const char* container, int total, FILE* err)
+// The frames from..to of the playback, every speed-th of them drawn into the video.
+static int render_video(const char* out_path, const char* container, const RenderOptions& clip, FILE* err)
 {
     VideoPipe video;
     if (start_video(ENCODER, out_path, container, &video, err) != 0)
         return REPLAY_EXIT_FAILED;
-    int shown_percent = -1;
-    for (int frame = 1; frame <= total; frame++) {
-        draw_replay_frame();
+    for (int frame = 1; frame < clip.from; frame++)
+        play_undrawn_frame();
+    keys_since_drawn = 0;
+    int total = (clip.to - clip.from) / clip.speed + 1, written = 0, shown_percent = -1;
+    for (int frame = clip.from; frame <= clip.to; frame++) {
+        if ((frame - clip.from) % clip.speed != 0) {
+            play_undrawn_frame();
+            continue;
+        }
+        draw_replay_frame(clip.keys);
         if (write_video_frame(&video, i_screen_pixels()) != 0)
             break;
-        int percent = static_cast<int>(static_cast<long long>(frame) * 100 / total);
-        if (percent != shown_percent || frame == total) {
-            show_progress(frame, total, err);
+        written++;
+        int percent = static_cast<int>(static_cast<long long>(written) * 100 / total);
+        if (percent != shown_percent || written == total) {
+            show_progress(written, total, err);
             shown_percent = percent;
         }
     }
@@ -187,29 +218,49 @@ static int finish_output(const char* out_path, int status, FILE* err)
 
 int replay_render(const char* path, const char* out_path, int frame, FILE* err)
 {
+    RenderOptions options = {frame, 0, 0, 1, 0};
+    return replay_render_with(path, out_path, options, err);
+}
+
+static bool options_fit(int kind, const RenderOptions& o)
+{
+    bool clip = o.from != 0 || o.to != 0 || o.speed != 1;
+    return kind != RENDER_NONE && o.frame >= 0 && o.from >= 0 && o.to >= 0 && o.speed >= 1 &&
+           (o.to == 0 || o.to >= o.from) && (kind == RENDER_PNG ? !clip : o.frame == 0);
+}
+
+int replay_render_with(const char* path, const char* out_path, const RenderOptions& options, FILE* err)
+{
     int kind = render_kind(out_path);
-    if (kind == RENDER_NONE || frame < 0 || (frame > 0 && kind != RENDER_PNG)) {
-        std::fprintf(err, "vireel-replay: render needs OUT ending in .png, .mp4 or .webm, and --frame "
-                          "N (N >= 1) only with .png\n");
+    if (!options_fit(kind, options)) {
+        std::fprintf(err, "vireel-replay: render needs OUT ending in .png, .mp4 or .webm, --frame N (N >= 1) "
+                          "only with .png, and --from, --to (not before --from) and --speed only with a video\n");
         return REPLAY_EXIT_USAGE;
     }
     int total = 0;
     int status = measure_then_restart(path, &total, err);
     if (status != REPLAY_EXIT_OK)
         return status;
-    if (frame > total) {
+    int furthest = options.frame > options.to ? options.frame : options.to;
+    if (furthest < options.from)
+        furthest = options.from;
+    if (furthest > total) {
         std::fprintf(err, "vireel-replay: %s: the playback has %d frames; there is no frame %d\n", path,
-                     total, frame);
+                     total, furthest);
         return REPLAY_EXIT_USAGE;
     }
     if (begin_output(out_path, err) != 0)
         return REPLAY_EXIT_FAILED;
+    keys_since_drawn = 0;
     if (kind == RENDER_PNG) {
-        status = render_png(pending_output, frame == 0 ? total : frame);
+        status = render_png(pending_output, options.frame == 0 ? total : options.frame, options.keys);
         if (status != REPLAY_EXIT_OK)
             std::fprintf(err, "vireel-replay: cannot write %s\n", out_path);
     } else {
-        status = render_video(pending_output, kind == RENDER_MP4 ? "mp4" : "webm", total, err);
+        RenderOptions clip = options;
+        clip.from = options.from == 0 ? 1 : options.from;
+        clip.to = options.to == 0 ? total : options.to;
+        status = render_video(pending_output, kind == RENDER_MP4 ? "mp4" : "webm", clip, err);
     }
     return finish_output(out_path, status, err);
 }
