@@ -63,9 +63,11 @@ static int parse_frame(const char* text, int* frame)
 static const char* const RENDER_PROGRAM_PLACES[] = {"vireel-render", "../libexec/vireel/vireel-render"};
 
 // The render options, as vireel-render takes them.
+namespace {
 struct RenderArgs {
     int frame, from, to, speed, keys;
 };
+}  // namespace
 
 // Runs vireel-render FILE OUT FRAME FROM TO SPEED KEYS in place of this process; returns only
 // when it cannot.

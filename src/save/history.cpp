@@ -154,11 +154,13 @@ int measure_replay_file(const char* path, GameFigures* figures)
 
 // ---- Pruning ----
 
+namespace {
 struct NamedScore {
     char name[HISTORY_NAME_MAX];
     int score;
     bool keep;
 };
+}  // namespace
 static NamedScore prune_list[HISTORY_LIST_MAX];  // working list of prune_history
 
 static bool newer_first(const NamedScore& a, const NamedScore& b) { return std::strcmp(a.name, b.name) > 0; }

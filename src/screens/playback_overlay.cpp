@@ -20,10 +20,12 @@ enum { KEY_SIZE = 20, KEY_GAP = 2 };
 enum { LABEL_DX = 5, LABEL_DY = 2 };
 
 // The keys of the display, left to right, with their bit of a log entry.
+namespace {
 struct ShownKey {
     int log_bit;
     const char* label;
 };
+}  // namespace
 static const ShownKey shown_keys[] = {
     {LOG_LEFT, "←"}, {LOG_UP, "↑"}, {LOG_DOWN, "↓"}, {LOG_RIGHT, "→"}, {LOG_Z, "Z"}, {LOG_X, "X"},
 };

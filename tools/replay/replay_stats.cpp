@@ -15,10 +15,12 @@ enum { HISTOGRAM_BINS = 10, HISTOGRAM_BAR_WIDTH = 40 };
 static const double FRAMES_PER_MINUTE = 3600.0;
 
 // Every readable game seen so far and the count of files that were not replays.
+namespace {
 struct Tally {
     std::vector<GameFigures> games;
     int unreadable = 0;
 };
+}  // namespace
 
 static void add_file(const char* path, Tally* tally, FILE* err)
 {
@@ -49,12 +51,14 @@ static void add_folder(const char* path, Tally* tally, FILE* err)
 }
 
 // Summed figures of the readable games.
+namespace {
 struct Summary {
     int games, best, largest_chain;
     double mean, median, boosts_per_game, clears_per_minute, turns_per_minute;
     int bin_width;
     int bins[HISTOGRAM_BINS];
 };
+}  // namespace
 
 // The bin width: a round number (1, 2 or 5 times a power of ten) that fits the best score in ten bins.
 static int round_bin_width(int best)
