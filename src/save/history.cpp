@@ -122,10 +122,12 @@ int save_game_to_history_at(const char* folder, long long when)
     return 0;
 }
 
+int history_folder_path(char* out, int size) { return save_path(HISTORY_FOLDER_NAME, out, size); }
+
 int save_game_to_history(void)
 {
     char folder[SAVE_PATH_MAX];
-    if (save_path(HISTORY_FOLDER_NAME, folder, sizeof folder) != 0) {
+    if (history_folder_path(folder, sizeof folder) != 0) {
         std::fprintf(stderr, "vireel: the game was not kept in the history: the folder's path is too long\n");
         return -1;
     }

@@ -26,9 +26,14 @@ typedef int (*MeasureReplay)(const char* path, GameFigures* figures);
 extern HistoryGame history_games[HISTORY_LIST_MAX];
 extern int history_game_count;
 
-// Called by the result screen's caller once a live game is over: writes input_log, game_seed and
-// score as a replay file named after the local time and the score into save_path("history"),
-// atomically, then prunes the folder. A failure (full disk, unwritable folder) writes one line
+// The history folder, save_path("history"), into out[0..size-1]. Returns 0, or -1 when it does
+// not fit. Called by the browser and by save_game_to_history.
+int history_folder_path(char* out, int size);
+
+// Called by the frame loop when a live game reaches the result screen: writes input_log,
+// game_seed and score as a replay file named after the local time and the score into the history
+// folder (made when missing), atomically, then prunes the folder. A game too long for the log
+// is not kept. A failure (full disk, unwritable folder) writes one line
 // on stderr and returns -1; the game goes on.
 int save_game_to_history(void);
 // The same into `folder` with a given time (seconds since the epoch), for tests.

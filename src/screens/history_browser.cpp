@@ -25,11 +25,11 @@ enum { UNREADABLE_COLOR = 0x909090 };
 // The columns of a row, left to right: the date, then the figures.
 enum { DATE_X = ROW_X, SCORE_X = 230, CHAIN_X = 350, BOOSTS_X = 430, CLEARS_X = 520 };
 
-static char history_folder[SAVE_PATH_MAX];  // save_path("history"), made when the browser opens
+static char history_folder[SAVE_PATH_MAX];  // the history folder's path, set when the browser opens
 
 void open_history_browser(void)
 {
-    if (save_path("history", history_folder, sizeof history_folder) != 0 ||
+    if (history_folder_path(history_folder, sizeof history_folder) != 0 ||
         list_history(history_folder, measure_replay_file, 1) < 0)
         history_game_count = 0;  // no folder yet: no games
     sort_history(history_order);
