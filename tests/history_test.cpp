@@ -144,7 +144,7 @@ TEST_F(History, UnwritableFolderOrOverlongGameKeepsNothingAndSaysWhy)
     testing::internal::CaptureStderr();
     EXPECT_EQ(save_game_to_history_at("not_a_folder", DECEMBER_EVENING), -1);
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("not kept in the history"), std::string::npos) << said;
+    EXPECT_NE(said.find("not_a_folder/2026-12-16_21-04-33_000005.dat"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
 
     play_frame = INPUT_LOG_FRAMES;  // the log could not hold the whole game

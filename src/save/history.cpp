@@ -114,10 +114,9 @@ int save_game_to_history_at(const char* folder, long long when)
         std::fprintf(stderr, "vireel: the game was not kept in the history: no free name in %s\n", folder);
         return -1;
     }
-    if (write_replay_path(path) != 0) {
-        std::fprintf(stderr, "vireel: the game was not kept in the history: cannot write %s\n", path);
-        return -1;
-    }
+    if (write_replay_path(path) != 0)
+        return -1;  // the writer has said why
+
     prune_history(folder);
     return 0;
 }
@@ -147,7 +146,7 @@ int measure_replay_file(const char* path, GameFigures* figures)
         return -1;
     std::memcpy(kept_log, input_log, sizeof kept_log);
     int kept_seed = game_seed, kept_score = score;
-    int frames = read_replay_path(path) < 0 ? -1 : measure_loaded_replay(figures, FIGURES_FRAME_CAP);
+    int frames = read_replay_path(path, nullptr) < 0 ? -1 : measure_loaded_replay(figures, FIGURES_FRAME_CAP);
     std::memcpy(input_log, kept_log, sizeof kept_log);
     game_seed = kept_seed;
     score = kept_score;

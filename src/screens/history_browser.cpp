@@ -122,7 +122,7 @@ static void play_chosen_game(void)
         return;
     char path[SAVE_PATH_MAX];
     int length = std::snprintf(path, sizeof path, "%s/%s", history_folder, history_games[history_choice].name);
-    if (length <= 0 || length >= static_cast<int>(sizeof path) || read_replay_path(path) < 0)
+    if (length <= 0 || length >= static_cast<int>(sizeof path) || read_replay_path(path, nullptr) < 0)
         return;
     open_playback();
 }

@@ -179,7 +179,7 @@ int open_replay_at_start(const char* path)
         why = "not a regular file";
     else if (info.st_size == 0)
         why = "empty";
-    else if (read_replay_path(path) < 0)
+    else if (read_replay_path(path, nullptr) < 0)
         why = std::strerror(errno);
     if (why) {
         std::fprintf(stderr, "vireel: %s: cannot play this replay: %s\n", path, why);

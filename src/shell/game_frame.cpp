@@ -5,6 +5,7 @@
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
 #include "screens/play_field.h"
+#include "screens/playback_screen.h"
 #include "shell/sound_cues.h"
 
 // The keys of the moves and turns, one row a key, and the input log bit each one sets.
@@ -58,4 +59,11 @@ void replay_game_frame(void)
     int outcome = playback_frame(frame_input(), draw_game_layer);
     play_rule_event_sounds();
     follow_frame(outcome);
+}
+
+void replay_scene_frame(void)
+{
+    playback_screen();
+    if (transport_speed == 1)
+        play_rule_event_sounds();
 }

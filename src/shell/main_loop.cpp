@@ -44,7 +44,7 @@ static const SceneRow scene_table[] = {
     {SCENE_TITLE, title_screen},
     {SCENE_PLAY, live_game_frame},
     {SCENE_RESULT, result_screen},
-    {SCENE_REPLAY, playback_screen},
+    {SCENE_REPLAY, replay_scene_frame},
     {SCENE_REPLAY_SELECT, replay_select_screen},
     {SCENE_HELP, help_screen},
     {SCENE_PAUSE, pause_screen},

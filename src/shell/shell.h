@@ -27,6 +27,9 @@ void run_scene(void);
 // with the play field drawn between them, then the pause or the end of the game.
 void live_game_frame(void);
 void replay_game_frame(void);
+// The replay scene (scene 3): the theatre's transport plays the frames; a frame played at the
+// normal speed sounds as its game did, fast forward and seeking are silent.
+void replay_scene_frame(void);
 // The LOG_* bits of the moves and turns pressed this frame (from key_hold).
 int pressed_log_bits(void);
 
