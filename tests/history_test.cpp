@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -146,6 +148,21 @@ TEST_F(History, UnwritableFolderOrOverlongGameKeepsNothingAndSaysWhy)
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("not_a_folder/2026-12-16_21-04-33_000005.dat"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+
+    // A full disk: the file-size limit fails the write as ENOSPC would, and no torn file is left.
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old_limit, small = {1000, 1000};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    small.rlim_max = old_limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStderr();
+    int full = save_game_to_history_at("history", DECEMBER_EVENING);
+    said = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(full, -1);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(fs::is_empty("history"));
 
     play_frame = INPUT_LOG_FRAMES;  // the log could not hold the whole game
     testing::internal::CaptureStderr();
