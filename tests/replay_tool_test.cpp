@@ -566,7 +566,9 @@ TEST_F(ReplayRender, VideoFramesGoToTheEncoderRawWithTheNameAsOneArgument)
     // A name that a shell or the encoder's option parser would take for something else.
     const char* out = "-y; touch hacked.mp4";
     Captured io;
-    ASSERT_EQ(replay_render("replay1.dat", out, 0, io.err), REPLAY_EXIT_OK);
+    const int frames = 120;  // a clip: every frame of a whole game would be 4 GB through the pipe
+    RenderOptions clip = {0, total - frames + 1, 0, 1, 0};
+    ASSERT_EQ(replay_render_with("replay1.dat", out, clip, io.err), REPLAY_EXIT_OK);
     std::vector<std::string> args = lines_of(file_text("args.txt"));
     ASSERT_FALSE(args.empty());
     std::string target = std::string("file:") + out + ".";  // a temporary name beside it
@@ -574,10 +576,10 @@ TEST_F(ReplayRender, VideoFramesGoToTheEncoderRawWithTheNameAsOneArgument)
     EXPECT_FALSE(fs::exists("hacked.mp4"));
     EXPECT_TRUE(fs::exists(out));
     long long frame_bytes = SCREEN_WIDTH * SCREEN_HEIGHT * 4;
-    std::string copied = std::to_string(total * frame_bytes) + " bytes";
+    std::string copied = std::to_string(frames * frame_bytes) + " bytes";
     EXPECT_NE(file_text("dd.txt").find(copied), std::string::npos) << file_text("dd.txt");
     std::string progress = io.stderr_text();
-    EXPECT_NE(progress.find("100% " + std::to_string(total) + "/" + std::to_string(total) + " frames"),
+    EXPECT_NE(progress.find("100% " + std::to_string(frames) + "/" + std::to_string(frames) + " frames"),
               std::string::npos);
 }
 
@@ -605,10 +607,11 @@ TEST_F(ReplayRender, AMissingOrFailingEncoderIsReportedAndTheToolLivesOn)
         {"/usr/bin/head -c 5000000 > /dev/null; exit 0", "ffmpeg stopped reading after"},
         {"/bin/dd bs=1M of=/dev/null 2>/dev/null; exit 4", "ffmpeg failed (exit status 4)"},
     };
+    RenderOptions clip = {0, 1, 200, 1, 0};  // 200 frames: more than the stand-ins take
     for (const Case& c : cases) {
         FakeEncoder encoder(c.script);
         Captured io;
-        EXPECT_EQ(replay_render("replay1.dat", "out.webm", 0, io.err), REPLAY_EXIT_FAILED) << c.report;
+        EXPECT_EQ(replay_render_with("replay1.dat", "out.webm", clip, io.err), REPLAY_EXIT_FAILED) << c.report;
         EXPECT_NE(io.stderr_text().find(c.report), std::string::npos) << io.stderr_text();
     }
 }
