@@ -69,10 +69,16 @@ fuzz:
 	$(FUZZ_BUILD)/replay_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=40000 -timeout=60 \
 		-artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus tests/fuzz/corpus
 
-# The game and vireel-replay in $(PREFIX)/bin, the pictures in $(PREFIX)/share/vireel/Vireel_Data.
+# The game and vireel-replay in $(PREFIX)/bin, the pictures in $(PREFIX)/share/vireel/Vireel_Data,
+# the desktop entry, icons, metainfo and man pages under $(PREFIX)/share.
 PREFIX ?= $(HOME)/.local
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, installing under /usr: $(BUILD)/vireel_<version>_<arch>.deb.
+deb: all
+	@bash tools/install-deps.sh deb
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(LTO_BUILD) $(FUZZ_BUILD)

@@ -25,13 +25,13 @@ fail() {
   exit 1
 }
 
-# A display of our own on the first free number. -noreset: an X server resets itself when its
+# A display of our own on the first free number, XVFB_SCREEN (default 1024x768x24) large. -noreset: an X server resets itself when its
 # last client leaves, and a game started during that moment finds no display.
 start_xvfb() {
   local n
   for n in $(seq 91 130); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 50); do
       if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then

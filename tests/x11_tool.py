@@ -4,6 +4,8 @@
 #   x11_tool.py focus WINDOW          move the keyboard focus to the window (0: nowhere)
 #   x11_tool.py pixel X Y             < xwd dump: prints the pixel's RRGGBB
 #   x11_tool.py count X1 Y1 X2 Y2 C   < xwd dump: counts pixels of colour C in the box (far edge excluded)
+#   x11_tool.py frame                 < xwd dump: the box of non-black pixels along the middle row and
+#                                       column, "X1 Y1 X2 Y2" (far edges excluded): where the frame is shown
 import os, socket, struct, sys
 
 
@@ -82,7 +84,16 @@ def screenshot_pixels():
         at = base + y * bytes_per_line + x * (bpp // 8)
         return int.from_bytes(data[at:at + 4], order) & 0xFFFFFF
 
-    return pixel
+    return pixel, header[4], header[5]
+
+
+# The first and last non-black pixel along a line of `length` pixels; (0, 0) when all are black.
+def lit_span(lit, length):
+    first = next((i for i in range(length) if lit(i)), None)
+    if first is None:
+        return 0, 0
+    last = next(i for i in range(length - 1, -1, -1) if lit(i))
+    return first, last + 1
 
 
 def main():
@@ -90,12 +101,17 @@ def main():
     if command in ("close", "focus"):
         request(command, int(sys.argv[2], 0))
     elif command == "pixel":
-        print("%06X" % screenshot_pixels()(int(sys.argv[2]), int(sys.argv[3])))
+        print("%06X" % screenshot_pixels()[0](int(sys.argv[2]), int(sys.argv[3])))
     elif command == "count":
-        pixel = screenshot_pixels()
+        pixel = screenshot_pixels()[0]
         x1, y1, x2, y2 = (int(v) for v in sys.argv[2:6])
         want = int(sys.argv[6], 16)
         print(sum(pixel(x, y) == want for y in range(y1, y2) for x in range(x1, x2)))
+    elif command == "frame":
+        pixel, w, h = screenshot_pixels()
+        x1, x2 = lit_span(lambda x: pixel(x, h // 2) != 0, w)
+        y1, y2 = lit_span(lambda y: pixel(w // 2, y) != 0, h)
+        print(x1, y1, x2, y2)
     else:
         sys.exit("unknown command " + command)
 

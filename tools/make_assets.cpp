@@ -1,7 +1,7 @@
 // Draws every picture of the game into Vireel_Data/ and the window icon, the same bytes on every run.
 //
-// Usage: make_assets [picture-folder [icon-include]]
-//   defaults: Vireel_Data and src/platform/sdl/icon_pixels.inc, both relative to the repository root.
+// Usage: make_assets [picture-folder [icon-include [icon-folder]]]
+//   defaults: Vireel_Data, src/platform/sdl/icon_pixels.inc and dist/icons, relative to the repository root.
 //
 // Everything is drawn from shapes given by signed distance functions (negative inside), filled
 // with 4 x 4 supersampling so every edge is anti-aliased. No fonts: digits and the few letters
@@ -1425,16 +1425,21 @@ static void make_help_ending()
     draw_medal(picture, 470, 234, 24);
 }
 
-// The window icon: four pieces of different colours under the cursor's brackets.
-static void make_icon()
+// The window and desktop icon, `size` pixels square: four pieces of different colours under the
+// cursor's brackets, drawn for 32 and scaled in shape, not in pixels.
+static void make_icon(int size)
 {
-    canvas_start(picture, 32, 32, CLEAR);
-    fill_shape(picture, 0, 0, 32, 32, [](float x, float y) { return box_distance(x, y, 0, 0, 32, 32, 6); },
-               solid(NAVY));
+    const float k = size / 32.0f;
+    canvas_start(picture, size, size, CLEAR);
+    fill_shape(picture, 0, 0, 32 * k, 32 * k,
+               [=](float x, float y) { return box_distance(x, y, 0, 0, 32 * k, 32 * k, 6 * k); }, solid(NAVY));
     static const int quad[4] = {0, 1, 3, 2};
-    draw_board(picture, quad, 2, 2, 2, 2, 14);
-    draw_cursor_frame(picture, 1, 1, 30, 30, 0.42f);
+    draw_board(picture, quad, 2, 2, 2 * k, 2 * k, 14 * k);
+    draw_cursor_frame(picture, 1 * k, 1 * k, 30 * k, 30 * k, 0.42f * k);
 }
+
+// The sizes of the desktop icons (share/icons/hicolor/NxN/apps).
+static const int desktop_icon_sizes[] = {16, 32, 48, 64, 128, 256};
 
 // ---------------------------------------------------------------------------------------------
 // Writing the files
@@ -1467,7 +1472,7 @@ static int save_picture(const char* folder, const char* name)
 // The icon as C array text that the window code includes.
 static int save_icon(const char* path)
 {
-    make_icon();
+    make_icon(32);
     picture_to_words();
     FILE* f = std::fopen(path, "w");
     if (!f) {
@@ -1479,6 +1484,18 @@ static int save_icon(const char* path)
         for (int x = 0; x < 32; x++)
             std::fprintf(f, "0x%08X,%s", file_pixels[y * 32 + x], x < 31 ? " " : "\n");
     return std::fclose(f) == 0 ? 0 : -1;
+}
+
+static int save_desktop_icons(const char* folder)
+{
+    int failed = 0;
+    for (int size : desktop_icon_sizes) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%dx%d.png", size, size);
+        make_icon(size);
+        failed |= save_picture(folder, name) != 0;
+    }
+    return failed ? -1 : 0;
 }
 
 struct Picture {
@@ -1510,13 +1527,14 @@ int main(int argc, char** argv)
 {
     const char* folder = argc > 1 ? argv[1] : "Vireel_Data";
     const char* icon = argc > 2 ? argv[2] : "src/platform/sdl/icon_pixels.inc";
+    const char* icon_folder = argc > 3 ? argv[3] : "dist/icons";
     int failed = 0;
     for (const Picture& p : PICTURES) {
         p.make();
         if (save_picture(folder, p.name) != 0)
             failed = 1;
     }
-    if (save_icon(icon) != 0)
+    if (save_icon(icon) != 0 || save_desktop_icons(icon_folder) != 0)
         failed = 1;
     return failed;
 }

@@ -18,7 +18,7 @@ static const char usage_text[] =
     "       vireel-replay trace FILE\n"
     "       vireel-replay stats [--json] FILE|DIR...\n"
     "       vireel-replay render FILE OUT [--frame N] [--from N] [--to N] [--speed N] [--keys]\n"
-    "       vireel-replay --help\n";
+    "       vireel-replay --help | --version\n";
 static const char help_text[] =
     "\n"
     "Plays replay files (replay1.dat ... replay3.dat) back with the game's own rules, headless.\n"
@@ -229,6 +229,10 @@ static int run(int argc, char** argv)
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage_text, stdout);
         std::fputs(help_text, stdout);
+        return REPLAY_EXIT_OK;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vireel-replay %s\n", VIREEL_VERSION);
         return REPLAY_EXIT_OK;
     }
     if (argc < 2)

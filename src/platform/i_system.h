@@ -4,13 +4,29 @@
 
 enum { KEY_COUNT = 256 };
 
-// Called by the shell once at start-up, before anything is loaded. Opens the 640 x 480 window
-// titled `title` (or the headless frame), sets up drawing, the keyboard and the default font.
+// The buttons of a game pad as the game sees them (D-pad and left stick are the directions).
+enum { PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_SOUTH, PAD_EAST, PAD_START, PAD_BUTTON_COUNT };
+
+// Called by the shell before i_start: how the window opens. `scale` is 1..8 times 640 x 480, or
+// 0 for the largest whole multiple whose height fits in about 90% of the desktop's usable height;
+// `fullscreen` 1 opens it in desktop full screen; `smooth` 1 fills the window with the frame
+// smoothly scaled instead of whole multiples with crisp pixels. The default is 0, 0, 0.
+void i_set_window_options(int scale, int fullscreen, int smooth);
+
+// Called by the shell before i_shutdown, to remember the window: `scale` the whole multiple of
+// 640 x 480 the windowed size holds when the player resized the window (else what was asked
+// for), `fullscreen` 1 while in full screen. The headless platform reports what was asked for.
+void i_window_state(int* scale, int* fullscreen);
+
+// Called by the shell once at start-up, before anything is loaded. Opens the window titled
+// `title` as i_set_window_options asked, the 640 x 480 frame scaled into it (or the headless
+// frame), sets up drawing, the keyboard, pads and the default font.
 // Returns 0, or -1 when the platform cannot start; on -1 nothing has been opened and nothing
 // needs shutting down.
 int i_start(const char* title);
 
-// Called by the shell at the top of every pass. Handles pending window messages; returns 0,
+// Called by the shell at the top of every pass. Handles pending window messages (F11 and
+// Alt+Enter switch full screen on and off; pads come and go); returns 0,
 // or -1 once the window has been closed (close box, Alt+F4, SIGINT, SIGTERM). While the window
 // is minimised, or has lost the keyboard focus after having had it, it waits for events and
 // does not return until the window is active again or closed.
@@ -23,6 +39,10 @@ void i_present(void);
 // Called by the shell once per pass: keys[k] = 1 while the key with DirectInput scan code k
 // is down, else 0.
 void i_read_keys(unsigned char keys[KEY_COUNT]);
+
+// Called by the shell once per pass after i_read_keys: buttons[b] = 1 while button b is held on
+// any plugged pad, or was pushed since the last call, else 0.
+void i_read_pad(unsigned char buttons[PAD_BUTTON_COUNT]);
 
 // Milliseconds since an arbitrary start, masked to 31 bits (never negative).
 int i_clock_ms(void);

@@ -4,6 +4,8 @@
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 
+#include <cstdio>
+
 int piece_tiles[PIECE_TILE_COUNT];
 int effect_tiles[EFFECT_TILE_COUNT];
 int boost_bar_tiles[BOOST_BAR_TILE_COUNT];
@@ -23,6 +25,24 @@ int font_banner;
 int font_text;
 int color_red;
 int color_white;
+
+static char asset_folder[ASSET_FOLDER_MAX];  // the folder holding Vireel_Data; "" for the working folder; set by start-up
+
+void set_asset_folder(const char* folder)
+{
+    if (!folder || std::snprintf(asset_folder, sizeof asset_folder, "%s", folder) >= static_cast<int>(sizeof asset_folder))
+        asset_folder[0] = '\0';
+}
+
+// A picture's path ("Vireel_Data/back.png") inside the asset folder; valid until the next call.
+static const char* asset_path(const char* path)
+{
+    static char full[ASSET_FOLDER_MAX + 64];
+    if (asset_folder[0] == '\0')
+        return path;
+    std::snprintf(full, sizeof full, "%s/%s", asset_folder, path);
+    return full;
+}
 
 // The tile sheets, one row a sheet: file, tiles, columns x rows, tile size.
 namespace {
@@ -66,27 +86,27 @@ static const char* const help_picture_paths[HELP_PAGE_COUNT] = {
 void load_play_images(void)
 {
     for (const TileSheet& sheet : tile_sheets)
-        i_load_divided_image(sheet.path, sheet.count, sheet.columns, sheet.rows, sheet.w, sheet.h,
+        i_load_divided_image(asset_path(sheet.path), sheet.count, sheet.columns, sheet.rows, sheet.w, sheet.h,
                              sheet.handles);
-    boost_normal_image = i_load_image("Vireel_Data/boost_normal.png");
-    cursor_image = i_load_image("Vireel_Data/pointing.png");
-    back_image = i_load_image("Vireel_Data/back.png");
+    boost_normal_image = i_load_image(asset_path("Vireel_Data/boost_normal.png"));
+    cursor_image = i_load_image(asset_path("Vireel_Data/pointing.png"));
+    back_image = i_load_image(asset_path("Vireel_Data/back.png"));
     color_red = i_rgb(255, 0, 0);
     color_white = i_rgb(255, 255, 255);
 }
 
 void load_title_assets(void)
 {
-    title_image1 = i_load_image("Vireel_Data/title_image1.png");
-    title_image2 = i_load_image("Vireel_Data/title_image2.png");
-    title_back_image = i_load_image("Vireel_Data/title_back.png");
+    title_image1 = i_load_image(asset_path("Vireel_Data/title_image1.png"));
+    title_image2 = i_load_image(asset_path("Vireel_Data/title_image2.png"));
+    title_back_image = i_load_image(asset_path("Vireel_Data/title_back.png"));
     for (const GameFont& font : game_fonts)
         *font.handle = i_make_font(game_font_face, font.size, font.thickness, FONT_TYPE_EDGE);
 }
 
 void load_help_assets(void)
 {
-    help_plate_image = i_load_image("Vireel_Data/explanation_plate.png");
+    help_plate_image = i_load_image(asset_path("Vireel_Data/explanation_plate.png"));
     for (int p = 0; p < HELP_PAGE_COUNT; p++)
-        help_pictures[p] = i_load_image(help_picture_paths[p]);
+        help_pictures[p] = i_load_image(asset_path(help_picture_paths[p]));
 }

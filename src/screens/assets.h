@@ -33,6 +33,12 @@ extern int font_text;    // 17 px: the help text
 extern int color_red;    // the field frame
 extern int color_white;  // result screen texts
 
+enum { ASSET_FOLDER_MAX = 4096 };
+
+// Called by start-up before game_start: the folder that holds Vireel_Data ("" or nullptr: the
+// working folder, the default). Every picture is read from there.
+void set_asset_folder(const char* folder);
+
 // Called by game_start, in this order, once, after the platform has started.
 void load_play_images(void);
 void load_title_assets(void);

@@ -19,6 +19,7 @@
 #include "screens/sounds.h"
 #include "screens/title.h"
 #include "screens/assets.h"
+#include "shell/input.h"
 #include "shell/sound_cues.h"
 
 float fps_value;      // last measured frame rate, shown bottom right
@@ -144,7 +145,7 @@ int game_pass(void)
     if (i_process_messages() != 0 || i_clear_screen() != 0)
         return 1;
     unsigned char keys[256];
-    i_read_keys(keys);
+    read_game_keys(keys);
     update_key_hold(keys);
     if (scene == SCENE_QUIT)
         return 1;
@@ -165,14 +166,4 @@ void game_shutdown(void)
     i_audio_shutdown();
     i_shutdown();
     release_instance_lock();
-}
-
-int game_main(void)
-{
-    if (game_start() != 0)
-        return -1;
-    while (game_pass() == 0) {
-    }
-    game_shutdown();
-    return 0;
 }

@@ -6,6 +6,8 @@ void null_set_keys(const unsigned char keys[256]);
 // Convenience: all keys up, then the listed scan codes down.
 void null_release_all_keys(void);
 void null_set_key(int code, int down);
+// Holds (1) or lets go (0) a pad button (PAD_*) for the next i_read_pad calls; i_start lets all go.
+void null_set_pad_button(int button, int down);
 // The clock value i_clock_ms returns; i_sleep_ms advances it by the time slept.
 void null_set_clock(int ms);
 // Total milliseconds slept, and the last sleep asked for (0 when none since the last reset).

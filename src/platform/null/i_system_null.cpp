@@ -10,10 +10,14 @@ static int null_slept_total;
 static int null_last_sleep;
 static int null_close_pending;
 static int null_frames;
+static unsigned char null_pad[PAD_BUTTON_COUNT];  // what the next i_read_pad reports
+static int null_window_scale;                     // what i_set_window_options asked for
+static int null_window_fullscreen;
 
 int i_start(const char*)
 {
     std::memset(null_keys, 0, sizeof null_keys);
+    std::memset(null_pad, 0, sizeof null_pad);
     null_close_pending = 0;
     null_frames = 0;
     start_drawing();
@@ -32,6 +36,20 @@ int i_process_messages(void)
 void i_present(void) { null_frames++; }
 
 void i_read_keys(unsigned char keys[KEY_COUNT]) { std::memcpy(keys, null_keys, KEY_COUNT); }
+
+void i_read_pad(unsigned char buttons[PAD_BUTTON_COUNT]) { std::memcpy(buttons, null_pad, PAD_BUTTON_COUNT); }
+
+void i_set_window_options(int scale, int fullscreen, int)
+{
+    null_window_scale = scale;
+    null_window_fullscreen = fullscreen;
+}
+
+void i_window_state(int* scale, int* fullscreen)
+{
+    *scale = null_window_scale;
+    *fullscreen = null_window_fullscreen;
+}
 
 int i_clock_ms(void) { return null_clock & 0x7FFFFFFF; }
 
@@ -54,6 +72,12 @@ void null_set_key(int code, int down)
 {
     if (code >= 0 && code < KEY_COUNT)
         null_keys[code] = down ? 1 : 0;
+}
+
+void null_set_pad_button(int button, int down)
+{
+    if (button >= 0 && button < PAD_BUTTON_COUNT)
+        null_pad[button] = down ? 1 : 0;
 }
 
 void null_set_clock(int ms) { null_clock = ms & 0x7FFFFFFF; }

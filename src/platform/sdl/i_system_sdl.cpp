@@ -3,7 +3,10 @@
 
 #include "platform/i_audio.h"
 #include "platform/i_video.h"
+#include "platform/frame_fit.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_pad.h"
+#include "platform/sdl/sdl_present.h"
 
 #include <SDL.h>
 
@@ -13,7 +16,7 @@
 #include <ctime>
 #include <csignal>
 
-enum { ICON_SIZE = 32 };
+enum { ICON_SIZE = 32, WINDOW_MIN_WIDTH = 320, WINDOW_MIN_HEIGHT = 240 };
 
 // The window icon, 0xAARRGGBB row by row.
 static const unsigned icon_pixels[ICON_SIZE * ICON_SIZE] = {
@@ -21,8 +24,15 @@ static const unsigned icon_pixels[ICON_SIZE * ICON_SIZE] = {
 };
 
 static SDL_Window* window;
-static SDL_Renderer* renderer;
-static SDL_Texture* screen_texture;
+
+// How the window opens (i_set_window_options), and the windowed size it has now.
+static int asked_scale;
+static int asked_fullscreen;
+static int asked_smooth;
+static int opened_scale;
+static int windowed_w;
+static int windowed_h;
+static int fullscreen;
 
 // What the window has been through; the game stands still while it is minimised, or has lost
 // the keyboard focus after having had it (a window that never had the focus, as on a bare X
@@ -58,29 +68,6 @@ static int display_has_vertical_blank(void)
     return SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0;
 }
 
-// The renderer waits for the vertical blank where the display has one. Elsewhere, or without
-// an accelerated renderer, the software renderer writes straight into the window's own
-// framebuffer: loading a GL driver (a software one, on such displays) only to show a
-// 640 x 480 picture would cost the start-up most of a second.
-static int open_renderer(void)
-{
-    if (display_has_vertical_blank())
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!renderer)
-        return -1;
-    screen_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       SCREEN_WIDTH, SCREEN_HEIGHT);
-    if (!screen_texture)
-        return -1;
-    // The back buffer's top byte is not alpha: show every pixel as it is.
-    SDL_SetTextureBlendMode(screen_texture, SDL_BLENDMODE_NONE);
-    return 0;
-}
-
 // SDL turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal or the session
 // going away) should end the game the same way, so that the scores are still saved.
 static void hang_up_as_terminate(int) { raise(SIGTERM); }
@@ -111,29 +98,81 @@ static int display_is_real(void)
     return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
+// The scale asked for, or the one that fits the desktop the window opens on.
+static int opening_scale(void)
+{
+    SDL_Rect usable;
+    if (asked_scale > 0)
+        return asked_scale;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return 1;
+    return scale_for_desktop(usable.w, usable.h);
+}
+
+static void show_pointer(void) { SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE); }
+
+// Pads are optional: a machine without the game controller subsystem still plays from the keyboard.
 static int open_window(const char* title)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || !display_is_real())
         return -1;
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     end_on_hang_up();
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT,
-                              SDL_WINDOW_SHOWN);
+    opened_scale = opening_scale();
+    windowed_w = SCREEN_WIDTH * opened_scale;
+    windowed_h = SCREEN_HEIGHT * opened_scale;
+    fullscreen = asked_fullscreen;
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_w, windowed_h, flags);
     if (!window)
         return -1;
+    SDL_SetWindowMinimumSize(window, WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
     set_window_icon();
-    return open_renderer();
+    show_pointer();
+    // The GPU scales where the display has a vertical blank to wait for; elsewhere (a virtual X
+    // server such as Xvfb) there is no GPU worth loading.
+    return present_open(window, display_has_vertical_blank(), asked_smooth);
+}
+
+void i_set_window_options(int scale, int full, int smooth)
+{
+    asked_scale = scale;
+    asked_fullscreen = full;
+    asked_smooth = smooth;
+}
+
+void i_window_state(int* scale, int* full)
+{
+    int resized = windowed_w != SCREEN_WIDTH * opened_scale || windowed_h != SCREEN_HEIGHT * opened_scale;
+    *scale = resized ? whole_scale_of_size(windowed_w, windowed_h) : asked_scale;
+    *full = fullscreen;
+}
+
+// F11 and Alt+Enter: desktop full screen and back, the pointer hidden while in full screen.
+static void switch_full_screen(void)
+{
+    if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return;
+    fullscreen = !fullscreen;
+    show_pointer();
+    present_window_resized();
+}
+
+static int is_full_screen_key(const SDL_KeyboardEvent& key)
+{
+    if (key.repeat)
+        return 0;
+    return key.keysym.scancode == SDL_SCANCODE_F11 ||
+           (key.keysym.scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
 static void close_window(void)
 {
-    if (screen_texture)
-        SDL_DestroyTexture(screen_texture);
-    if (renderer)
-        SDL_DestroyRenderer(renderer);
+    sdl_pad_close_all();
+    present_close();
     if (window)
         SDL_DestroyWindow(window);
-    screen_texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
     restore_hang_up();
     SDL_Quit();
@@ -161,6 +200,17 @@ static void handle_window_event(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_CLOSE:
         window_closed = 1;
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // A size while in full screen is the desktop's, not the player's choice of window size.
+        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+            windowed_w = event.data1;
+            windowed_h = event.data2;
+        }
+        present_window_resized();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        present_window_exposed();
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
         window_minimised = 1;
         break;
@@ -186,6 +236,9 @@ static void handle_event(const SDL_Event& event)
 {
     if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.scancode < SDL_NUM_SCANCODES)
         tapped[event.key.keysym.scancode] = 1;
+    if (event.type == SDL_KEYDOWN && is_full_screen_key(event.key))
+        switch_full_screen();
+    sdl_pad_event(event);
     if (event.type == SDL_QUIT)
         window_closed = 1;
     else if (event.type == SDL_WINDOWEVENT)
@@ -210,14 +263,7 @@ int i_process_messages(void)
     return window_closed ? -1 : 0;
 }
 
-void i_present(void)
-{
-    if (!renderer)
-        return;
-    SDL_UpdateTexture(screen_texture, nullptr, i_screen_pixels(), SCREEN_WIDTH * static_cast<int>(sizeof(unsigned)));
-    SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-}
+void i_present(void) { present_frame(i_screen_pixels()); }
 
 void i_read_keys(unsigned char keys[KEY_COUNT])
 {

@@ -1,0 +1,18 @@
+// Where the 640 x 480 frame goes in a window of any size, and how large a window opens.
+#pragma once
+
+struct FrameRect {
+    int x, y, w, h;
+};
+
+// Called by the window on every present, in the window's pixels: the frame centred, keeping its
+// 4:3 shape. Crisp (smooth 0): the largest whole multiple that fits, or when not even 1x fits,
+// the largest 4:3 box. Smooth (1): the largest 4:3 box, any size.
+FrameRect fit_frame(int window_w, int window_h, int smooth);
+
+// Called when the window opens without a scale: the largest whole multiple (1..8) of 640 x 480
+// whose height fits in 90% of the usable desktop height and whose width fits its width; 1 at least.
+int scale_for_desktop(int usable_w, int usable_h);
+
+// The whole multiple (1..8) of 640 x 480 a window of w x h holds: 1 for anything smaller.
+int whole_scale_of_size(int w, int h);

@@ -1,0 +1,17 @@
+// Showing the 640 x 480 back buffer in a window of any size: on the GPU where there is one,
+// else straight into the window's own pixels.
+#pragma once
+
+#include <SDL.h>
+
+// Called when the window has opened: the GPU renderer with a streaming texture when `use_gpu`
+// and one can be made, else the window's framebuffer. Returns 0 or -1.
+int present_open(SDL_Window* window, int use_gpu, int smooth);
+// Called by the message loop when the window's size changed (its pixels must be fetched again)
+// or it was uncovered (every pixel must be sent again).
+void present_window_resized(void);
+void present_window_exposed(void);
+// Called by i_present: shows the frame centred and scaled, on black.
+void present_frame(const unsigned* pixels);
+// Called by i_shutdown before the window is destroyed.
+void present_close(void);

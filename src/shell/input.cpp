@@ -1,0 +1,49 @@
+// The key snapshot of a pass: the player's keys moved onto the game's, and the pads' buttons added.
+#include "shell/input.h"
+
+#include "shell/shell.h"
+
+#include <cstring>
+
+// What each pad button stands for in the game.
+struct PadRow {
+    int button;
+    int game_key;
+};
+static const PadRow pad_table[] = {
+    {PAD_UP, KEY_UP},
+    {PAD_DOWN, KEY_DOWN},
+    {PAD_LEFT, KEY_LEFT},
+    {PAD_RIGHT, KEY_RIGHT},
+    {PAD_SOUTH, KEY_Z},
+    {PAD_EAST, KEY_X},
+    {PAD_START, KEY_ESCAPE},
+};
+
+void remap_keys(const unsigned char raw[KEY_COUNT], const int chosen[ACTION_COUNT], unsigned char out[KEY_COUNT])
+{
+    std::memcpy(out, raw, KEY_COUNT);
+    // First every game key up, then down where its chosen key is: two actions may swap keys.
+    for (int a = 0; a < ACTION_COUNT; a++)
+        out[action_game_key(a)] = 0;
+    for (int a = 0; a < ACTION_COUNT; a++)
+        if (chosen[a] >= 0 && chosen[a] < KEY_COUNT && raw[chosen[a]] == 1)
+            out[action_game_key(a)] = 1;
+}
+
+void add_pad_buttons(const unsigned char buttons[PAD_BUTTON_COUNT], unsigned char keys[KEY_COUNT])
+{
+    for (const PadRow& row : pad_table)
+        if (buttons[row.button] == 1)
+            keys[row.game_key] = 1;
+}
+
+void read_game_keys(unsigned char keys[KEY_COUNT])
+{
+    unsigned char raw[KEY_COUNT];
+    unsigned char buttons[PAD_BUTTON_COUNT];
+    i_read_keys(raw);
+    remap_keys(raw, game_settings.keys, keys);
+    i_read_pad(buttons);
+    add_pad_buttons(buttons, keys);
+}

@@ -1,0 +1,17 @@
+// The key snapshot the game reads: the keyboard through the player's choice of keys, and the pads.
+#pragma once
+
+#include "platform/i_system.h"
+#include "shell/settings.h"
+
+// Called by the loop once per pass, in place of the platform's key snapshot: the keyboard with
+// the keys of game_settings moved onto the game's own keys, and every pad's buttons on top.
+void read_game_keys(unsigned char keys[KEY_COUNT]);
+
+// The keyboard snapshot `raw` as the game reads it: each action's game key is down while the key
+// the player chose for it is; every other key passes through as it is.
+void remap_keys(const unsigned char raw[KEY_COUNT], const int chosen[ACTION_COUNT], unsigned char out[KEY_COUNT]);
+
+// Adds the pads' buttons (i_read_pad) to a snapshot: directions as the arrow keys, south as Z,
+// east as X, start as Escape.
+void add_pad_buttons(const unsigned char buttons[PAD_BUTTON_COUNT], unsigned char keys[KEY_COUNT]);

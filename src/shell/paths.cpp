@@ -1,0 +1,131 @@
+// Finding the pictures, the save folder and the settings file, for a repository run or an installed game.
+#include "shell/paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static const char pictures_folder_name[] = "Vireel_Data";
+static const char settings_name[] = "settings.ini";
+// Below the install prefix: the pictures, the saved files (under the data home) and the settings (under the config home).
+static const char installed_pictures[] = "/share/vireel";
+static const char default_data_home[] = "/.local/share";
+static const char default_config_home[] = "/.config";
+static const char game_folder_name[] = "/vireel";
+
+static int is_folder(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// `root` holds a pictures folder.
+static int holds_pictures(const char* root)
+{
+    char path[OPTION_PATH_MAX];
+    int length = std::snprintf(path, sizeof path, "%s%s%s", root, root[0] ? "/" : "", pictures_folder_name);
+    return length > 0 && length < static_cast<int>(sizeof path) && is_folder(path);
+}
+
+// The folder `levels` steps up from the file `path` ("/usr/bin/vireel", 2: "/usr"), or "" when there is none.
+static void parent_folder(const char* path, int levels, char* out, int size)
+{
+    std::snprintf(out, static_cast<size_t>(size), "%s", path);
+    for (int i = 0; i < levels; i++) {
+        char* slash = std::strrchr(out, '/');
+        if (!slash) {
+            out[0] = '\0';
+            return;
+        }
+        *slash = '\0';
+    }
+}
+
+static int join(char* out, const char* a, const char* b, const char* c)
+{
+    int length = std::snprintf(out, OPTION_PATH_MAX, "%s%s%s", a, b, c);
+    if (length < 0 || length >= OPTION_PATH_MAX) {
+        out[0] = '\0';
+        return -1;
+    }
+    return 0;
+}
+
+static int find_pictures(const char* exe_path, char* out)
+{
+    out[0] = '\0';
+    if (holds_pictures(""))
+        return 0;
+    if (exe_path[0] == '\0')
+        return -1;
+    char prefix[OPTION_PATH_MAX];
+    parent_folder(exe_path, 2, prefix, sizeof prefix);
+    if (join(out, prefix, installed_pictures, "") == 0 && prefix[0] && holds_pictures(out))
+        return 0;
+    if (prefix[0] && holds_pictures(prefix))
+        return join(out, prefix, "", "");
+    out[0] = '\0';
+    return -1;
+}
+
+// An XDG variable counts only when it holds an absolute path.
+static const char* absolute_or_null(const char* path) { return path && path[0] == '/' ? path : nullptr; }
+
+// `home_variable`/vireel, or `home`/`fallback`/vireel, or "" without either.
+static void user_folder(const char* home_variable, const char* home, const char* fallback, char* out)
+{
+    if (absolute_or_null(home_variable))
+        join(out, home_variable, game_folder_name, "");
+    else if (home && home[0] != '\0')
+        join(out, home, fallback, game_folder_name);
+    else
+        out[0] = '\0';
+}
+
+int resolve_paths(const PathInputs& in, GamePaths* out)
+{
+    int found = find_pictures(in.exe_path ? in.exe_path : "", out->pictures);
+    char settings_folder[OPTION_PATH_MAX];
+    if (in.data_dir && in.data_dir[0] != '\0') {
+        join(out->save_folder, in.data_dir, "", "");
+        join(settings_folder, in.data_dir, "", "");
+    } else if (found == 0 && out->pictures[0] == '\0') {
+        out->save_folder[0] = '\0';
+        settings_folder[0] = '\0';
+    } else {
+        user_folder(in.xdg_data_home, in.home, default_data_home, out->save_folder);
+        user_folder(in.xdg_config_home, in.home, default_config_home, settings_folder);
+    }
+    join(out->settings_file, settings_folder, settings_folder[0] ? "/" : "", settings_name);
+    return found;
+}
+
+int find_game_paths(const char* data_dir, GamePaths* out)
+{
+    char exe[OPTION_PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    exe[length > 0 ? length : 0] = '\0';
+    PathInputs in = {exe, data_dir, std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")};
+    return resolve_paths(in, out);
+}
+
+int make_folders(const char* path)
+{
+    char partial[OPTION_PATH_MAX];
+    if (std::snprintf(partial, sizeof partial, "%s", path) >= static_cast<int>(sizeof partial))
+        return -1;
+    for (char* c = partial + 1; *c; c++) {
+        if (*c != '/')
+            continue;
+        *c = '\0';
+        if (mkdir(partial, 0700) != 0 && errno != EEXIST)
+            return -1;
+        *c = '/';
+    }
+    if (mkdir(partial, 0700) != 0 && errno != EEXIST)
+        return -1;
+    return is_folder(partial) ? 0 : -1;
+}

@@ -1,0 +1,351 @@
+// settings.ini read and written: a table of keys, a table of key names, atomic writes.
+#include "shell/settings.h"
+
+#include "save/file_io.h"
+#include "shell/options.h"
+#include "shell/paths.h"
+#include "shell/shell.h"
+
+#include <cstring>
+#include <strings.h>
+
+
+// --- Key names ---
+
+struct KeyName {
+    const char* name;
+    int code;  // DirectInput scan code
+};
+// The keys a player may choose, by the names the file uses (F11 is the full-screen key, not offered).
+static const KeyName key_names[] = {
+    {"A", 0x1E}, {"B", 0x30}, {"C", 0x2E}, {"D", 0x20}, {"E", 0x12}, {"F", 0x21}, {"G", 0x22}, {"H", 0x23},
+    {"I", 0x17}, {"J", 0x24}, {"K", 0x25}, {"L", 0x26}, {"M", 0x32}, {"N", 0x31}, {"O", 0x18}, {"P", 0x19},
+    {"Q", 0x10}, {"R", 0x13}, {"S", 0x1F}, {"T", 0x14}, {"U", 0x16}, {"V", 0x2F}, {"W", 0x11}, {"X", 0x2D},
+    {"Y", 0x15}, {"Z", 0x2C}, {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05}, {"5", 0x06}, {"6", 0x07},
+    {"7", 0x08}, {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B}, {"Escape", 0x01}, {"Minus", 0x0C}, {"Equals", 0x0D},
+    {"Backspace", 0x0E}, {"Tab", 0x0F}, {"LeftBracket", 0x1A}, {"RightBracket", 0x1B}, {"Enter", 0x1C},
+    {"LeftCtrl", 0x1D}, {"Semicolon", 0x27}, {"Apostrophe", 0x28}, {"Grave", 0x29}, {"LeftShift", 0x2A},
+    {"Backslash", 0x2B}, {"Comma", 0x33}, {"Period", 0x34}, {"Slash", 0x35}, {"RightShift", 0x36},
+    {"LeftAlt", 0x38}, {"Space", 0x39}, {"F1", 0x3B}, {"F2", 0x3C}, {"F3", 0x3D}, {"F4", 0x3E},
+    {"F5", 0x3F}, {"F6", 0x40}, {"F7", 0x41}, {"F8", 0x42}, {"F9", 0x43}, {"F10", 0x44}, {"F12", 0x58},
+    {"Keypad7", 0x47}, {"Keypad8", 0x48}, {"Keypad9", 0x49}, {"Keypad4", 0x4B}, {"Keypad5", 0x4C},
+    {"Keypad6", 0x4D}, {"Keypad1", 0x4F}, {"Keypad2", 0x50}, {"Keypad3", 0x51}, {"Keypad0", 0x52},
+    {"KeypadEnter", 0x9C}, {"RightCtrl", 0x9D}, {"RightAlt", 0xB8}, {"Home", 0xC7}, {"Up", 0xC8},
+    {"PageUp", 0xC9}, {"Left", 0xCB}, {"Right", 0xCD}, {"End", 0xCF}, {"Down", 0xD0}, {"PageDown", 0xD1},
+    {"Insert", 0xD2}, {"Delete", 0xD3},
+};
+
+int key_code_of_name(const char* name)
+{
+    for (const KeyName& key : key_names)
+        if (strcasecmp(key.name, name) == 0)
+            return key.code;
+    return -1;
+}
+
+const char* key_name_of_code(int code)
+{
+    for (const KeyName& key : key_names)
+        if (key.code == code)
+            return key.name;
+    return nullptr;
+}
+
+// --- The actions ---
+
+struct ActionRow {
+    const char* name;  // the key's name in the [keys] section
+    int game_key;      // what the game reads for it, and its default key
+};
+static const ActionRow action_table[ACTION_COUNT] = {
+    {"up", KEY_UP},
+    {"down", KEY_DOWN},
+    {"left", KEY_LEFT},
+    {"right", KEY_RIGHT},
+    {"turn_clockwise", KEY_Z},
+    {"turn_counterclockwise", KEY_X},
+    {"pause", KEY_ESCAPE},
+};
+
+int action_game_key(int action) { return action >= 0 && action < ACTION_COUNT ? action_table[action].game_key : -1; }
+
+enum { DEFAULT_EFFECTS_VOLUME = 8, DEFAULT_MUSIC_VOLUME = 6 };
+
+void default_settings(Settings* out)
+{
+    std::memset(out, 0, sizeof *out);
+    out->window_mode = WINDOW_MODE_WINDOWED;
+    out->scale = SCALE_AUTO;
+    out->smooth = 0;
+    for (int a = 0; a < ACTION_COUNT; a++)
+        out->keys[a] = action_table[a].game_key;
+    out->effects_volume = DEFAULT_EFFECTS_VOLUME;
+    out->music_volume = DEFAULT_MUSIC_VOLUME;
+}
+
+static Settings first_start_settings(void)
+{
+    Settings settings;
+    default_settings(&settings);
+    return settings;
+}
+
+Settings game_settings = first_start_settings();
+
+// --- The file's keys ---
+
+enum { KIND_MODE, KIND_SCALE, KIND_SWITCH, KIND_KEY, KIND_VOLUME };
+
+// One row a key of the file, in the order it is written: section, name, kind of value, and
+// where it goes (a field, or for keys the action); `comment` is written above it when not null.
+struct SettingRow {
+    const char* section;
+    const char* name;
+    int kind;
+    int Settings::*field;
+    int action;
+    const char* comment;
+};
+static const SettingRow setting_table[] = {
+    {"window", "mode", KIND_MODE, &Settings::window_mode, 0,
+     "windowed or fullscreen (F11 or Alt+Enter switch while playing)"},
+    {"window", "scale", KIND_SCALE, &Settings::scale, 0, "auto (fit the desktop) or 1..8 times 640 x 480"},
+    {"window", "smooth", KIND_SWITCH, &Settings::smooth, 0,
+     "no: whole multiples, crisp pixels; yes: fill the window, smoothly scaled"},
+    {"keys", "up", KIND_KEY, nullptr, ACTION_UP,
+     "A..Z, 0..9, F1..F10, F12, Up, Down, Left, Right, Space, Enter, Escape, Tab, Backspace,\n"
+     "# LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt, Home, End, PageUp, PageDown,\n"
+     "# Insert, Delete, Keypad0..Keypad9, KeypadEnter, Minus, Equals, Comma, Period, Slash, ..."},
+    {"keys", "down", KIND_KEY, nullptr, ACTION_DOWN, nullptr},
+    {"keys", "left", KIND_KEY, nullptr, ACTION_LEFT, nullptr},
+    {"keys", "right", KIND_KEY, nullptr, ACTION_RIGHT, nullptr},
+    {"keys", "turn_clockwise", KIND_KEY, nullptr, ACTION_TURN_CLOCKWISE, nullptr},
+    {"keys", "turn_counterclockwise", KIND_KEY, nullptr, ACTION_TURN_COUNTERCLOCKWISE, nullptr},
+    {"keys", "pause", KIND_KEY, nullptr, ACTION_PAUSE, nullptr},
+    {"sound", "effects_volume", KIND_VOLUME, &Settings::effects_volume, 0, "0 (silent) to 10"},
+    {"sound", "music_volume", KIND_VOLUME, &Settings::music_volume, 0, nullptr},
+};
+
+static int* setting_slot(const SettingRow& row, Settings* settings)
+{
+    return row.kind == KIND_KEY ? &settings->keys[row.action] : &(settings->*row.field);
+}
+
+static int setting_value(const SettingRow& row, const Settings& settings)
+{
+    return row.kind == KIND_KEY ? settings.keys[row.action] : settings.*row.field;
+}
+
+// A whole number lo..hi written with digits only; -1 otherwise.
+static int small_number(const char* text, int lo, int hi)
+{
+    int value = 0;
+    if (text[0] == '\0' || std::strlen(text) > 2)
+        return -1;
+    for (const char* c = text; *c; c++) {
+        if (*c < '0' || *c > '9')
+            return -1;
+        value = value * 10 + (*c - '0');
+    }
+    return value >= lo && value <= hi ? value : -1;
+}
+
+// The setting's value from its text, or -1 when the text is not one of its values.
+static int parse_value(int kind, const char* text)
+{
+    switch (kind) {
+    case KIND_MODE:
+        if (strcasecmp(text, "windowed") == 0)
+            return WINDOW_MODE_WINDOWED;
+        return strcasecmp(text, "fullscreen") == 0 ? WINDOW_MODE_FULLSCREEN : -1;
+    case KIND_SCALE:
+        return strcasecmp(text, "auto") == 0 ? SCALE_AUTO : small_number(text, SCALE_MIN, SCALE_MAX);
+    case KIND_SWITCH:
+        if (strcasecmp(text, "yes") == 0 || strcasecmp(text, "on") == 0 || strcasecmp(text, "true") == 0)
+            return 1;
+        return strcasecmp(text, "no") == 0 || strcasecmp(text, "off") == 0 || strcasecmp(text, "false") == 0 ? 0 : -1;
+    case KIND_KEY:
+        return key_code_of_name(text);
+    case KIND_VOLUME:
+        return small_number(text, 0, VOLUME_MAX);
+    default:
+        return -1;
+    }
+}
+
+// The text of a setting's value, into out (at least 16 bytes).
+static void format_value(int kind, int value, char* out, int size)
+{
+    const char* name = nullptr;
+    if (kind == KIND_MODE)
+        name = value == WINDOW_MODE_FULLSCREEN ? "fullscreen" : "windowed";
+    else if (kind == KIND_SCALE && value == SCALE_AUTO)
+        name = "auto";
+    else if (kind == KIND_SWITCH)
+        name = value ? "yes" : "no";
+    else if (kind == KIND_KEY)
+        name = key_name_of_code(value);
+    if (name)
+        std::snprintf(out, static_cast<size_t>(size), "%s", name);
+    else
+        std::snprintf(out, static_cast<size_t>(size), "%d", value);
+}
+
+// --- Reading ---
+
+static const SettingRow* find_setting(const char* section, const char* name)
+{
+    for (const SettingRow& row : setting_table)
+        if (std::strcmp(row.section, section) == 0 && strcasecmp(row.name, name) == 0)
+            return &row;
+    return nullptr;
+}
+
+static int known_section(const char* section)
+{
+    for (const SettingRow& row : setting_table)
+        if (std::strcmp(row.section, section) == 0)
+            return 1;
+    return 0;
+}
+
+enum { LINE_MAX_BYTES = 256 };
+
+// `text` without its leading and trailing blanks, in place.
+static char* trim(char* text)
+{
+    while (*text == ' ' || *text == '\t')
+        text++;
+    char* end = text + std::strlen(text);
+    while (end > text && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
+        *--end = '\0';
+    return text;
+}
+
+static void warn(FILE* warnings, const char* file_name, int line_number, const char* why, const char* text)
+{
+    if (warnings)
+        std::fprintf(warnings, "vireel: %s:%d: %s '%s', ignored\n", file_name, line_number, why, text);
+}
+
+// One line; `section` is the current section ("" before the first, "?" in an unknown one).
+// Returns 1 when the line was skipped with a warning, else 0.
+static int parse_line(char* line, int line_number, char* section, Settings* out, const char* file_name,
+                      FILE* warnings)
+{
+    char* text = trim(line);
+    if (text[0] == '\0' || text[0] == '#' || text[0] == ';')
+        return 0;
+    size_t length = std::strlen(text);
+    if (text[0] == '[' && text[length - 1] == ']') {
+        text[length - 1] = '\0';
+        char* name = trim(text + 1);
+        int known = known_section(name) && std::strlen(name) < 16;
+        std::snprintf(section, 16, "%s", known ? name : "?");
+        if (!known)
+            warn(warnings, file_name, line_number, "unknown section", name);
+        return !known;
+    }
+    if (std::strcmp(section, "?") == 0)
+        return 1;  // the section's own line was warned about
+    char* equals = std::strchr(text, '=');
+    if (!equals) {
+        warn(warnings, file_name, line_number, "not a setting", text);
+        return 1;
+    }
+    *equals = '\0';
+    char* name = trim(text);
+    char* value_text = trim(equals + 1);
+    const SettingRow* row = find_setting(section, name);
+    if (!row) {
+        warn(warnings, file_name, line_number, "unknown setting", name);
+        return 1;
+    }
+    int value = parse_value(row->kind, value_text);
+    if (value < 0) {
+        warn(warnings, file_name, line_number, "bad value", value_text);
+        return 1;
+    }
+    *setting_slot(*row, out) = value;
+    return 0;
+}
+
+int parse_settings(const char* text, Settings* out, const char* file_name, FILE* warnings)
+{
+    char section[16] = "";
+    char line[LINE_MAX_BYTES];
+    int skipped = 0;
+    int line_number = 0;
+    while (*text) {
+        const char* end = std::strchr(text, '\n');
+        size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
+        line_number++;
+        if (length >= sizeof line) {
+            warn(warnings, file_name, line_number, "line too long", "...");
+            skipped++;
+        } else {
+            std::memcpy(line, text, length);
+            line[length] = '\0';
+            skipped += parse_line(line, line_number, section, out, file_name, warnings);
+        }
+        text += length + (end ? 1 : 0);
+    }
+    return skipped;
+}
+
+// --- Writing ---
+
+static const char settings_heading[] =
+    "# Vireel settings. The game writes this file when a setting changes (the window's mode and\n"
+    "# size when you leave); edit it while the game is closed. Lines starting with # are comments.\n";
+
+int format_settings(const Settings& settings, char* out, int size)
+{
+    int length = std::snprintf(out, static_cast<size_t>(size), "%s", settings_heading);
+    const char* section = "";
+    for (const SettingRow& row : setting_table) {
+        if (length < 0 || length >= size)
+            return -1;
+        char value[16];
+        format_value(row.kind, setting_value(row, settings), value, sizeof value);
+        int section_changed = std::strcmp(section, row.section) != 0;
+        section = row.section;
+        length += std::snprintf(out + length, static_cast<size_t>(size - length), "%s%s%s%s%s%s%s = %s\n",
+                                section_changed ? "\n[" : "", section_changed ? row.section : "",
+                                section_changed ? "]\n" : "", row.comment ? "# " : "",
+                                row.comment ? row.comment : "", row.comment ? "\n" : "", row.name, value);
+    }
+    return length >= 0 && length < size ? length : -1;
+}
+
+// --- The file ---
+
+void load_settings(const char* path, Settings* out)
+{
+    default_settings(out);
+    static unsigned char text[SETTINGS_TEXT_MAX + 1];
+    int count = read_whole_file(path, text, SETTINGS_TEXT_MAX);
+    if (count < 0)
+        return;
+    text[count] = '\0';
+    const char* name = std::strrchr(path, '/');
+    parse_settings(reinterpret_cast<const char*>(text), out, name ? name + 1 : path, stderr);
+}
+
+int save_settings(const char* path, const Settings& loaded, const Settings& now)
+{
+    if (std::memcmp(&loaded, &now, sizeof now) == 0)
+        return 0;
+    char text[SETTINGS_TEXT_MAX];
+    int length = format_settings(now, text, sizeof text);
+    if (length < 0)
+        return -1;
+    char folder[OPTION_PATH_MAX];
+    const char* slash = std::strrchr(path, '/');
+    if (slash) {
+        std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - path), path);
+        if (folder[0] != '\0' && make_folders(folder) != 0)
+            return -1;
+    }
+    return write_file_atomically(path, reinterpret_cast<const unsigned char*>(text), length);
+}

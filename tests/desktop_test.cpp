@@ -1,0 +1,524 @@
+// Around the game's frame: the command line, settings.ini, where files live, the player's keys and
+// pads in the key snapshot, the frame's place in a window of any size, and the pad's stick.
+#include "platform/frame_fit.h"
+#include "platform/i_system.h"
+#include "platform/null/i_null.h"
+#include "platform/pad_stick.h"
+#include "shell/input.h"
+#include "shell/options.h"
+#include "shell/paths.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+struct ScratchFolder {
+    fs::path path;
+    ScratchFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "vireel-desktop-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~ScratchFolder() { fs::remove_all(path); }
+};
+
+int parse(std::vector<const char*> args, GameOptions* out, std::string* message)
+{
+    args.insert(args.begin(), "vireel");
+    char text[OPTION_PATH_MAX + 64];
+    int result = parse_options(static_cast<int>(args.size()), args.data(), out, text, sizeof text);
+    *message = text;
+    return result;
+}
+
+}  // namespace
+
+// --- The command line ---
+
+TEST(Options, GoodCommandLines)
+{
+    struct Case {
+        std::vector<const char*> args;
+        int result, scale, window_mode, mute;
+        const char* data_dir;
+        const char* replay;
+    };
+    const Case cases[] = {
+        {{}, OPTIONS_RUN, 0, WINDOW_MODE_UNSET, 0, "", ""},
+        {{"--scale", "3"}, OPTIONS_RUN, 3, WINDOW_MODE_UNSET, 0, "", ""},
+        {{"--scale=8", "--fullscreen"}, OPTIONS_RUN, 8, WINDOW_MODE_FULLSCREEN, 0, "", ""},
+        {{"--fullscreen", "--windowed"}, OPTIONS_RUN, 0, WINDOW_MODE_WINDOWED, 0, "", ""},  // the last one wins
+        {{"--data-dir", "/tmp/x", "--mute", "replay2.dat"}, OPTIONS_RUN, 0, WINDOW_MODE_UNSET, 1, "/tmp/x", "replay2.dat"},
+        {{"--data-dir=rel/dir"}, OPTIONS_RUN, 0, WINDOW_MODE_UNSET, 0, "rel/dir", ""},
+        {{"--", "--odd-name.dat"}, OPTIONS_RUN, 0, WINDOW_MODE_UNSET, 0, "", "--odd-name.dat"},
+        {{"-"}, OPTIONS_RUN, 0, WINDOW_MODE_UNSET, 0, "", "-"},
+        {{"--help"}, OPTIONS_HELP, 0, WINDOW_MODE_UNSET, 0, "", ""},
+        {{"--scale", "2", "--version"}, OPTIONS_VERSION, 2, WINDOW_MODE_UNSET, 0, "", ""},
+        {{"--version", "--help"}, OPTIONS_VERSION, 0, WINDOW_MODE_UNSET, 0, "", ""},  // the first answer wins
+    };
+    for (const Case& c : cases) {
+        GameOptions options;
+        std::string message;
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        ASSERT_EQ(parse(c.args, &options, &message), c.result) << message;
+        EXPECT_EQ(options.scale, c.scale);
+        EXPECT_EQ(options.window_mode, c.window_mode);
+        EXPECT_EQ(options.mute, c.mute);
+        EXPECT_STREQ(options.data_dir, c.data_dir);
+        EXPECT_STREQ(options.replay_file, c.replay);
+        EXPECT_EQ(message, "");
+    }
+}
+
+TEST(Options, BadCommandLinesNameTheArgument)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* named;  // must appear in the one-line message
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"-f"}, "-f"},
+        {{"--scale"}, "--scale"},
+        {{"--scale", "0"}, "'0'"},
+        {{"--scale", "9"}, "'9'"},
+        {{"--scale", "12"}, "'12'"},
+        {{"--scale", "2x"}, "'2x'"},
+        {{"--scale="}, "--scale"},
+        {{"--data-dir"}, "--data-dir"},
+        {{"--data-dir="}, "--data-dir"},
+        {{"--mute=yes"}, "--mute=yes"},
+        {{"--helpme"}, "--helpme"},
+        {{"a.dat", "b.dat"}, "b.dat"},
+        {{"--help", "--bogus"}, "--bogus"},  // an error beats an answer
+    };
+    for (const Case& c : cases) {
+        GameOptions options;
+        std::string message;
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(parse(c.args, &options, &message), OPTIONS_ERROR);
+        EXPECT_NE(message.find(c.named), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+    }
+}
+
+// --- settings.ini ---
+
+TEST(Settings, ParsesEveryKindOfValue)
+{
+    Settings s;
+    default_settings(&s);
+    const char* text =
+        "# a comment\n"
+        "; another\n"
+        "[window]\n"
+        "  mode = FullScreen  \r\n"
+        "scale=3\n"
+        "smooth = yes\n"
+        "\n"
+        "[keys]\n"
+        "left = a\n"
+        "right = D\n"
+        "turn_clockwise = X\n"
+        "turn_counterclockwise = z\n"
+        "pause = KeypadEnter\n"
+        "[sound]\n"
+        "effects_volume = 0\n"
+        "music_volume = 10";  // no newline at the end
+    EXPECT_EQ(parse_settings(text, &s, "settings.ini", nullptr), 0);
+    EXPECT_EQ(s.window_mode, WINDOW_MODE_FULLSCREEN);
+    EXPECT_EQ(s.scale, 3);
+    EXPECT_EQ(s.smooth, 1);
+    EXPECT_EQ(s.keys[ACTION_LEFT], key_code_of_name("A"));
+    EXPECT_EQ(s.keys[ACTION_RIGHT], 0x20);
+    EXPECT_EQ(s.keys[ACTION_TURN_CLOCKWISE], KEY_X);
+    EXPECT_EQ(s.keys[ACTION_TURN_COUNTERCLOCKWISE], KEY_Z);
+    EXPECT_EQ(s.keys[ACTION_PAUSE], 0x9C);
+    EXPECT_EQ(s.keys[ACTION_UP], KEY_UP);  // not in the file: stays
+    EXPECT_EQ(s.effects_volume, 0);
+    EXPECT_EQ(s.music_volume, 10);
+}
+
+TEST(Settings, BadLinesAreSkippedWithOneWarningEach)
+{
+    Settings s;
+    default_settings(&s);
+    Settings defaults = s;
+    const char* text =
+        "mode = fullscreen\n"          // before any section
+        "[window]\n"
+        "scale = 9\n"                  // out of range
+        "scale = auto\n"               // fine
+        "smooth = maybe\n"
+        "size = 2\n"                   // unknown key
+        "just some words\n"
+        "[keys]\n"
+        "up = F11\n"                   // the full-screen key is not offered
+        "down = NoSuchKey\n"
+        "left =\n"
+        "[colours]\n"                  // unknown section: its lines go with it
+        "background = red\n"
+        "[sound]\n"
+        "music_volume = 11\n"
+        "effects_volume = -1\n"
+        "effects_volume = 7\n";
+    char warnings[4096] = {};
+    FILE* sink = fmemopen(warnings, sizeof warnings - 1, "w");
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(parse_settings(text, &s, "settings.ini", sink), 12);
+    std::fclose(sink);
+    std::string lines(warnings);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 11) << lines;  // the section's lines share its warning
+    EXPECT_NE(lines.find("settings.ini:3: bad value '9'"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("settings.ini:12: unknown section 'colours'"), std::string::npos) << lines;
+    defaults.effects_volume = 7;
+    EXPECT_EQ(std::memcmp(&s, &defaults, sizeof s), 0);
+}
+
+TEST(Settings, LongLineIsSkipped)
+{
+    Settings s;
+    default_settings(&s);
+    std::string text = "[sound]\nmusic_volume = 3" + std::string(300, ' ') + "\neffects_volume = 2\n";
+    EXPECT_EQ(parse_settings(text.c_str(), &s, "settings.ini", nullptr), 1);
+    EXPECT_EQ(s.music_volume, 6);
+    EXPECT_EQ(s.effects_volume, 2);
+}
+
+TEST(Settings, WrittenTextReadsBackTheSame)
+{
+    Settings s;
+    default_settings(&s);
+    s.window_mode = WINDOW_MODE_FULLSCREEN;
+    s.scale = 5;
+    s.smooth = 1;
+    s.keys[ACTION_UP] = key_code_of_name("W");
+    s.keys[ACTION_PAUSE] = key_code_of_name("Space");
+    s.keys[ACTION_TURN_CLOCKWISE] = KEY_X;
+    s.keys[ACTION_TURN_COUNTERCLOCKWISE] = KEY_Z;
+    s.effects_volume = 0;
+    s.music_volume = 10;
+    char text[SETTINGS_TEXT_MAX];
+    ASSERT_GT(format_settings(s, text, sizeof text), 0);
+    Settings back;
+    default_settings(&back);
+    EXPECT_EQ(parse_settings(text, &back, "settings.ini", stderr), 0) << text;
+    EXPECT_EQ(std::memcmp(&s, &back, sizeof s), 0) << text;
+    EXPECT_EQ(format_settings(s, text, 64), -1);  // too small a buffer
+}
+
+TEST(Settings, EveryKeyNameReadsBackAsItsCode)
+{
+    for (int code = 0; code < KEY_COUNT; code++) {
+        const char* name = key_name_of_code(code);
+        if (name) {
+            EXPECT_EQ(key_code_of_name(name), code) << name;
+        }
+    }
+    EXPECT_EQ(key_code_of_name("F11"), -1);
+    EXPECT_EQ(key_code_of_name(""), -1);
+    EXPECT_EQ(key_code_of_name("left"), KEY_LEFT);
+}
+
+TEST(Settings, FileIsWrittenOnlyWhenSomethingChanged)
+{
+    ScratchFolder scratch;
+    std::string path = (scratch.path / "config" / "vireel" / "settings.ini").string();
+    Settings loaded;
+    load_settings(path.c_str(), &loaded);  // missing: the defaults
+    Settings defaults;
+    default_settings(&defaults);
+    EXPECT_EQ(std::memcmp(&loaded, &defaults, sizeof loaded), 0);
+
+    EXPECT_EQ(save_settings(path.c_str(), loaded, loaded), 0);
+    EXPECT_FALSE(fs::exists(path)) << "defaults unchanged make no file";
+
+    Settings now = loaded;
+    now.window_mode = WINDOW_MODE_FULLSCREEN;
+    ASSERT_EQ(save_settings(path.c_str(), loaded, now), 0);
+    struct stat folder, first, second;
+    ASSERT_EQ(stat((scratch.path / "config" / "vireel").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(path.c_str(), &first), 0);
+
+    Settings again;
+    load_settings(path.c_str(), &again);
+    EXPECT_EQ(again.window_mode, WINDOW_MODE_FULLSCREEN);
+    EXPECT_EQ(save_settings(path.c_str(), again, again), 0);
+    ASSERT_EQ(stat(path.c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino) << "an unchanged file is not replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1)
+        << "no temporary file left beside it";
+}
+
+TEST(Settings, UnreadableFileMeansDefaults)
+{
+    ScratchFolder scratch;
+    Settings s;
+    s.scale = 7;
+    load_settings(scratch.path.c_str(), &s);  // a folder, not a file
+    EXPECT_EQ(s.scale, SCALE_AUTO);
+}
+
+// --- Where files live ---
+
+namespace {
+
+// A layout of folders on disk, made under a scratch folder, and the paths found from `cwd`.
+struct Layout {
+    ScratchFolder scratch;
+    fs::path old_cwd = fs::current_path();
+    ~Layout() { fs::current_path(old_cwd); }
+    std::string at(const char* relative) { return (scratch.path / relative).string(); }
+    void folder(const char* relative) { fs::create_directories(scratch.path / relative); }
+    int resolve(const char* cwd, const char* exe, const char* data_dir, const char* xdg_data,
+                const char* xdg_config, const char* home, GamePaths* out)
+    {
+        fs::current_path(scratch.path / cwd);
+        std::string exe_path = exe[0] ? at(exe) : "";
+        PathInputs in = {exe_path.c_str(), data_dir, xdg_data, xdg_config, home};
+        return resolve_paths(in, out);
+    }
+};
+
+}  // namespace
+
+TEST(Paths, RepositoryRunKeepsEverythingInTheWorkingFolder)
+{
+    Layout disk;
+    disk.folder("repo/Vireel_Data");
+    disk.folder("repo/build");
+    GamePaths p;
+    EXPECT_EQ(disk.resolve("repo", "repo/build/vireel", "", "/x/data", "/x/config", "/home/u", &p), 0);
+    EXPECT_STREQ(p.pictures, "");
+    EXPECT_STREQ(p.save_folder, "");
+    EXPECT_STREQ(p.settings_file, "settings.ini");
+}
+
+TEST(Paths, InstalledGameFindsItsPicturesThroughItsOwnPath)
+{
+    Layout disk;
+    disk.folder("usr/share/vireel/Vireel_Data");
+    disk.folder("usr/bin");
+    disk.folder("moved/opt/share/vireel/Vireel_Data");  // a prefix copied elsewhere
+    disk.folder("moved/opt/bin");
+    disk.folder("empty");
+    struct Case {
+        const char* exe;
+        const char* pictures;
+    };
+    const Case cases[] = {{"usr/bin/vireel", "usr/share/vireel"}, {"moved/opt/bin/vireel", "moved/opt/share/vireel"}};
+    for (const Case& c : cases) {
+        GamePaths p;
+        EXPECT_EQ(disk.resolve("empty", c.exe, "", nullptr, nullptr, "/home/u", &p), 0);
+        EXPECT_EQ(p.pictures, disk.at(c.pictures));
+        EXPECT_STREQ(p.save_folder, "/home/u/.local/share/vireel");
+        EXPECT_STREQ(p.settings_file, "/home/u/.config/vireel/settings.ini");
+    }
+}
+
+TEST(Paths, BuildFolderFindsTheRepositoryPictures)
+{
+    Layout disk;
+    disk.folder("repo/Vireel_Data");
+    disk.folder("repo/build");
+    disk.folder("elsewhere");
+    GamePaths p;
+    EXPECT_EQ(disk.resolve("elsewhere", "repo/build/vireel", "", nullptr, nullptr, "/home/u", &p), 0);
+    EXPECT_EQ(p.pictures, disk.at("repo"));
+    EXPECT_STREQ(p.save_folder, "/home/u/.local/share/vireel");
+}
+
+TEST(Paths, SaveAndSettingsFoldersFromOptionAndEnvironment)
+{
+    Layout disk;
+    disk.folder("usr/share/vireel/Vireel_Data");
+    disk.folder("usr/bin");
+    disk.folder("repo/Vireel_Data");
+    struct Case {
+        const char* cwd;
+        const char* data_dir;
+        const char* xdg_data;
+        const char* xdg_config;
+        const char* home;
+        const char* save;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {".", "", "/xd", "/xc", "/h", "/xd/vireel", "/xc/vireel/settings.ini"},
+        {".", "", "relative", "", "/h", "/h/.local/share/vireel", "/h/.config/vireel/settings.ini"},
+        {".", "", nullptr, nullptr, nullptr, "", "settings.ini"},  // no home at all: the working folder
+        {".", "/d", "/xd", "/xc", "/h", "/d", "/d/settings.ini"},
+        {"repo", "mine", nullptr, nullptr, "/h", "mine", "mine/settings.ini"},  // beats the repository run
+    };
+    for (const Case& c : cases) {
+        GamePaths p;
+        SCOPED_TRACE(c.save);
+        EXPECT_EQ(disk.resolve(c.cwd, "usr/bin/vireel", c.data_dir, c.xdg_data, c.xdg_config, c.home, &p), 0);
+        EXPECT_STREQ(p.save_folder, c.save);
+        EXPECT_STREQ(p.settings_file, c.settings);
+    }
+}
+
+TEST(Paths, NoPicturesAnywhere)
+{
+    Layout disk;
+    disk.folder("usr/bin");
+    GamePaths p;
+    EXPECT_EQ(disk.resolve(".", "usr/bin/vireel", "", nullptr, nullptr, "/h", &p), -1);
+    EXPECT_EQ(disk.resolve(".", "", "", nullptr, nullptr, "/h", &p), -1);
+    EXPECT_STREQ(p.pictures, "");
+    EXPECT_STREQ(p.save_folder, "/h/.local/share/vireel");
+}
+
+TEST(Paths, MakeFoldersMakesEveryLevelPrivate)
+{
+    ScratchFolder scratch;
+    std::string deep = (scratch.path / "a" / "b" / "c").string();
+    ASSERT_EQ(make_folders(deep.c_str()), 0);
+    EXPECT_EQ(make_folders(deep.c_str()), 0);  // already there
+    for (const char* level : {"a", "a/b", "a/b/c"})
+        EXPECT_EQ(fs::status(scratch.path / level).permissions() & fs::perms::all, fs::perms::owner_all) << level;
+    std::ofstream(scratch.path / "file") << "x";
+    EXPECT_EQ(make_folders((scratch.path / "file" / "below").c_str()), -1);
+}
+
+// --- Keys and pads ---
+
+TEST(Input, ChosenKeysMoveOntoTheGameKeys)
+{
+    Settings s;
+    default_settings(&s);
+    s.keys[ACTION_LEFT] = key_code_of_name("A");
+    s.keys[ACTION_TURN_CLOCKWISE] = KEY_X;  // Z and X swapped
+    s.keys[ACTION_TURN_COUNTERCLOCKWISE] = KEY_Z;
+    struct Case {
+        std::vector<int> down;
+        std::vector<int> seen;  // the game keys down afterwards, among Left, Z, X, A, Up
+    };
+    const Case cases[] = {
+        {{0x1E}, {KEY_LEFT, 0x1E}},  // A is left, and passes through as itself
+        {{KEY_LEFT}, {}},            // the old key no longer moves left
+        {{KEY_X}, {KEY_Z}},
+        {{KEY_Z}, {KEY_X}},
+        {{KEY_Z, KEY_X}, {KEY_Z, KEY_X}},
+        {{KEY_UP}, {KEY_UP}},        // unchanged actions stay
+    };
+    for (const Case& c : cases) {
+        unsigned char raw[KEY_COUNT] = {};
+        unsigned char out[KEY_COUNT];
+        for (int k : c.down)
+            raw[k] = 1;
+        remap_keys(raw, s.keys, out);
+        for (int k : {int(KEY_LEFT), int(KEY_Z), int(KEY_X), 0x1E, int(KEY_UP)})
+            EXPECT_EQ(out[k], std::count(c.seen.begin(), c.seen.end(), k) ? 1 : 0) << "key " << k;
+    }
+}
+
+TEST(Input, PadsAndKeyboardFeedOneSnapshot)
+{
+    Settings saved = game_settings;
+    default_settings(&game_settings);
+    game_settings.keys[ACTION_TURN_CLOCKWISE] = key_code_of_name("J");
+    null_release_all_keys();
+    for (int b = 0; b < PAD_BUTTON_COUNT; b++)
+        null_set_pad_button(b, 0);
+
+    struct Case {
+        int pad_button;
+        int game_key;
+    };
+    const Case cases[] = {{PAD_UP, KEY_UP},       {PAD_DOWN, KEY_DOWN}, {PAD_LEFT, KEY_LEFT}, {PAD_RIGHT, KEY_RIGHT},
+                          {PAD_SOUTH, KEY_Z},     {PAD_EAST, KEY_X},    {PAD_START, KEY_ESCAPE}};
+    unsigned char keys[KEY_COUNT];
+    for (const Case& c : cases) {
+        null_set_pad_button(c.pad_button, 1);
+        read_game_keys(keys);
+        EXPECT_EQ(keys[c.game_key], 1) << "pad button " << c.pad_button;  // the pad ignores the keyboard's choice
+        EXPECT_EQ(std::count(keys, keys + KEY_COUNT, 1), 1);
+        null_set_pad_button(c.pad_button, 0);
+    }
+    null_set_key(key_code_of_name("J"), 1);  // the keyboard together with the pad
+    null_set_pad_button(PAD_LEFT, 1);
+    read_game_keys(keys);
+    EXPECT_EQ(keys[KEY_Z], 1);
+    EXPECT_EQ(keys[KEY_LEFT], 1);
+    null_set_pad_button(PAD_LEFT, 0);
+    null_release_all_keys();
+    game_settings = saved;
+}
+
+TEST(PadStick, DeadZoneAndHysteresis)
+{
+    struct Case {
+        int previous, value, expect;
+    };
+    const Case cases[] = {
+        {0, 0, 0},           {0, STICK_PUSH - 1, 0}, {0, STICK_PUSH, 1},    {0, -STICK_PUSH, -1},
+        {1, STICK_PUSH - 1, 1},                       // held past the push: still held
+        {1, STICK_RELEASE + 1, 1}, {1, STICK_RELEASE, 0}, {-1, -STICK_RELEASE - 1, -1}, {-1, -STICK_RELEASE, 0},
+        {1, -32768, -1},     {-1, 32767, 1},          // straight across
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stick_direction(c.previous, c.value), c.expect) << c.previous << " " << c.value;
+}
+
+// --- The window ---
+
+TEST(FrameFit, CentredKeepingItsShape)
+{
+    struct Case {
+        int window_w, window_h, smooth;
+        FrameRect expect;
+    };
+    const Case cases[] = {
+        {640, 480, 0, {0, 0, 640, 480}},
+        {1280, 960, 0, {0, 0, 1280, 960}},
+        {1920, 1080, 0, {320, 60, 1280, 960}},      // whole multiples: 2x on a 1080p screen
+        {1920, 1080, 1, {240, 0, 1440, 1080}},      // smooth: fills the height
+        {1500, 900, 0, {430, 210, 640, 480}},
+        {3840, 2160, 0, {640, 120, 2560, 1920}},
+        {640, 1000, 0, {0, 260, 640, 480}},         // tall and narrow
+        {700, 2000, 1, {0, 737, 700, 525}},
+        {320, 240, 0, {0, 0, 320, 240}},            // smaller than 1x: shrunk, still 4:3
+        {400, 240, 0, {40, 0, 320, 240}},
+    };
+    for (const Case& c : cases) {
+        FrameRect r = fit_frame(c.window_w, c.window_h, c.smooth);
+        EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}),
+                  (std::vector<int>{c.expect.x, c.expect.y, c.expect.w, c.expect.h}))
+            << c.window_w << "x" << c.window_h << " smooth " << c.smooth;
+    }
+}
+
+TEST(FrameFit, WindowScaleForTheDesktop)
+{
+    struct Case {
+        int usable_w, usable_h, expect;
+    };
+    const Case cases[] = {
+        {1920, 1080, 2}, {2560, 1440, 2}, {3840, 2160, 4}, {1366, 768, 1}, {1280, 720, 1},
+        {1920, 1040, 1},   // 90% of 1040 is under 960
+        {1280, 2160, 2},   // a portrait screen: the width decides
+        {7680, 4320, 8}, {15360, 8640, 8}, {800, 600, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scale_for_desktop(c.usable_w, c.usable_h), c.expect) << c.usable_w << "x" << c.usable_h;
+    EXPECT_EQ(whole_scale_of_size(1500, 900), 1);
+    EXPECT_EQ(whole_scale_of_size(1920, 1440), 3);
+    EXPECT_EQ(whole_scale_of_size(100, 100), 1);
+}
