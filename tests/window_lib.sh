@@ -77,9 +77,10 @@ tap() {
   sleep 0.1
 }
 
-# Starts the game in the scratch folder, waits for its window and gives it the keyboard focus.
+# Starts the game in the scratch folder (with the arguments given), waits for its window and
+# gives it the keyboard focus.
 launch_game() {
-  "$GAME" &
+  "$GAME" "$@" &
   GAME_PID=$!
   wait_for_window
   focus_window "$WID"

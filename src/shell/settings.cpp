@@ -222,6 +222,17 @@ static char* trim(char* text)
     return text;
 }
 
+// A comment after a value starts with # or ; after a blank: "scale = 2   # the laptop".
+static void cut_comment(char* value)
+{
+    for (char* c = value; *c; c++) {
+        if ((*c == '#' || *c == ';') && (c == value || c[-1] == ' ' || c[-1] == '\t')) {
+            *c = '\0';
+            return;
+        }
+    }
+}
+
 static void warn(FILE* warnings, const char* file_name, int line_number, const char* why, const char* text)
 {
     if (warnings)
@@ -255,6 +266,7 @@ static int parse_line(char* line, int line_number, char* section, Settings* out,
     }
     *equals = '\0';
     char* name = trim(text);
+    cut_comment(equals + 1);
     char* value_text = trim(equals + 1);
     const SettingRow* row = find_setting(section, name);
     if (!row) {

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The files an installed game brings: the desktop entry and metainfo validate, both man pages
+# render, every file of `cmake --install` is in the Debian package under /usr, and the icons
+# have the sizes their folders name.
+# Arguments: build-dir repo-dir.
+set -u
+BUILD=$(realpath "$1")
+REPO=$(realpath "$2")
+WORK=$(mktemp -d /tmp/vireel-install-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+APP_ID=io.github.vireel.Vireel
+
+cmake --install "$BUILD" --prefix "$WORK/prefix" >/dev/null || fail "cmake --install failed"
+cd "$WORK/prefix" || fail "nothing installed"
+
+desktop-file-validate "share/applications/$APP_ID.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "share/metainfo/$APP_ID.metainfo.xml" >"$WORK/as" 2>&1 || { cat "$WORK/as"; fail "metainfo"; }
+for page in vireel vireel-replay; do
+  out=$(MANWIDTH=80 man -l "share/man/man6/$page.6" 2>&1 >/dev/null) || fail "man -l $page.6"
+  [ -z "$out" ] || fail "man -l $page.6 warns: $out"
+  MANWIDTH=80 man -l "share/man/man6/$page.6" 2>/dev/null | grep -q '^NAME' || fail "$page.6 renders no NAME"
+done
+for size in 16 32 48 64 128 256; do
+  icon="share/icons/hicolor/${size}x${size}/apps/$APP_ID.png"
+  [ "$(file -b "$icon" | grep -o '[0-9]* x [0-9]*')" = "$size x $size" ] || fail "$icon is not $size x $size"
+done
+
+# The package holds exactly what the install does, under /usr.
+(cd "$BUILD" && cpack -G DEB -B "$WORK/package" >/dev/null) || fail "cpack failed"
+deb=$(ls "$WORK"/package/vireel_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || fail "no package made"
+find . -type f -o -type l | sed 's|^\./|./usr/|' | sort >"$WORK/installed"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$WORK/packaged"
+diff "$WORK/installed" "$WORK/packaged" || fail "the package and the install differ"
+dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL2"
+echo "install_files: ok ($(wc -l <"$WORK/packaged") files)"
