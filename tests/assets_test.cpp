@@ -19,12 +19,12 @@ struct Picture {
     int alpha(int x, int y) const { return at(x, y) >> 24; }
 };
 
-// Decodes Vireel_Data/NAME; an empty picture when it cannot.
-Picture load(const std::string& name)
+// Decodes FOLDER/NAME of the repository (Vireel_Data by default); an empty picture when it cannot.
+Picture load(const std::string& name, const char* folder = "Vireel_Data")
 {
     Picture p;
     unsigned* argb = nullptr;
-    std::string path = std::string(VIREEL_SOURCE_DIR) + "/Vireel_Data/" + name;
+    std::string path = std::string(VIREEL_SOURCE_DIR) + "/" + folder + "/" + name;
     if (read_png_argb(path.c_str(), &p.w, &p.h, &argb) != 0)
         return Picture{};
     p.px.assign(argb, argb + p.w * p.h);
@@ -232,6 +232,27 @@ TEST(Assets, IconShowsSomething)
     }
     EXPECT_GT(solid, 32 * 32 / 2);
     EXPECT_EQ(colours_seen, 1);
+}
+
+// The desktop's icons are drawn by the same generator: each the size its name says, rounded
+// (clear corners, where the cursor's brackets leave room: from 32 up), solid in the middle,
+// and the 32 x 32 one the very window icon.
+TEST(Assets, DesktopIconsMatchTheWindowIcon)
+{
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        std::string name = std::to_string(size) + "x" + std::to_string(size) + ".png";
+        Picture icon = load(name, "dist/icons");
+        ASSERT_EQ(icon.w, size) << name;
+        ASSERT_EQ(icon.h, size) << name;
+        if (size >= 32) {
+            EXPECT_EQ(icon.alpha(0, 0), 0) << name;
+            EXPECT_EQ(icon.alpha(size - 1, size - 1), 0) << name;
+        }
+        EXPECT_EQ(icon.alpha(size / 4, size / 4), 255) << name;
+        if (size == 32) {
+            EXPECT_EQ(icon.px, std::vector<unsigned>(ICON, ICON + 32 * 32));
+        }
+    }
 }
 
 }  // namespace
