@@ -1,5 +1,7 @@
 // Around the game's frame: the command line, settings.ini, where files live, the player's keys and
 // pads in the key snapshot, the frame's place in a window of any size, and the pad's stick.
+#include "test_support.h"
+
 #include "platform/frame_fit.h"
 #include "platform/i_system.h"
 #include "platform/null/i_null.h"
@@ -9,6 +11,7 @@
 #include "shell/paths.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "screens/title.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +29,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
-struct ScratchFolder {
+struct TempFolder {
     fs::path path;
-    ScratchFolder()
+    TempFolder()
     {
         std::string pattern = (fs::temp_directory_path() / "vireel-desktop-XXXXXX").string();
         path = mkdtemp(pattern.data());
     }
-    ~ScratchFolder() { fs::remove_all(path); }
+    ~TempFolder() { fs::remove_all(path); }
 };
 
 int parse(std::vector<const char*> args, GameOptions* out, std::string* message)
@@ -236,7 +239,7 @@ TEST(Settings, EveryKeyNameReadsBackAsItsCode)
 
 TEST(Settings, FileIsWrittenOnlyWhenSomethingChanged)
 {
-    ScratchFolder scratch;
+    TempFolder scratch;
     std::string path = (scratch.path / "config" / "vireel" / "settings.ini").string();
     Settings loaded;
     load_settings(path.c_str(), &loaded);  // missing: the defaults
@@ -267,7 +270,7 @@ TEST(Settings, FileIsWrittenOnlyWhenSomethingChanged)
 
 TEST(Settings, UnreadableFileMeansDefaults)
 {
-    ScratchFolder scratch;
+    TempFolder scratch;
     Settings s;
     s.scale = 7;
     load_settings(scratch.path.c_str(), &s);  // a folder, not a file
@@ -280,7 +283,7 @@ namespace {
 
 // A layout of folders on disk, made under a scratch folder, and the paths found from `cwd`.
 struct Layout {
-    ScratchFolder scratch;
+    TempFolder scratch;
     fs::path old_cwd = fs::current_path();
     ~Layout() { fs::current_path(old_cwd); }
     std::string at(const char* relative) { return (scratch.path / relative).string(); }
@@ -387,7 +390,7 @@ TEST(Paths, NoPicturesAnywhere)
 
 TEST(Paths, MakeFoldersMakesEveryLevelPrivate)
 {
-    ScratchFolder scratch;
+    TempFolder scratch;
     std::string deep = (scratch.path / "a" / "b" / "c").string();
     ASSERT_EQ(make_folders(deep.c_str()), 0);
     EXPECT_EQ(make_folders(deep.c_str()), 0);  // already there
@@ -459,6 +462,26 @@ TEST(Input, PadsAndKeyboardFeedOneSnapshot)
     EXPECT_EQ(keys[KEY_LEFT], 1);
     null_set_pad_button(PAD_LEFT, 0);
     null_release_all_keys();
+    game_settings = saved;
+}
+
+// Through the frame loop: a player who turns with J and K starts a game from the menu with J;
+// Z, no longer chosen, does nothing there.
+TEST(Input, ChosenKeyConfirmsInTheMenu)
+{
+    Settings saved = game_settings;
+    game_settings.keys[ACTION_TURN_CLOCKWISE] = key_code_of_name("J");
+    game_settings.keys[ACTION_TURN_COUNTERCLOCKWISE] = key_code_of_name("K");
+    enter_scratch_dir(true);
+    null_release_all_keys();
+    ASSERT_EQ(game_start(), 0);
+    for (int i = 0; i < 400 && title_frame <= 331; i++)
+        ASSERT_EQ(game_pass(), 0);  // the intro
+    tap_key(KEY_Z);
+    EXPECT_EQ(scene, SCENE_TITLE);
+    tap_key(key_code_of_name("J"));
+    EXPECT_EQ(scene, SCENE_PLAY);
+    game_shutdown();
     game_settings = saved;
 }
 
