@@ -29,7 +29,7 @@ static void passes(int count)
 }
 
 // A press made while pieces fall acts on the first frame of the next step: give it a second.
-static void settle(void) { passes(60); }
+static void settle(void) { passes(30); }
 
 // Holds a button for two frames and lets it go.
 static void push_button(SDL_GameControllerButton button)
