@@ -28,12 +28,24 @@ static void passes(int count)
         game_pass();
 }
 
-// A press made while pieces fall acts on the first frame of the next step: give it a second.
+// Presses made while pieces fall or clear wait for the next step, or are dropped by a clear:
+// each press is made on a still board (a step every frame for ten frames) and given half a second.
+static void wait_for_still_board(void)
+{
+    int still = 0;
+    for (int i = 0; i < PASS_LIMIT && still < 10; i++) {
+        int step = play_frame;
+        game_pass();
+        still = play_frame == step + 1 && clear_wait == 0 ? still + 1 : 0;
+    }
+}
+
 static void settle(void) { passes(30); }
 
 // Holds a button for two frames and lets it go.
 static void push_button(SDL_GameControllerButton button)
 {
+    wait_for_still_board();
     SDL_JoystickSetVirtualButton(pad, button, 1);
     passes(2);
     SDL_JoystickSetVirtualButton(pad, button, 0);
@@ -43,6 +55,7 @@ static void push_button(SDL_GameControllerButton button)
 // Holds the stick over for ten frames (still one step) and lets it go.
 static void push_stick(int value)
 {
+    wait_for_still_board();
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(value));
     passes(10);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
@@ -71,7 +84,6 @@ int main()
     check(scene == SCENE_PLAY, "A on the menu starts a game");
     for (int i = 0; i < PASS_LIMIT && countdown > 0; i++)
         game_pass();
-    settle();
 
     int column = cursor_col;
     push_button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
