@@ -6,10 +6,12 @@
 #include <cstring>
 
 // What each pad button stands for in the game.
+namespace {
 struct PadRow {
     int button;
     int game_key;
 };
+}  // namespace
 static const PadRow pad_table[] = {
     {PAD_UP, KEY_UP},
     {PAD_DOWN, KEY_DOWN},

@@ -64,12 +64,14 @@ static int set_mute(GameOptions* out, const char*)
 }
 
 // One row an option: its name, whether it takes a value, what it does (nullptr: a result of its own).
+namespace {
 struct OptionRow {
     const char* name;
     int takes_value;
     OptionAction action;
     int result;
 };
+}  // namespace
 static const OptionRow option_table[] = {
     {"--help", 0, nullptr, OPTIONS_HELP},
     {"--version", 0, nullptr, OPTIONS_VERSION},

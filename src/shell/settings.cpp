@@ -12,10 +12,12 @@
 
 // --- Key names ---
 
+namespace {
 struct KeyName {
     const char* name;
     int code;  // DirectInput scan code
 };
+}  // namespace
 // The keys a player may choose, by the names the file uses (F11 is the full-screen key, not offered).
 static const KeyName key_names[] = {
     {"A", 0x1E}, {"B", 0x30}, {"C", 0x2E}, {"D", 0x20}, {"E", 0x12}, {"F", 0x21}, {"G", 0x22}, {"H", 0x23},
@@ -53,10 +55,12 @@ const char* key_name_of_code(int code)
 
 // --- The actions ---
 
+namespace {
 struct ActionRow {
     const char* name;  // the key's name in the [keys] section
     int game_key;      // what the game reads for it, and its default key
 };
+}  // namespace
 static const ActionRow action_table[ACTION_COUNT] = {
     {"up", KEY_UP},
     {"down", KEY_DOWN},
@@ -98,6 +102,7 @@ enum { KIND_MODE, KIND_SCALE, KIND_SWITCH, KIND_KEY, KIND_VOLUME };
 
 // One row a key of the file, in the order it is written: section, name, kind of value, and
 // where it goes (a field, or for keys the action); `comment` is written above it when not null.
+namespace {
 struct SettingRow {
     const char* section;
     const char* name;
@@ -106,6 +111,7 @@ struct SettingRow {
     int action;
     const char* comment;
 };
+}  // namespace
 static const SettingRow setting_table[] = {
     {"window", "mode", KIND_MODE, &Settings::window_mode, 0,
      "windowed or fullscreen (F11 or Alt+Enter switch while playing)"},

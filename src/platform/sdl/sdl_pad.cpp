@@ -8,20 +8,24 @@
 
 enum { PAD_MAX = 8 };
 
+namespace {
 struct Pad {
     SDL_GameController* controller;  // nullptr for a free slot
     SDL_JoystickID id;
     int stick_x;  // the left stick as a direction: -1, 0 or 1
     int stick_y;
 };
+}  // namespace
 static Pad pads[PAD_MAX];
 // Buttons pushed since the last i_read_pad: a push shorter than a frame still counts once.
 static unsigned char pushed[PAD_BUTTON_COUNT];
 
+namespace {
 struct PadButtonRow {
     SDL_GameControllerButton sdl;
     int button;
 };
+}  // namespace
 static const PadButtonRow button_table[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_UP},
     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PAD_DOWN},
