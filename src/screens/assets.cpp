@@ -34,8 +34,7 @@ void set_asset_folder(const char* folder)
         asset_folder[0] = '\0';
 }
 
-// A picture's path ("Vireel_Data/back.png") inside the asset folder; valid until the next call.
-static const char* asset_path(const char* path)
+const char* asset_path(const char* path)
 {
     static char full[ASSET_FOLDER_MAX + 64];
     if (asset_folder[0] == '\0')

@@ -36,8 +36,12 @@ extern int color_white;  // result screen texts
 enum { ASSET_FOLDER_MAX = 4096 };
 
 // Called by start-up before game_start: the folder that holds Vireel_Data ("" or nullptr: the
-// working folder, the default). Every picture is read from there.
+// working folder, the default). Every picture and sound is read from there.
 void set_asset_folder(const char* folder);
+
+// Called by the loaders of pictures and sounds: a path under Vireel_Data ("Vireel_Data/back.png")
+// inside the asset folder; valid until the next call.
+const char* asset_path(const char* path);
 
 // Called by game_start, in this order, once, after the platform has started.
 void load_play_images(void);

@@ -2,6 +2,7 @@
 #include "screens/sounds.h"
 
 #include "platform/i_audio.h"
+#include "screens/assets.h"
 
 // Owned here: the player's choices.
 static int muted;
@@ -52,9 +53,9 @@ const MusicRow music_table[MUSIC_TABLE_SIZE] = {
 void load_sounds(void)
 {
     for (const SoundRow& row : sound_table)
-        i_load_sound(row.id, row.file);
+        i_load_sound(row.id, asset_path(row.file));
     for (const MusicRow& row : music_table)
-        i_load_music(row.id, row.file);
+        i_load_music(row.id, asset_path(row.file));
 }
 
 void play_sound(int id)

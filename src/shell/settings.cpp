@@ -2,6 +2,7 @@
 #include "shell/settings.h"
 
 #include "save/file_io.h"
+#include "screens/sounds.h"
 #include "shell/options.h"
 #include "shell/paths.h"
 #include "shell/shell.h"
@@ -73,8 +74,6 @@ static const ActionRow action_table[ACTION_COUNT] = {
 
 int action_game_key(int action) { return action >= 0 && action < ACTION_COUNT ? action_table[action].game_key : -1; }
 
-enum { DEFAULT_EFFECTS_VOLUME = 8, DEFAULT_MUSIC_VOLUME = 6 };
-
 void default_settings(Settings* out)
 {
     std::memset(out, 0, sizeof *out);
@@ -83,8 +82,8 @@ void default_settings(Settings* out)
     out->smooth = 0;
     for (int a = 0; a < ACTION_COUNT; a++)
         out->keys[a] = action_table[a].game_key;
-    out->effects_volume = DEFAULT_EFFECTS_VOLUME;
-    out->music_volume = DEFAULT_MUSIC_VOLUME;
+    out->effects_volume = DEFAULT_EFFECTS_LEVEL;
+    out->music_volume = DEFAULT_MUSIC_LEVEL;
 }
 
 static Settings first_start_settings(void)
@@ -173,7 +172,7 @@ static int parse_value(int kind, const char* text)
     case KIND_KEY:
         return key_code_of_name(text);
     case KIND_VOLUME:
-        return small_number(text, 0, VOLUME_MAX);
+        return small_number(text, 0, VOLUME_LEVELS);
     default:
         return -1;
     }

@@ -15,15 +15,15 @@ enum {
     ACTION_COUNT
 };
 
-enum { SCALE_AUTO = 0, VOLUME_MAX = 10, SETTINGS_TEXT_MAX = 4096 };
+enum { SCALE_AUTO = 0, SETTINGS_TEXT_MAX = 4096 };
 
 struct Settings {
     int window_mode;           // WINDOW_MODE_WINDOWED or WINDOW_MODE_FULLSCREEN (shell/options.h)
     int scale;                 // window size in multiples of 640 x 480, 1..8, or SCALE_AUTO to fit the desktop
     int smooth;                // 1: the frame fills the window, smoothly scaled; 0: whole multiples, crisp pixels
     int keys[ACTION_COUNT];    // DirectInput scan code of the key for each action
-    int effects_volume;        // 0..10
-    int music_volume;          // 0..10
+    int effects_volume;        // 0..VOLUME_LEVELS (screens/sounds.h)
+    int music_volume;          // 0..VOLUME_LEVELS
 };
 
 extern Settings game_settings;  // read from settings.ini at start-up; the window's state is put back into it at the end

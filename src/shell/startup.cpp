@@ -4,6 +4,8 @@
 #include "platform/i_system.h"
 #include "save/save_folder.h"
 #include "screens/assets.h"
+#include "screens/playback_screen.h"
+#include "screens/sounds.h"
 #include "shell/options.h"
 #include "shell/paths.h"
 #include "shell/settings.h"
@@ -82,6 +84,10 @@ int game_main(int argc, const char* const* argv)
     open_window_as_asked();
     if (game_start() != 0)
         return EXIT_CANNOT_START;
+    audio_set_volumes(game_settings.effects_volume, game_settings.music_volume);
+    audio_set_muted(game_options.mute);
+    if (game_options.replay_file[0] != '\0')
+        open_replay_at_start(game_options.replay_file);
     while (game_pass() == 0) {
     }
     remember_window();
