@@ -73,7 +73,8 @@ def request(command, window):
     reply(s)
 
 
-def screenshot_pixels():
+# The screenshot on stdin: its pixel function (x, y) -> RRGGBB, its width and its height.
+def screenshot():
     data = sys.stdin.buffer.read()
     header = struct.unpack(">25I", data[:100])
     header_size, bpp, bytes_per_line, ncolors = header[0], header[11], header[12], header[19]
@@ -85,6 +86,10 @@ def screenshot_pixels():
         return int.from_bytes(data[at:at + 4], order) & 0xFFFFFF
 
     return pixel, header[4], header[5]
+
+
+def screenshot_pixels():
+    return screenshot()[0]
 
 
 # The first and last non-black pixel along a line of `length` pixels; (0, 0) when all are black.
@@ -101,14 +106,14 @@ def main():
     if command in ("close", "focus"):
         request(command, int(sys.argv[2], 0))
     elif command == "pixel":
-        print("%06X" % screenshot_pixels()[0](int(sys.argv[2]), int(sys.argv[3])))
+        print("%06X" % screenshot_pixels()(int(sys.argv[2]), int(sys.argv[3])))
     elif command == "count":
-        pixel = screenshot_pixels()[0]
+        pixel = screenshot_pixels()
         x1, y1, x2, y2 = (int(v) for v in sys.argv[2:6])
         want = int(sys.argv[6], 16)
         print(sum(pixel(x, y) == want for y in range(y1, y2) for x in range(x1, x2)))
     elif command == "frame":
-        pixel, w, h = screenshot_pixels()
+        pixel, w, h = screenshot()
         x1, x2 = lit_span(lambda x: pixel(x, h // 2) != 0, w)
         y1, y2 = lit_span(lambda y: pixel(w // 2, y) != 0, h)
         print(x1, y1, x2, y2)
