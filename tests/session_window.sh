@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A session in a real window under Xvfb, driven by key presses through X: a game with moves, turns
-# and a pause, closed mid-game with the scores written; then a saved replay played back from the
-# replay selection, and the exit from the menu. The full game, its save in a slot and a playback
-# equal to it frame by frame are the headless end-to-end test's; this one checks what only a real
-# window shows.
+# and a pause, closed mid-game with the scores written; then a saved replay opened from the command
+# line, played and paused. The full game, its save in a slot and a playback equal to it frame by
+# frame are the headless end-to-end test's, the replay selection's menus the screen tests'; this
+# one checks what only a real window shows.
 set -u
 GAME=$(realpath "$1")
 REPO=$(realpath "$2")
@@ -19,7 +19,7 @@ python3 -c "import struct,sys; open('save_data.dat','wb').write(struct.pack('<4i
 
 launch_game
 wait_until 20 in_title_menu || fail "the title menu never showed"
-press z                                   # Game Start
+tap z                                     # Game Start, with a tap shorter than a frame
 wait_until 5 in_game_scene || fail "the game did not start"
 sleep 3.5                                 # the countdown
 for key in Left Up z x Right Down z; do press "$key"; done
@@ -40,13 +40,7 @@ wait_game_exit 5
 [ "$(stat -c %s save_data.dat)" = 16 ] || fail "save_data.dat is not 16 bytes"
 [ "$(le32 save_data.dat 8)" = "$saved" ] || fail "slot 2's score did not survive the session"
 
-launch_game
-wait_until 20 in_title_menu || fail "the title menu never showed again"
-tap Down                                  # Replay, with a tap shorter than a frame
-press z
-sleep 0.3
-press Down                                # replay2
-press z
+launch_game replay2.dat
 wait_until 5 in_game_scene || fail "the playback did not start"
 sleep 4                                   # past the countdown: the recorded game plays
 [ "$(pixel 10 300)" = "FF0000" ] || fail "the playback shows no field"

@@ -25,25 +25,28 @@ fail() {
   exit 1
 }
 
-# A display of our own on the first free number, XVFB_SCREEN (default 1024x768x24) large. -noreset: an X server resets itself when its
-# last client leaves, and a game started during that moment finds no display.
+# A display of our own, XVFB_SCREEN (default 1024x768x24) large, on a number the server picks
+# and tells us (-displayfd), so window tests running side by side never share one. -noreset: an
+# X server resets itself when its last client leaves, and a game started during that moment
+# finds no display.
 start_xvfb() {
-  local n
-  for n in $(seq 91 130); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 50); do
-      if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
+  local number_file n=""
+  number_file=$(mktemp /tmp/vireel-xvfb-XXXXXX)
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    n=$(head -n 1 "$number_file")
+    if [ -n "$n" ] && DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then
+      rm -f "$number_file"
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$number_file"
+  kill "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
   fail "no Xvfb display could be started"
 }
 
