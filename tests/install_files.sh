@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The files an installed game brings: the desktop entry and metainfo validate, both man pages
 # render, every file of `cmake --install` is in the Debian package under /usr, and the icons
-# have the sizes their folders name.
+# have the sizes their folders name; the installed replay tool finds its pictures.
 # Arguments: build-dir repo-dir.
 set -u
 BUILD=$(realpath "$1")
@@ -25,6 +25,13 @@ for size in 16 32 48 64 128 256; do
   icon="share/icons/hicolor/${size}x${size}/apps/$APP_ID.png"
   [ "$(file -b "$icon" | grep -o '[0-9]* x [0-9]*')" = "$size x $size" ] || fail "$icon is not $size x $size"
 done
+
+# The installed replay tool draws with the installed pictures from any folder.
+mkdir "$WORK/elsewhere"
+(cd "$WORK/elsewhere" && "$WORK/prefix/bin/vireel-replay" render "$REPO/tests/golden/wander_game.replay" frame.png --frame 400 2>"$WORK/render.err") ||
+  fail "the installed render failed: $(cat "$WORK/render.err")"
+[ -s "$WORK/render.err" ] && fail "the installed render warned: $(cat "$WORK/render.err")"
+rm -rf "$WORK/elsewhere"
 
 # The package holds exactly what the install does, under /usr.
 (cd "$BUILD" && cpack -G DEB -B "$WORK/package" >/dev/null) || fail "cpack failed"

@@ -36,17 +36,47 @@ static char pending_output[PATH_MAX + sizeof ".XXXXXX"];
 
 static bool platform_started;
 
-static bool asset_folder_present(void)
+static bool holds_pictures(const char* folder)
 {
+    char path[ASSET_FOLDER_MAX];
     struct stat info;
-    return stat("Vireel_Data", &info) == 0 && S_ISDIR(info.st_mode);
+    return std::snprintf(path, sizeof path, "%s/Vireel_Data", folder) < static_cast<int>(sizeof path) &&
+           stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Where the pictures are, seen from this program's folder: installed in <prefix>/libexec/vireel
+// beside <prefix>/share/vireel, or built in the repository's build folder.
+static const char* const PICTURES_FROM_PROGRAM[] = {"../../share/vireel", ".."};
+
+// The folder holding Vireel_Data: the working folder when it holds one, else the one the program
+// was installed or built with. Returns 0, or -1 when there is none.
+static int find_pictures(char* folder, int size)
+{
+    if (holds_pictures(".")) {
+        std::snprintf(folder, static_cast<size_t>(size), ".");
+        return 0;
+    }
+    char self[ASSET_FOLDER_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return -1;
+    self[length] = '\0';
+    *std::strrchr(self, '/') = '\0';
+    for (const char* place : PICTURES_FROM_PROGRAM) {
+        if (std::snprintf(folder, static_cast<size_t>(size), "%s/%s", self, place) < size && holds_pictures(folder))
+            return 0;
+    }
+    return -1;
 }
 
 void start_with_drawing(FILE* err)
 {
-    if (!asset_folder_present())
-        std::fprintf(err, "vireel-replay: warning: no Vireel_Data folder here; the pictures will be "
-                          "missing (run from the folder that holds it)\n");
+    char pictures[ASSET_FOLDER_MAX];
+    if (find_pictures(pictures, sizeof pictures) == 0)
+        set_asset_folder(pictures);
+    else
+        std::fprintf(err, "vireel-replay: warning: no Vireel_Data folder here or where vireel is installed; "
+                          "the pictures will be missing\n");
     i_start("vireel-replay");  // the headless platform: no window, and none of the game's own files
     load_play_images();
     load_title_assets();
