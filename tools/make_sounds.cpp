@@ -81,6 +81,27 @@ struct Tone {
     double vibrato;  // depth in semitones, at 5.5 Hz
 };
 
+// The loudness of a tone or a hiss `time` seconds in: a rise over `attack`, a halving every
+// `half_life` (none when 0), and a fade over the last `fade` of its samples (`left` of them remain).
+static double envelope(double time, double attack, double half_life, int left, int fade)
+{
+    double env = attack > 0 && time < attack ? time / attack : 1.0;
+    if (half_life > 0)
+        env *= std::pow(0.5, time / half_life);
+    if (left < fade)
+        env *= static_cast<double>(left) / fade;
+    return env;
+}
+
+// Adds `value` at sample `at`, which wraps round the sound's end with `wrap` (a loop's tail).
+static void mix_sample(int at, double value, bool wrap)
+{
+    if (wrap)
+        at %= sound.length;
+    if (at >= 0 && at < sound.length)
+        sound.s[at] += static_cast<float>(value);
+}
+
 static void add_tone(const Tone& t, bool wrap = false)
 {
     int first = static_cast<int>(t.start * sound.rate);
@@ -94,16 +115,8 @@ static void add_tone(const Tone& t, bool wrap = false)
         if (t.vibrato > 0)
             f *= std::pow(2.0, t.vibrato * std::sin(2 * PI * 5.5 * time) / 12.0);
         phase += f / sound.rate;
-        double env = t.attack > 0 && time < t.attack ? time / t.attack : 1.0;
-        if (t.half_life > 0)
-            env *= std::pow(0.5, time / t.half_life);
-        if (count - i < fade)
-            env *= static_cast<double>(count - i) / fade;
-        int at = first + i;
-        if (wrap)
-            at %= sound.length;
-        if (at >= 0 && at < sound.length)
-            sound.s[at] += static_cast<float>(t.amp * env * oscillator(t.wave, phase));
+        double env = envelope(time, t.attack, t.half_life, count - i, fade);
+        mix_sample(first + i, t.amp * env * oscillator(t.wave, phase), wrap);
     }
 }
 
@@ -131,16 +144,8 @@ static void add_hiss(const Hiss& h, bool wrap = false)
         double n = noise();
         low += a * (n - low);
         double v = h.high ? n - low : low;
-        double env = h.attack > 0 && time < h.attack ? time / h.attack : 1.0;
-        if (h.half_life > 0)
-            env *= std::pow(0.5, time / h.half_life);
-        if (count - i < fade)
-            env *= static_cast<double>(count - i) / fade;
-        int at = first + i;
-        if (wrap)
-            at %= sound.length;
-        if (at >= 0 && at < sound.length)
-            sound.s[at] += static_cast<float>(h.amp * env * v);
+        double env = envelope(time, h.attack, h.half_life, count - i, fade);
+        mix_sample(first + i, h.amp * env * v, wrap);
     }
 }
 
