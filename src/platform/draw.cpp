@@ -2,10 +2,6 @@
 #include "platform/draw_internal.h"
 #include "platform/png.h"
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
-#endif
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
