@@ -47,9 +47,10 @@ $(ASAN_BUILD)/CMakeCache.txt:
 	@bash tools/install-deps.sh test asan
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVIREEL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 
+# The window scripts and the packaging check run the programs as they ship; here the code is checked.
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$'
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$'
 
 # The whole program optimised as one: g++ reports any two different definitions of one name (-Wodr).
 $(LTO_BUILD)/CMakeCache.txt:

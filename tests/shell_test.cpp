@@ -163,8 +163,8 @@ TEST_F(Loop, PacingAndTheFrameRateCarryOnAcrossTheClockWrap)
             null_reset_sleep_log();
             game_pass();
             ASSERT_LE(null_last_sleep_ms(), 17) << c.name << ", pass " << pass;
-            if (pass == 1)
-                null_set_clock(i_clock_ms() + c.slow_first_frame_ms);
+            if (pass == 1)  // the clock goes round like the real one: modulo 2^31
+                null_set_clock(static_cast<int>((static_cast<unsigned>(i_clock_ms()) + c.slow_first_frame_ms) & 0x7FFFFFFFu));
         }
         EXPECT_NEAR(fps_value, 60.0f, 0.5f) << c.name;
         EXPECT_LT(i_clock_ms(), 4000) << c.name << ": the clock went round";

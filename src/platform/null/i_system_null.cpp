@@ -57,7 +57,7 @@ void i_sleep_ms(int ms)
 {
     if (ms <= 0)
         return;
-    null_clock = (null_clock + ms) & 0x7FFFFFFF;
+    null_clock = static_cast<int>((static_cast<unsigned>(null_clock) + static_cast<unsigned>(ms)) & 0x7FFFFFFFu);
     null_slept_total += ms;
     null_last_sleep = ms;
 }
