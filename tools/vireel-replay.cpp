@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
-#include <vector>
 
 static const char usage_text[] =
     "usage: vireel-replay info FILE\n"
@@ -171,17 +170,16 @@ static int render_command(int argc, char** argv)
 // stats [--json] FILE|DIR..., the option anywhere.
 static int stats_command(int argc, char** argv)
 {
-    std::vector<const char*> paths;
-    int format = STATS_TEXT;
-    for (int i = 0; i < argc; i++) {
+    int format = STATS_TEXT, count = 0;
+    for (int i = 0; i < argc; i++) {  // the paths move to the front, in their order
         if (std::strcmp(argv[i], "--json") == 0)
             format = STATS_JSON;
         else
-            paths.push_back(argv[i]);
+            argv[count++] = argv[i];
     }
-    if (paths.empty())
+    if (count == 0)
         return usage_error("stats needs at least one FILE or DIR");
-    return replay_stats(paths.data(), static_cast<int>(paths.size()), format, stdout, stderr);
+    return replay_stats(argv, count, format, stdout, stderr);
 }
 
 static int run_command(int argc, char** argv)

@@ -8,8 +8,6 @@
 
 #include <cstring>
 
-enum { TURN_BITS = LOG_Z | LOG_X };
-
 static int log_entry(int step) { return step >= 0 && step < INPUT_LOG_FRAMES ? input_log[step] : 0; }
 
 void watch_log(LogWatch* watch)
@@ -38,7 +36,9 @@ int measure_loaded_replay(GameFigures* figures, int frame_cap)
         LogWatch watch;
         watch_log(&watch);
         int ended = playback_frame_to_end(nullptr);
-        figures->turns += __builtin_popcount(static_cast<unsigned>(log_keys_performed(&watch) & TURN_BITS));
+        int turned = log_keys_performed(&watch);
+        figures->turns += (turned & LOG_Z) != 0;
+        figures->turns += (turned & LOG_X) != 0;
         figures->clears += combo > was_combo;
         figures->boosts += boost_active == 1 && was_boost != 1;
         if (combo > figures->largest_chain)

@@ -9,43 +9,58 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
-#include <vector>
 
 enum { HISTOGRAM_BINS = 10, HISTOGRAM_BAR_WIDTH = 40 };
+// More games than any history holds (it keeps 250); files past this many are counted as skipped.
+enum { STATS_GAME_LIMIT = 100000 };
 static const double FRAMES_PER_MINUTE = 3600.0;
 
-// Every readable game seen so far and the count of files that were not replays.
+// Every readable game seen so far and the count of files that were not replays. Fixed arrays,
+// so the tool needs no C++ run-time library and starts in a millisecond.
 namespace {
 struct Tally {
-    std::vector<GameFigures> games;
-    int unreadable = 0;
+    GameFigures games[STATS_GAME_LIMIT];
+    int game_count;
+    int unreadable;
 };
 }  // namespace
+static Tally tally;                      // the one run's games; reset by replay_stats
+static int sorted_scores[STATS_GAME_LIMIT];  // their scores in order, for the median and the histogram
 
-static void add_file(const char* path, Tally* tally, FILE* err)
+static void add_game(const GameFigures& figures, const char* path, FILE* err)
+{
+    if (tally.game_count == STATS_GAME_LIMIT) {
+        std::fprintf(err, "vireel-replay: %s: more than %d games; skipped\n", path, STATS_GAME_LIMIT);
+        tally.unreadable++;
+        return;
+    }
+    tally.games[tally.game_count++] = figures;
+}
+
+static void add_file(const char* path, FILE* err)
 {
     struct stat info;
     GameFigures figures;
     if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == REPLAY_FILE_BYTES &&
         measure_replay_file(path, &figures) == 0) {
-        tally->games.push_back(figures);
+        add_game(figures, path, err);
         return;
     }
     std::fprintf(err, "vireel-replay: %s: not a replay of %d bytes that plays to its end; skipped\n", path,
                  REPLAY_FILE_BYTES);
-    tally->unreadable++;
+    tally.unreadable++;
 }
 
-static void add_folder(const char* path, Tally* tally, FILE* err)
+static void add_folder(const char* path, FILE* err)
 {
     int count = list_history(path, measure_replay_file, 0);
     for (int i = 0; i < count; i++) {
         if (history_games[i].readable) {
-            tally->games.push_back(history_games[i].figures);
+            add_game(history_games[i].figures, path, err);
         } else {
             std::fprintf(err, "vireel-replay: %s/%s: not a replay that plays to its end; skipped\n", path,
                          history_games[i].name);
-            tally->unreadable++;
+            tally.unreadable++;
         }
     }
 }
@@ -70,16 +85,17 @@ static int round_bin_width(int best)
                 return static_cast<int>(power * step);
 }
 
-static Summary summarise(const Tally& tally)
+static Summary summarise(void)
 {
     Summary s = {};
-    s.games = static_cast<int>(tally.games.size());
+    s.games = tally.game_count;
     if (s.games == 0)
         return s;
-    std::vector<int> scores;
+    int* scores = sorted_scores;
     long long total_score = 0, boosts = 0, clears = 0, turns = 0, frames = 0;
-    for (const GameFigures& g : tally.games) {
-        scores.push_back(g.score);
+    for (int i = 0; i < s.games; i++) {
+        const GameFigures& g = tally.games[i];
+        scores[i] = g.score;
         total_score += g.score;
         boosts += g.boosts;
         clears += g.clears;
@@ -87,8 +103,8 @@ static Summary summarise(const Tally& tally)
         frames += g.play_frames;
         s.largest_chain = std::max(s.largest_chain, g.largest_chain);
     }
-    std::sort(scores.begin(), scores.end());
-    s.best = scores.back();
+    std::sort(scores, scores + s.games);
+    s.best = scores[s.games - 1];
     s.mean = static_cast<double>(total_score) / s.games;
     s.median = s.games % 2 ? scores[s.games / 2] : (scores[s.games / 2 - 1] + scores[s.games / 2]) / 2.0;
     s.boosts_per_game = static_cast<double>(boosts) / s.games;
@@ -96,8 +112,8 @@ static Summary summarise(const Tally& tally)
     s.clears_per_minute = minutes > 0 ? clears / minutes : 0;
     s.turns_per_minute = minutes > 0 ? turns / minutes : 0;
     s.bin_width = round_bin_width(std::max(s.best, 0));
-    for (int score : scores)
-        s.bins[std::clamp(score / s.bin_width, 0, HISTOGRAM_BINS - 1)]++;
+    for (int i = 0; i < s.games; i++)
+        s.bins[std::clamp(scores[i] / s.bin_width, 0, HISTOGRAM_BINS - 1)]++;
     return s;
 }
 
@@ -135,7 +151,8 @@ static void print_json(const Summary& s, int unreadable, FILE* out)
 
 int replay_stats(const char* const* paths, int count, int format, FILE* out, FILE* err)
 {
-    Tally tally;
+    tally.game_count = 0;
+    tally.unreadable = 0;
     bool missing = false;
     for (int i = 0; i < count; i++) {
         struct stat info;
@@ -143,12 +160,12 @@ int replay_stats(const char* const* paths, int count, int format, FILE* out, FIL
             std::fprintf(err, "vireel-replay: %s: cannot open\n", paths[i]);
             missing = true;
         } else if (S_ISDIR(info.st_mode)) {
-            add_folder(paths[i], &tally, err);
+            add_folder(paths[i], err);
         } else {
-            add_file(paths[i], &tally, err);
+            add_file(paths[i], err);
         }
     }
-    Summary summary = summarise(tally);
+    Summary summary = summarise();
     if (format == STATS_JSON)
         print_json(summary, tally.unreadable, out);
     else
