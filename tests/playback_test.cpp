@@ -60,7 +60,7 @@ protected:
         open_playback();
     }
     // One pass of the playback scene with exactly `down` held (counters go up as the loop's do).
-    static void pass(std::initializer_list<int> down)
+    static void pass(const std::vector<int>& down)
     {
         unsigned char keys[256] = {};
         for (int code : down)
@@ -155,12 +155,7 @@ TEST_F(Playback, RandomTransportUseStaysOnThePlainPlayback)
             if ((state >> 16) % 7 == 0)
                 down.push_back(code);
         }
-        unsigned char keys[256] = {};
-        for (int code : down)
-            keys[code] = 1;
-        update_key_hold(keys);
-        i_clear_screen();
-        playback_screen();
+        pass(down);
         ASSERT_EQ(scene, SCENE_REPLAY);
         if (transport_frame > 0)
             expect_plain_state("pass " + std::to_string(i));

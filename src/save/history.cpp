@@ -164,7 +164,23 @@ struct NamedScore {
 }  // namespace
 static NamedScore prune_list[HISTORY_LIST_MAX];  // working list of prune_history
 
-static bool newer_first(const NamedScore& a, const NamedScore& b) { return std::strcmp(a.name, b.name) > 0; }
+// History names sort by date and time: the greater name is the newer game.
+template <typename Entry>
+static bool newer_first(const Entry& a, const Entry& b)
+{
+    return std::strcmp(a.name, b.name) > 0;
+}
+
+// Where a list of at most HISTORY_LIST_MAX entries takes `name`: the next free place while
+// there is one, else the place of its oldest entry when `name` is newer. -1 when it is not taken.
+template <typename Entry>
+static int place_for_name(Entry* list, int* count, const char* name)
+{
+    if (*count < HISTORY_LIST_MAX)
+        return (*count)++;
+    Entry* oldest = std::max_element(list, list + *count, newer_first<Entry>);
+    return std::strcmp(name, oldest->name) < 0 ? -1 : static_cast<int>(oldest - list);
+}
 
 // The history-named files of a folder; with more than fit, the newest are taken.
 static int read_named_scores(DIR* dir)
@@ -174,15 +190,9 @@ static int read_named_scores(DIR* dir)
         int name_score = history_name_score(entry->d_name);
         if (name_score < 0 || std::strlen(entry->d_name) >= HISTORY_NAME_MAX)
             continue;
-        int slot = count;
-        if (count == HISTORY_LIST_MAX) {
-            NamedScore* oldest = std::max_element(prune_list, prune_list + count, newer_first);
-            if (std::strcmp(entry->d_name, oldest->name) < 0)
-                continue;
-            slot = static_cast<int>(oldest - prune_list);
-        } else {
-            count++;
-        }
+        int slot = place_for_name(prune_list, &count, entry->d_name);
+        if (slot < 0)
+            continue;
         std::snprintf(prune_list[slot].name, HISTORY_NAME_MAX, "%s", entry->d_name);
         prune_list[slot].score = name_score;
         prune_list[slot].keep = false;
@@ -197,11 +207,11 @@ int prune_history(const char* folder)
         return -1;
     int count = read_named_scores(dir);
     closedir(dir);
-    std::sort(prune_list, prune_list + count, newer_first);
+    std::sort(prune_list, prune_list + count, newer_first<NamedScore>);
     for (int i = 0; i < count && i < HISTORY_KEEP_LATEST; i++)
         prune_list[i].keep = true;
     std::sort(prune_list, prune_list + count, [](const NamedScore& a, const NamedScore& b) {
-        return a.score != b.score ? a.score > b.score : newer_first(a, b);
+        return a.score != b.score ? a.score > b.score : newer_first<NamedScore>(a, b);
     });
     for (int i = 0; i < count && i < HISTORY_KEEP_BEST; i++)
         prune_list[i].keep = true;
@@ -275,7 +285,6 @@ static const HistoryGame* indexed_game(const char* name)
     return nullptr;
 }
 
-static bool newest_name_first(const HistoryGame& a, const HistoryGame& b) { return std::strcmp(a.name, b.name) > 0; }
 
 // The *.dat names of a folder into history_games; with more than fit, the newest by name.
 static void read_game_names(DIR* dir)
@@ -285,15 +294,9 @@ static void read_game_names(DIR* dir)
         if (entry->d_name[0] == '.' || !ends_with(entry->d_name, REPLAY_SUFFIX) ||
             std::strlen(entry->d_name) >= HISTORY_NAME_MAX)
             continue;
-        int slot = history_game_count;
-        if (history_game_count == HISTORY_LIST_MAX) {
-            HistoryGame* oldest = std::max_element(history_games, history_games + history_game_count, newest_name_first);
-            if (std::strcmp(entry->d_name, oldest->name) < 0)
-                continue;
-            slot = static_cast<int>(oldest - history_games);
-        } else {
-            history_game_count++;
-        }
+        int slot = place_for_name(history_games, &history_game_count, entry->d_name);
+        if (slot < 0)
+            continue;
         std::memset(&history_games[slot], 0, sizeof history_games[slot]);
         std::snprintf(history_games[slot].name, HISTORY_NAME_MAX, "%s", entry->d_name);
     }
@@ -347,8 +350,8 @@ void sort_history(int order)
 {
     if (order == HISTORY_BEST_FIRST)
         std::sort(history_games, history_games + history_game_count, [](const HistoryGame& a, const HistoryGame& b) {
-            return a.figures.score != b.figures.score ? a.figures.score > b.figures.score : newest_name_first(a, b);
+            return a.figures.score != b.figures.score ? a.figures.score > b.figures.score : newer_first<HistoryGame>(a, b);
         });
     else
-        std::sort(history_games, history_games + history_game_count, newest_name_first);
+        std::sort(history_games, history_games + history_game_count, newer_first<HistoryGame>);
 }
