@@ -34,5 +34,7 @@ echo "Installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Wait for another install on the machine instead of failing on dpkg's lock.
+wait_lock="-o DPkg::Lock::Timeout=600"
+$sudo apt-get $wait_lock update -qq
+$sudo apt-get $wait_lock install -y -qq --no-install-recommends "${missing[@]}"
