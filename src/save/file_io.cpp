@@ -174,8 +174,14 @@ static int folder_owner(const char* path, struct stat* owner)
 
 int make_private_folder(const char* path)
 {
-    if (mkdir(path, 0700) != 0)
-        return errno == EEXIST && is_folder(path) ? 0 : -1;
+    if (mkdir(path, 0700) != 0) {
+        if (errno != EEXIST)
+            return -1;
+        if (is_folder(path))
+            return 0;
+        errno = ENOTDIR;  // something else has the folder's name
+        return -1;
+    }
     struct stat owner;
     if (geteuid() == 0 && folder_owner(path, &owner) == 0) {
         int ignored = chown(path, owner.st_uid, owner.st_gid);  // a folder left root's still holds files
