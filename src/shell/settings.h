@@ -15,7 +15,9 @@ enum {
     ACTION_COUNT
 };
 
-enum { SCALE_AUTO = 0, SETTINGS_TEXT_MAX = 4096 };
+// SETTINGS_TEXT_MAX: the file as the game writes it; SETTINGS_FILE_MAX: the most read of one
+// edited by hand (comments and all).
+enum { SCALE_AUTO = 0, SETTINGS_TEXT_MAX = 4096, SETTINGS_FILE_MAX = 256 * 1024 };
 
 struct Settings {
     int window_mode;           // WINDOW_MODE_WINDOWED or WINDOW_MODE_FULLSCREEN (shell/options.h)
@@ -38,15 +40,21 @@ int action_game_key(int action);
 // Called by load_settings, and by tests: reads settings text line by line over `out` (which
 // keeps its values where the text says nothing). Unknown sections and keys, bad values and
 // lines that are not `key = value` are skipped with one line each on `warnings` (nullptr: none),
-// naming `file_name` and the line. Returns the number of lines skipped.
+// naming `file_name` and the line (control characters shown as \xNN, never sent to the terminal). Returns the number of lines skipped.
 int parse_settings(const char* text, Settings* out, const char* file_name, FILE* warnings);
 
 // The settings as the file's text, commented. Returns its length, or -1 when it does not fit.
 int format_settings(const Settings& settings, char* out, int size);
 
 // Called by start-up: the defaults, then the file at `path` over them. A missing or unreadable
-// file leaves the defaults; warnings go to stderr.
-void load_settings(const char* path, Settings* out);
+// file leaves the defaults; warnings go to stderr. A file larger than SETTINGS_FILE_MAX is read
+// as far as that, with a warning. Returns 0, or -1 when the file was not read whole: it must
+// then not be rewritten, or what lies past the cap would be lost.
+int load_settings(const char* path, Settings* out);
+
+// Called by game_main once the lock on the save folder is held: removes what a write of the
+// settings cut short left beside the file at `path` (settings.ini.XXXXXX, regular files of this user).
+void remove_stale_settings_temporaries(const char* path);
 
 // Called at the end of the game with what was loaded and what holds now: writes the file
 // atomically when the two differ, creating its folder (mode 0700) when missing; an unchanged
