@@ -1,22 +1,21 @@
-// Start-up cost of text: the text renderer started, the game's four fonts made and the title
+// Start-up cost of text: the text renderer started, the game's fonts made and the title
 // screen's texts drawn once (all cache misses), first in a fresh process, then again and again.
 #include "test_support.h"
 
 #include "platform/i_text.h"
+#include "screens/font_table.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// The fonts the asset loader makes: size, thickness.
-const int GAME_FONTS[][2] = {{35, 4}, {20, 2}, {70, 5}, {17, 2}};
-
 void start_text_and_draw_title(void)
 {
     i_text_init();
-    int fonts[4];
-    for (int i = 0; i < 4; i++)
-        fonts[i] = i_make_font("HGS行書体", GAME_FONTS[i][0], GAME_FONTS[i][1], FONT_TYPE_EDGE);
+    int fonts[GAME_FONT_COUNT];
+    for (int i = 0; i < GAME_FONT_COUNT; i++)
+        fonts[i] = i_make_font(game_font_rows[i].face, game_font_rows[i].size, game_font_rows[i].thickness,
+                               game_font_rows[i].font_type);
     i_draw_font_text(0, 0, 0xFFFFFF, fonts[2], 0, "Vireel");
     i_draw_text(560, 10, 0xFFFFFF, "Ver 1.0");
     const char* items[] = {"Game Start", "Replay", "Help", "Exit"};

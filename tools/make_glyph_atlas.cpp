@@ -293,6 +293,7 @@ static int ttf_width(TTF_Font* face, const std::string& text)
 struct Atlas {
     std::vector<AtlasFont> fonts;
     std::vector<AtlasGlyph> glyphs;
+    std::vector<AtlasKerning> kernings;
     std::vector<unsigned char> bits;
 };
 
@@ -355,6 +356,30 @@ static int face_for(const TtfFont& font, int code)
     return -1;
 }
 
+// The width of two glyphs set at their advances, as run_box measures a run.
+static int unkerned_width(const AtlasGlyph& a, const AtlasGlyph& b)
+{
+    int min_x = std::min({0, static_cast<int>(a.box_left), a.advance + b.box_left});
+    int max_x = std::max({0, static_cast<int>(a.box_right), a.advance + b.box_right, a.advance + b.advance});
+    return max_x - min_x;
+}
+
+// The pairs of a font's glyphs (of one face) that SDL_ttf sets apart by more or less than their
+// advances: whatever the pair's width differs from the unkerned width is the kerning.
+static void find_kernings(const TtfFont& font, const AtlasGlyph* glyphs, int count, std::vector<AtlasKerning>* kernings)
+{
+    for (int i = 0; i < count; i++) {
+        std::string first = utf8_of(glyphs[i].code);
+        for (int j = 0; j < count; j++) {
+            if (glyphs[j].face != glyphs[i].face)
+                continue;
+            int adjust = ttf_width(font.faces[glyphs[i].face], first + utf8_of(glyphs[j].code)) - unkerned_width(glyphs[i], glyphs[j]);
+            if (adjust != 0)
+                kernings->push_back({glyphs[i].code, glyphs[j].code, adjust});
+        }
+    }
+}
+
 // Rasterises every character in every font. Characters no face has are listed in `missing`.
 static Atlas build_atlas(const std::vector<TtfFont>& fonts, const std::set<int>& characters, std::set<int>* missing)
 {
@@ -371,6 +396,9 @@ static Atlas build_atlas(const std::vector<TtfFont>& fonts, const std::set<int>&
             atlas.glyphs.push_back(rasterise_glyph(font.faces[face], face, code, &atlas.bits));
         }
         row.glyph_count = static_cast<int>(atlas.glyphs.size()) - row.first_glyph;
+        row.first_kerning = static_cast<int>(atlas.kernings.size());
+        find_kernings(font, atlas.glyphs.data() + row.first_glyph, row.glyph_count, &atlas.kernings);
+        row.kerning_count = static_cast<int>(atlas.kernings.size()) - row.first_kerning;
         atlas.fonts.push_back(row);
     }
     return atlas;
@@ -432,7 +460,7 @@ static int check_against_ttf(const Atlas& atlas, const std::vector<TtfFont>& fon
 {
     int differing = 0;
     for (size_t f = 0; f < fonts.size(); f++) {
-        GlyphSource source = {&atlas.fonts[f], atlas.glyphs.data(), atlas.bits.data()};
+        GlyphSource source = {&atlas.fonts[f], atlas.glyphs.data(), atlas.kernings.data(), atlas.bits.data()};
         for (const GameString& s : strings) {
             std::vector<int> codes;
             std::string drawn;
@@ -486,14 +514,17 @@ static void write_atlas(const Atlas& atlas, const std::string& path)
         std::fprintf(out, "    {%s, %d, %d, %d, %d, {", c_string(f.face).c_str(), f.size, f.weight, f.ascent, f.face_count);
         for (const AtlasFace& face : f.faces)
             std::fprintf(out, "{%d, %d}, ", face.ascent, face.height);
-        std::fprintf(out, "}, %d, %d},\n", f.first_glyph, f.glyph_count);
+        std::fprintf(out, "}, %d, %d, %d, %d},\n", f.first_glyph, f.glyph_count, f.first_kerning, f.kerning_count);
     }
     std::fprintf(out, "};\nconst int glyph_atlas_font_count = %zu;\n\nconst AtlasGlyph glyph_atlas_glyphs[] = {\n",
                  atlas.fonts.size());
     for (const AtlasGlyph& g : atlas.glyphs)
         std::fprintf(out, "    {%d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d},\n", g.code, g.face, g.advance, g.box_left,
                      g.box_right, g.box_top, g.box_bottom, g.ink_left, g.ink_top, g.ink_w, g.ink_h, g.bits);
-    std::fprintf(out, "};\n\n// One bit a pixel, the leftmost in the high bit.\nconst unsigned char glyph_atlas_bits[] =\n");
+    std::fprintf(out, "};\n\n// Kerned pairs: first, second, adjustment (the table is never empty).\nconst AtlasKerning glyph_atlas_kernings[] = {\n");
+    for (const AtlasKerning& k : atlas.kernings)
+        std::fprintf(out, "    {%d, %d, %d},\n", k.first, k.second, k.adjust);
+    std::fprintf(out, "    {0, 0, 0},\n};\n\n// One bit a pixel, the leftmost in the high bit.\nconst unsigned char glyph_atlas_bits[] =\n");
     for (size_t at = 0; at < atlas.bits.size(); at += 32) {
         std::fprintf(out, "    \"");
         for (size_t i = at; i < std::min(at + 32, atlas.bits.size()); i++)
@@ -572,7 +603,8 @@ int main(int argc, char** argv)
     if (!missing.empty() || differing > 0)
         return 1;
     write_atlas(atlas, out_path);
-    std::printf("glyph atlas: %zu characters, %zu fonts, %zu glyphs, %zu bytes of bitmaps; %d drawings as SDL_ttf draws them\n",
-                characters.size(), atlas.fonts.size(), atlas.glyphs.size(), atlas.bits.size(), compared);
+    std::printf("glyph atlas: %zu characters, %zu fonts, %zu glyphs, %zu kerned pairs, %zu bytes of bitmaps; "
+                "%d drawings as SDL_ttf draws them\n",
+                characters.size(), atlas.fonts.size(), atlas.glyphs.size(), atlas.kernings.size(), atlas.bits.size(), compared);
     return 0;
 }

@@ -21,6 +21,14 @@ struct AtlasGlyph {
     int bits;  // offset into glyph_atlas_bits
 };
 
+// A pair of glyphs set closer or further apart than their advances say (the face's kerning):
+// the pen step after `first` when `second` follows is its advance plus `adjust`.
+struct AtlasKerning {
+    int first;
+    int second;
+    int adjust;
+};
+
 // Vertical metrics of one face of a font, in pixels.
 struct AtlasFace {
     int ascent;  // baseline below the top of the face's line
@@ -37,10 +45,13 @@ struct AtlasFont {
     AtlasFace faces[ATLAS_FACES_PER_FONT];
     int first_glyph;  // into glyph_atlas_glyphs
     int glyph_count;
+    int first_kerning;  // into glyph_atlas_kernings, sorted by first, then second
+    int kerning_count;
 };
 
 // The generated tables; font 0 is the default font.
 extern const AtlasFont glyph_atlas_fonts[];
 extern const int glyph_atlas_font_count;
 extern const AtlasGlyph glyph_atlas_glyphs[];
+extern const AtlasKerning glyph_atlas_kernings[];
 extern const unsigned char glyph_atlas_bits[];
