@@ -14,6 +14,10 @@
 #include "screens/font_table.h"
 
 #include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,14 +189,18 @@ static bool drawable(int code) { return code >= 0x20 && code != 0x7F && !(code >
 
 // --- Fonts as SDL_ttf makes them ---
 
-// A font setting and the faces SDL_ttf draws it with: its own face, then the gothic.
+// A font setting and the faces SDL_ttf draws it with: its own face, then the gothic; each
+// face's file and the point size it is opened at.
 struct TtfFont {
     AtlasFont row;
     TTF_Font* faces[ATLAS_FACES_PER_FONT];
+    FaceFile files[ATLAS_FACES_PER_FONT];
+    int point_sizes[ATLAS_FACES_PER_FONT];
 };
 
-// Opens a face at the largest point size whose line height still fits in the cell.
-static TTF_Font* open_fitted_face(const FaceFile* file, int cell_height, int weight)
+// Opens a face at the largest point size whose line height still fits in the cell, and tells
+// that size.
+static TTF_Font* open_fitted_face(const FaceFile* file, int cell_height, int weight, int* point_size)
 {
     TTF_Font* face = TTF_OpenFontIndex(file->path, cell_height, file->index);
     if (!face)
@@ -216,6 +224,7 @@ static TTF_Font* open_fitted_face(const FaceFile* file, int cell_height, int wei
         TTF_CloseFont(face);
         return nullptr;
     }
+    *point_size = best;
     return face;
 }
 
@@ -232,13 +241,16 @@ static bool open_font(const char* face, const FaceFile& file, const FaceFile& go
     for (const FaceFile* f : files) {
         if (!f)
             continue;
-        TTF_Font* opened = open_fitted_face(f, size, weight);
+        int point_size = 0;
+        TTF_Font* opened = open_fitted_face(f, size, weight, &point_size);
         if (!opened) {
             if (out->row.face_count == 0)
                 return false;
             continue;
         }
         out->row.faces[out->row.face_count] = {TTF_FontAscent(opened), TTF_FontHeight(opened)};
+        out->files[out->row.face_count] = *f;
+        out->point_sizes[out->row.face_count] = point_size;
         out->faces[out->row.face_count++] = opened;
     }
     out->row.ascent = out->row.faces[0].ascent;
@@ -356,28 +368,96 @@ static int face_for(const TtfFont& font, int code)
     return -1;
 }
 
-// The width of two glyphs set at their advances, as run_box measures a run.
-static int unkerned_width(const AtlasGlyph& a, const AtlasGlyph& b)
+// A face as SDL_ttf shapes text in it: HarfBuzz over FreeType at the same point size (72 dpi)
+// and hinting, so that advances and kerning come out in the same 64ths of a pixel.
+struct Shaper {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    hb_font_t* font = nullptr;
+    hb_buffer_t* buffer = nullptr;
+};
+
+static bool open_shaper(const FaceFile& file, int point_size, Shaper* shaper)
 {
-    int min_x = std::min({0, static_cast<int>(a.box_left), a.advance + b.box_left});
-    int max_x = std::max({0, static_cast<int>(a.box_right), a.advance + b.box_right, a.advance + b.advance});
-    return max_x - min_x;
+    if (FT_Init_FreeType(&shaper->library) != 0 || FT_New_Face(shaper->library, file.path, file.index, &shaper->face) != 0
+        || FT_Set_Char_Size(shaper->face, 0, point_size * 64, 72, 72) != 0)
+        return false;
+    shaper->font = hb_ft_font_create_referenced(shaper->face);
+    hb_ft_font_set_load_flags(shaper->font, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO);
+    shaper->buffer = hb_buffer_create();
+    return true;
 }
 
-// The pairs of a font's glyphs (of one face) that SDL_ttf sets apart by more or less than their
-// advances: whatever the pair's width differs from the unkerned width is the kerning.
-static void find_kernings(const TtfFont& font, const AtlasGlyph* glyphs, int count, std::vector<AtlasKerning>* kernings)
+static void close_shaper(Shaper* shaper)
 {
-    for (int i = 0; i < count; i++) {
-        std::string first = utf8_of(glyphs[i].code);
-        for (int j = 0; j < count; j++) {
-            if (glyphs[j].face != glyphs[i].face)
-                continue;
-            int adjust = ttf_width(font.faces[glyphs[i].face], first + utf8_of(glyphs[j].code)) - unkerned_width(glyphs[i], glyphs[j]);
-            if (adjust != 0)
-                kernings->push_back({glyphs[i].code, glyphs[j].code, adjust});
+    if (shaper->buffer)
+        hb_buffer_destroy(shaper->buffer);
+    if (shaper->font)
+        hb_font_destroy(shaper->font);
+    else if (shaper->face)
+        FT_Done_Face(shaper->face);
+    if (shaper->library)
+        FT_Done_FreeType(shaper->library);
+    *shaper = {};
+}
+
+// The pen step after the first character of `text` as shaped, in PEN_UNITS; -1 when shaping
+// merged characters (a ligature, which the atlas cannot draw).
+static int first_step(Shaper* shaper, const std::string& text, unsigned expected_glyphs)
+{
+    hb_buffer_clear_contents(shaper->buffer);
+    hb_buffer_set_direction(shaper->buffer, HB_DIRECTION_LTR);
+    hb_buffer_add_utf8(shaper->buffer, text.c_str(), -1, 0, -1);
+    hb_buffer_guess_segment_properties(shaper->buffer);
+    hb_shape(shaper->font, shaper->buffer, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaper->buffer, &count);
+    return count == expected_glyphs ? positions[0].x_advance : -1;
+}
+
+// Sets each glyph's pen step in PEN_UNITS as shaped alone (plus what SDL_ttf adds for a bold it
+// fakes: the measured step of a glyph that does not kern with itself, less its shaped step), and
+// lists the pairs the face kerns: the step after the first shaped together, against alone.
+static void shape_glyphs(const TtfFont& font, AtlasGlyph* glyphs, int count, std::vector<AtlasKerning>* kernings)
+{
+    size_t first_of_font = kernings->size();
+    for (int i = 0; i < count; i++)
+        glyphs[i].advance = static_cast<short>(glyphs[i].advance * PEN_UNITS);  // as measured, until shaped
+    for (int face = 0; face < font.row.face_count; face++) {
+        Shaper shaper;
+        if (!open_shaper(font.files[face], font.point_sizes[face], &shaper)) {
+            close_shaper(&shaper);
+            continue;
         }
+        std::vector<int> alone(static_cast<size_t>(count), -1);
+        int extra = -1;
+        for (int i = 0; i < count; i++) {
+            if (glyphs[i].face != face)
+                continue;
+            std::string one = utf8_of(glyphs[i].code);
+            alone[static_cast<size_t>(i)] = first_step(&shaper, one, 1);
+            if (extra < 0 && alone[static_cast<size_t>(i)] >= 0 && first_step(&shaper, one + one, 2) == alone[static_cast<size_t>(i)])
+                extra = glyphs[i].advance - alone[static_cast<size_t>(i)];
+        }
+        for (int i = 0; i < count; i++) {
+            int step = alone[static_cast<size_t>(i)];
+            if (glyphs[i].face != face || step < 0 || extra < 0)
+                continue;
+            glyphs[i].advance = static_cast<short>(step + extra);
+            std::string first = utf8_of(glyphs[i].code);
+            for (int j = 0; j < count; j++) {
+                if (glyphs[j].face != face)
+                    continue;
+                int together = first_step(&shaper, first + utf8_of(glyphs[j].code), 2);
+                if (together >= 0 && together != step)
+                    kernings->push_back({glyphs[i].code, glyphs[j].code, together - step});
+            }
+        }
+        close_shaper(&shaper);
     }
+    std::sort(kernings->begin() + static_cast<long>(first_of_font), kernings->end(), [](const AtlasKerning& a, const AtlasKerning& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
 }
 
 // Rasterises every character in every font. Characters no face has are listed in `missing`.
@@ -397,7 +477,7 @@ static Atlas build_atlas(const std::vector<TtfFont>& fonts, const std::set<int>&
         }
         row.glyph_count = static_cast<int>(atlas.glyphs.size()) - row.first_glyph;
         row.first_kerning = static_cast<int>(atlas.kernings.size());
-        find_kernings(font, atlas.glyphs.data() + row.first_glyph, row.glyph_count, &atlas.kernings);
+        shape_glyphs(font, atlas.glyphs.data() + row.first_glyph, row.glyph_count, &atlas.kernings);
         row.kerning_count = static_cast<int>(atlas.kernings.size()) - row.first_kerning;
         atlas.fonts.push_back(row);
     }

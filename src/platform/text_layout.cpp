@@ -24,10 +24,13 @@ struct RunBox {
 enum { LINE_GLYPHS_MAX = 2047 };  // a line never holds more characters than bytes
 
 static const AtlasGlyph* line_glyphs[LINE_GLYPHS_MAX];
-static int line_steps[LINE_GLYPHS_MAX];  // each glyph's pen step with the glyph after it in its run
+static int line_steps[LINE_GLYPHS_MAX];  // each glyph's pen step with the glyph after it in its run, in PEN_UNITS
 static GlyphRun line_runs[LINE_GLYPHS_MAX];
 
 static int min_of(int a, int b) { return a < b ? a : b; }
+// The whole pixel at or left of a pen position in PEN_UNITS: where a glyph lands.
+static int pixel_of(int pen) { return pen >= 0 ? pen / PEN_UNITS : -((-pen + PEN_UNITS - 1) / PEN_UNITS); }
+
 static int max_of(int a, int b) { return a > b ? a : b; }
 
 int decode_utf8(const unsigned char* s, int* code)
@@ -119,19 +122,20 @@ static int pen_step(const AtlasGlyph* const* glyphs, const int* steps, int i, in
 }
 
 // The box of the first `count` glyphs of a run, as the rasteriser lays out a string: the pen
-// moves by whole-pixel steps; the box takes in every glyph's box, the pen's end and the face's
-// line height, and the pen starts far enough in that nothing lies left of or above it.
+// moves in PEN_UNITS and each glyph sits on the whole pixel at or left of it; the box takes in
+// every glyph's box, the pen's end and the face's line height, and the pen starts far enough in
+// that nothing lies left of or above it.
 static RunBox run_box(const AtlasFace& face, const AtlasGlyph* const* glyphs, const int* steps, int count)
 {
     int pen = 0, min_x = 0, max_x = 0, min_y = 0, max_y = face.height;
     for (int i = 0; i < count; i++) {
-        min_x = min_of(min_x, pen + glyphs[i]->box_left);
-        max_x = max_of(max_x, pen + glyphs[i]->box_right);
+        min_x = min_of(min_x, pixel_of(pen) + glyphs[i]->box_left);
+        max_x = max_of(max_x, pixel_of(pen) + glyphs[i]->box_right);
         min_y = min_of(min_y, glyphs[i]->box_top);
         max_y = max_of(max_y, glyphs[i]->box_bottom);
         pen += pen_step(glyphs, steps, i, count);
     }
-    max_x = max_of(max_x, pen);
+    max_x = max_of(max_x, pixel_of(pen));
     return {max_x - min_x, max_y - min_y, -min_x, -min_y};
 }
 
@@ -143,10 +147,10 @@ static int glyphs_fitting(const AtlasGlyph* const* glyphs, const int* steps, int
     int fitting = 0;
     int pen = 0, min_x = 0, max_x = 0;
     for (int i = 0; i < count; i++) {
-        min_x = min_of(min_x, pen + glyphs[i]->box_left);
-        max_x = max_of(max_x, pen + glyphs[i]->box_right);
+        min_x = min_of(min_x, pixel_of(pen) + glyphs[i]->box_left);
+        max_x = max_of(max_x, pixel_of(pen) + glyphs[i]->box_right);
         pen += steps[i];
-        int w = max_of(max_x, pen) - min_x;
+        int w = max_of(max_x, pixel_of(pen)) - min_x;
         if (w <= room)
             fitting = i + 1;
         if (w >= room)
@@ -184,9 +188,10 @@ static void stamp_run(const GlyphSource& source, const AtlasGlyph* const* glyphs
                       const RunBox& box, int left, int top, TextMask* mask)
 {
     const int clip[4] = {left, top, left + box.w, top + box.h};
-    int pen = left + box.x_start;
+    int pen = 0;
     for (int i = 0; i < count; i++) {
-        stamp_glyph(source, glyphs[i], pen + glyphs[i]->ink_left, top + box.y_start + glyphs[i]->ink_top, clip, mask);
+        int x = left + box.x_start + pixel_of(pen) + glyphs[i]->ink_left;
+        stamp_glyph(source, glyphs[i], x, top + box.y_start + glyphs[i]->ink_top, clip, mask);
         pen += pen_step(glyphs, steps, i, count);
     }
 }
