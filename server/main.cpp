@@ -1,0 +1,99 @@
+// vireel-server: opens the database and the secret, listens, and stops cleanly on SIGTERM.
+#include "api.h"
+#include "daily.h"
+#include "guard.h"
+#include "options.h"
+#include "store.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <thread>
+
+// $XDG_DATA_HOME/vireel-server (default ~/.local/share/vireel-server), made mode 0700 when missing.
+static std::string data_folder()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = xdg && *xdg ? xdg : std::string(home && *home ? home : ".") + "/.local/share";
+    std::string folder = base + "/vireel-server";
+    std::string made;
+    for (size_t slash = 1; slash != std::string::npos;) {
+        slash = folder.find('/', slash + 1);
+        made = folder.substr(0, slash);
+        mkdir(made.c_str(), 0700);
+    }
+    return folder;
+}
+
+// SIGTERM and SIGINT wait in a thread of their own, which stops the server: the listener closes,
+// the requests in flight finish, and listen_after_bind returns.
+static std::thread stop_on_signal(GuardedServer& server)
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread started later inherits it
+    return std::thread([&server, signals] {
+        int received = 0;
+        sigwait(&signals, &received);
+        if (received != 0)
+            server.stop();
+    });
+}
+
+static int serve(ServerOptions& options)
+{
+    bool need_folder = options.db_url.empty() || options.secret_file.empty();
+    std::string folder = need_folder ? data_folder() : "";
+    if (options.db_url.empty())
+        options.db_url = "sqlite:" + folder + "/vireel.sqlite";
+    if (options.secret_file.empty())
+        options.secret_file = folder + "/secret";
+    std::string secret = load_or_make_secret(options.secret_file);
+    std::unique_ptr<Database> database = open_database(options.db_url);
+    database->migrate();
+    use_database(std::move(database));
+
+    std::signal(SIGPIPE, SIG_IGN);
+    GuardedServer server(options.threads, options.max_connections, options.request_timeout);
+    std::thread signal_waiter = stop_on_signal(server);
+    install_routes(server, options, secret);
+    int port = options.port;
+    if (port == 0)
+        port = server.bind_to_any_port(options.host);
+    else if (!server.bind_to_port(options.host, port))
+        port = -1;
+    if (port < 0) {
+        std::fprintf(stderr, "vireel-server: cannot listen on %s:%d\n", options.host.c_str(), options.port);
+        pthread_kill(signal_waiter.native_handle(), SIGTERM);
+        signal_waiter.join();
+        return 1;
+    }
+    std::fprintf(stderr, "vireel-server: listening on http://%s:%d/\n", options.host.c_str(), port);
+    std::fflush(stderr);
+    server.listen_after_bind();
+    pthread_kill(signal_waiter.native_handle(), SIGTERM);
+    signal_waiter.join();
+    std::fprintf(stderr, "vireel-server: stopped\n");
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    ServerOptions options;
+    int status = parse_options(argc, argv, &options);
+    if (status == OPTIONS_EXIT_OK)
+        return 0;
+    if (status == OPTIONS_EXIT_USAGE)
+        return 2;
+    try {
+        return serve(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vireel-server: %s\n", e.what());
+        return 1;
+    }
+}
