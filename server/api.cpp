@@ -366,10 +366,12 @@ void install_routes(GuardedServer& server, const ServerOptions& options, const s
     server.Post("/api/games", [](const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& read_body) {
         std::string body;
-        read_body([&body](const char* data, size_t size) {
+        bool whole = read_body([&body](const char* data, size_t size) {
             body.append(data, size);
             return body.size() <= REPLAY_FILE_BYTES;
         });
+        if (!whole)  // longer than a replay (or cut off before its end)
+            return send_error(res, 413, "the body is larger than a replay file");
         guarded([&body](const httplib::Request& r, httplib::Response& s) { post_game(r, s, body); })(req, res);
     });
     server.Get("/api/rankings", guarded(get_rankings));

@@ -28,15 +28,22 @@ static std::string data_folder()
     return folder;
 }
 
-// SIGTERM and SIGINT wait in a thread of their own, which stops the server: the listener closes,
-// the requests in flight finish, and listen_after_bind returns.
-static std::thread stop_on_signal(GuardedServer& server)
+// SIGTERM and SIGINT, blocked in every thread before the first one starts, so they reach only
+// the thread of stop_on_signal.
+static sigset_t stop_signals()
 {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread started later inherits it
+    return signals;
+}
+
+// A thread that waits for those signals and stops the server: the listener closes, the
+// requests in flight finish, and listen_after_bind returns.
+static std::thread stop_on_signal(GuardedServer& server)
+{
+    sigset_t signals = stop_signals();
     return std::thread([&server, signals] {
         int received = 0;
         sigwait(&signals, &received);
@@ -47,6 +54,8 @@ static std::thread stop_on_signal(GuardedServer& server)
 
 static int serve(ServerOptions& options)
 {
+    sigset_t signals = stop_signals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     bool need_folder = options.db_url.empty() || options.secret_file.empty();
     std::string folder = need_folder ? data_folder() : "";
     if (options.db_url.empty())
