@@ -322,18 +322,33 @@ TEST_F(ServerApi, PlayersClaimANameOnce)
     }
 }
 
+// Everything the database holds, as bytes: the SQLite files, or the players table.
+std::string stored_bytes(const std::string& folder)
+{
+    std::string bytes;
+    if (postgres_url().empty()) {
+        for (const char* name : {"/db.sqlite", "/db.sqlite-wal"}) {
+            std::ifstream file(folder + name, std::ios::binary);
+            bytes.append((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        }
+        return bytes;
+    }
+    PGconn* pg = PQconnectdb(postgres_url().c_str());
+    PGresult* result = PQexec(pg, "SELECT name || ' ' || token_hash FROM players");
+    for (int r = 0; r < PQntuples(result); r++)
+        bytes += std::string(PQgetvalue(result, r, 0)) + "\n";
+    PQclear(result);
+    PQfinish(pg);
+    return bytes;
+}
+
 TEST_F(ServerApi, TokenIsStoredOnlyAsItsHash)
 {
-    if (!postgres_url().empty())
-        GTEST_SKIP() << "reads the SQLite file";
     start();
     std::string token = new_player("Keeper");
     EXPECT_EQ(token.size(), 43u);
     server_->stop();
-    std::ifstream file(folder_ + "/db.sqlite", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::ifstream wal(folder_ + "/db.sqlite-wal", std::ios::binary);
-    bytes.append((std::istreambuf_iterator<char>(wal)), std::istreambuf_iterator<char>());
+    std::string bytes = stored_bytes(folder_);
     EXPECT_NE(bytes.find("Keeper"), std::string::npos);
     EXPECT_EQ(bytes.find(token), std::string::npos);
     server_.reset();
