@@ -360,6 +360,7 @@ void install_routes(GuardedServer& server, const ServerOptions& options, const s
     server.set_read_timeout(options.request_timeout);
     server.set_write_timeout(options.request_timeout);
     server.set_keep_alive_max_count(1000);
+    server.set_tcp_nodelay(true);  // answers go out at once, not after a delayed ACK
     server.set_pre_routing_handler(before_route);
     server.Get("/api/daily", guarded(get_daily));
     server.Post("/api/players", guarded(post_player));

@@ -6,6 +6,7 @@
 #include "store.h"
 
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
@@ -93,6 +94,11 @@ static int serve(ServerOptions& options)
 
 int main(int argc, char** argv)
 {
+    // Every request allocates and frees a replay's worth of bytes on its own thread; without
+    // this, glibc hands the memory back to the system each time (an madvise and a TLB flush on
+    // every core per request).
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     ServerOptions options;
     int status = parse_options(argc, argv, &options);
     if (status == OPTIONS_EXIT_OK)

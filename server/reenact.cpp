@@ -16,9 +16,9 @@ static std::mutex rules_in_use;
 Reenactment reenact_replay(const std::string& bytes)
 {
     Reenactment result{};
-    auto start = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> hold(rules_in_use);
+        auto start = std::chrono::steady_clock::now();
         decode_replay(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
         result.seed = game_seed;
         result.stored_score = score;
@@ -28,8 +28,8 @@ Reenactment reenact_replay(const std::string& bytes)
         result.largest_chain = figures.largest_chain;
         result.boosts = figures.boosts;
         result.clears = figures.clears;
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (result.frames < 0)
         result.refused = "the replay never ends";
     else if (result.score != result.stored_score)

@@ -13,7 +13,7 @@ struct Reenactment {
     int boosts;
     int clears;
     int frames;
-    double seconds;       // time the re-enactment took
+    double seconds;       // time the re-enactment took (not counting its wait for its turn)
 };
 
 // Called by POST /api/games for a body of exactly a replay file's size: plays it to its end

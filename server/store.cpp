@@ -71,27 +71,28 @@ std::optional<std::string> replay_of_game(long long id)
     return rows[0][0];
 }
 
-static void move_best(const std::string& board, const GameRow& game)
+static void move_best(Connection& used, const std::string& board, const GameRow& game)
 {
-    run(BEST_UPSERT, {text_param(board), integer_param(game.player_id), integer_param(game.id),
+    used.run(BEST_UPSERT, {text_param(board), integer_param(game.player_id), integer_param(game.id),
                       integer_param(game.score), integer_param(game.submitted)});
 }
 
-// The transaction of add_game: true when this call stored the game.
-static bool store_game(GameRow* game, const std::string& replay_hash, const std::string& replay_bytes)
+// The transaction of add_game, on its connection: true when this call stored the game.
+static bool store_game(Connection& used, GameRow* game, const std::string& replay_hash,
+                       const std::string& replay_bytes)
 {
-    run(REPLAY_INSERT, {text_param(replay_hash), blob_param(replay_bytes)});
+    used.run(REPLAY_INSERT, {text_param(replay_hash), blob_param(replay_bytes)});
     Param daily = game->daily.empty() ? null_param() : text_param(game->daily);
-    Rows rows = run(GAME_INSERT, {integer_param(game->player_id), text_param(replay_hash), integer_param(game->seed),
+    Rows rows = used.run(GAME_INSERT, {integer_param(game->player_id), text_param(replay_hash), integer_param(game->seed),
                                   integer_param(game->score), integer_param(game->chain), integer_param(game->boosts),
                                   integer_param(game->clears), integer_param(game->frames), daily,
                                   integer_param(game->submitted)});
     if (rows.empty())
         return false;
     game->id = number(rows[0][0]);
-    move_best("all", *game);
+    move_best(used, "all", *game);
     if (!game->daily.empty())
-        move_best(game->daily, *game);
+        move_best(used, game->daily, *game);
     return true;
 }
 
@@ -101,7 +102,7 @@ bool add_game(GameRow* game, const std::string& replay_hash, const std::string& 
     bool stored;
     try {
         used.begin();
-        stored = store_game(game, replay_hash, replay_bytes);
+        stored = store_game(used, game, replay_hash, replay_bytes);
         used.commit();
     } catch (const StorageUnavailable&) {
         try {
