@@ -11,6 +11,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -133,6 +134,27 @@ def submissions_per_second(server, folder, tokens):
     created, duplicate, other, seconds = int(found[1]), int(found[2]), int(found[3]), float(found[4])
     cpu = (server.cpu_seconds() - cpu_before) / max(created, 1)
     report("server CPU time per verified submission", "%.2f" % (cpu * 1000), "ms")
+    return created / seconds
+
+
+# The same run through two servers sharing one port (--reuse-port) and the database.
+def submissions_two_processes(db, folder, tokens):
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    servers = [Server(db, ["--reuse-port"], port=port) for _ in range(2)]
+    token_file = os.path.join(SCRATCH, "tokens")
+    env = dict(os.environ, GAMES=folder, GAME_COUNT=str(BASE_GAMES), TOKENS=token_file, PHASE="6")
+    out = subprocess.run(["wrk", "-t2", "-c8", "-d8s", "-s", os.path.join(HERE, "server_submit.lua"),
+                          "http://127.0.0.1:%d/" % port], capture_output=True, text=True, env=env,
+                         timeout=120).stdout
+    for server in servers:
+        server.stop()
+    found = re.search(r"created (\d+) duplicate (\d+) other (\d+) seconds ([\d.]+)", out)
+    created, duplicate, other, seconds = int(found[1]), int(found[2]), int(found[3]), float(found[4])
+    check(duplicate == 0 and other == 0, "two processes: every file stored (%d duplicate, %d other)"
+          % (duplicate, other))
     check(duplicate == 0 and other == 0, "every file of the submission run was stored (%d duplicate, %d other)"
           % (duplicate, other))
     return created / seconds
@@ -233,6 +255,10 @@ def sqlite_runs(games, folder):
     report("latency at 200 submissions/s, p99", "%.1f" % (p99 * 1000), "ms", "< 20 ms", p99 < 0.020)
     memory = server.peak_memory_kb() / 1024
     report("peak memory (VmHWM) after the runs above", "%.1f" % memory, "MB", "< 50 MB", memory < 50)
+    server.stop()
+    rate = submissions_two_processes("sqlite:" + db_path, folder, tokens)
+    report("verified submissions/s, two --reuse-port servers", "%.0f" % rate, "/s", ">= 1000", rate >= 1000)
+    server = Server("sqlite:" + db_path)
 
     # kill -9 in the middle of submissions, then a restart on the same file.
     load = Submitters([server.port], games, tokens, 3)

@@ -31,8 +31,9 @@ function request()
    serial = serial + 1
    local game = games[(serial % #games) + 1]
    local variant = math.floor(serial / #games)
-   -- Bytes 35996..35999 of the log (1-based 35997..36000): this thread's id and its serial.
-   local tail = string.char(id % 256, math.floor(variant / 65536) % 256, math.floor(variant / 256) % 256, variant % 256)
+   -- Bytes 35996..35999 of the log (1-based 35997..36000): this thread's id and run (PHASE), and
+   -- its serial.
+   local tail = string.char((id + 16 * (tonumber(os.getenv("PHASE")) or 0)) % 256, math.floor(variant / 65536) % 256, math.floor(variant / 256) % 256, variant % 256)
    local body = game:sub(1, 35996) .. tail .. game:sub(36001)
    return wrk.format("POST", "/api/games", {["Authorization"] = "Bearer " .. token,
                                            ["Content-Type"] = "application/octet-stream"}, body)

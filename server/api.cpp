@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 using nlohmann::json;
 
@@ -382,8 +383,8 @@ void install_routes(GuardedServer& server, const ServerOptions& options, const s
     server.Get(R"(/daily/(\d{4}-\d{2}-\d{2}))", guarded(get_daily_page));
     server.Get("/healthz", guarded(get_health));
     server.Get("/metrics", guarded(get_metrics));
-    if (!options.web_dir.empty())
-        server.set_mount_point("/play", options.web_dir);
+    if (!options.web_dir.empty() && !server.set_mount_point("/play", options.web_dir))
+        throw std::runtime_error("--web " + options.web_dir + " is not a folder");
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty())
             send_error(res, res.status, res.status == 413 ? "the body is larger than a replay file" : "no such page");

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -70,8 +71,14 @@ static int serve(ServerOptions& options)
 
     std::signal(SIGPIPE, SIG_IGN);
     GuardedServer server(options.threads, options.max_connections, options.request_timeout);
-    std::thread signal_waiter = stop_on_signal(server);
     install_routes(server, options, secret);
+    std::thread signal_waiter = stop_on_signal(server);
+    if (options.reuse_port)
+        server.set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+        });
     int port = options.port;
     if (port == 0)
         port = server.bind_to_any_port(options.host);

@@ -29,6 +29,9 @@ static const char help_text[] =
     "  --rate-player N         games a minute from one player (60; 0: no limit)\n"
     "  --trusted-proxy ADDR    believe X-Forwarded-For from this address only (a local nginx)\n"
     "  --access-log            one line on stderr per request (never a token or a body)\n"
+    "  --reuse-port            several servers on one database listen on one port, the\n"
+    "                          kernel sharing the connections: one server a core re-enacts\n"
+    "                          on every core (each server re-enacts one game at a time)\n"
     "SIGTERM or SIGINT: the requests in flight finish, then the server exits 0.\n";
 
 static int usage_error(const char* option, const char* why)
@@ -67,6 +70,10 @@ struct NumberOption {
     int low, high;
     int ServerOptions::*field;
 };
+struct FlagOption {
+    const char* name;
+    bool ServerOptions::*field;
+};
 struct TextOption {
     const char* name;
     std::string ServerOptions::*field;
@@ -80,6 +87,10 @@ static const NumberOption number_options[] = {
     {"--rate-address", 0, 1000000, &ServerOptions::rate_address},
     {"--rate-player", 0, 1000000, &ServerOptions::rate_player},
 };
+static const FlagOption flag_options[] = {
+    {"--access-log", &ServerOptions::access_log},
+    {"--reuse-port", &ServerOptions::reuse_port},
+};
 static const TextOption text_options[] = {
     {"--db", &ServerOptions::db_url},
     {"--web", &ServerOptions::web_dir},
@@ -91,9 +102,11 @@ static const TextOption text_options[] = {
 static int parse_one(int argc, char** argv, int* i, ServerOptions* options)
 {
     const char* name = argv[*i];
-    if (std::strcmp(name, "--access-log") == 0) {
-        options->access_log = true;
-        return OPTIONS_RUN;
+    for (const FlagOption& option : flag_options) {
+        if (std::strcmp(name, option.name) == 0) {
+            options->*option.field = true;
+            return OPTIONS_RUN;
+        }
     }
     const char* value = *i + 1 < argc ? argv[*i + 1] : nullptr;
     if (std::strcmp(name, "--listen") == 0) {

@@ -16,6 +16,7 @@ struct ServerOptions {
     int rate_player = 60;       // games a minute from one player, 0 for no limit
     std::string trusted_proxy;  // the one address whose X-Forwarded-For is believed
     bool access_log = false;    // one line on stderr per request
+    bool reuse_port = false;    // several servers share the port (SO_REUSEPORT)
 };
 
 enum { OPTIONS_RUN, OPTIONS_EXIT_OK, OPTIONS_EXIT_USAGE };

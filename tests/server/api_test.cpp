@@ -21,6 +21,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -471,7 +472,12 @@ TEST_F(ServerApi, RankingsHoldEachPlayersBestTiesByEarlierSubmission)
 
 TEST_F(ServerApi, PagesListTheRankingsWithWatchAndDownloadLinks)
 {
-    start();
+    mkdir((folder_ + "/web").c_str(), 0700);
+    std::ofstream(folder_ + "/web/index.html") << "<title>the browser build</title>\n";
+    start({"--web", folder_ + "/web"});
+    auto play = client().Get("/play/");
+    ASSERT_TRUE(play);
+    EXPECT_NE(play->body.find("the browser build"), std::string::npos);
     std::string token = new_player("Zo\xc3\xab");
     auto entry = json::parse(submit(token, bot_replay(get_json("/api/daily")["seed"]))->body);
     std::string id = std::to_string(entry["id"].get<long long>());
@@ -541,6 +547,45 @@ TEST_F(ServerApi, ASlowClientIsCutOffAndOthersAreServed)
     EXPECT_EQ(client().Get("/healthz")->status, 200);
     EXPECT_NE(client().Get("/metrics")->body.find("vireel_connections_dropped_total{reason=\"request_timeout\"} 1"),
               std::string::npos);
+}
+
+// Sends all of `bytes` on a raw socket.
+bool send_all(int sock, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+TEST_F(ServerApi, SigtermLetsARequestInFlightFinish)
+{
+    ServerProcess& server = start();
+    std::string token = new_player("Late");
+    std::string replay = bot_replay(seed_of(today_start()));
+    int sock = connect_to(server.port());
+    ASSERT_GE(sock, 0);
+    std::string head = "POST /api/games HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+                       "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                       std::to_string(replay.size()) + "\r\n\r\n";
+    ASSERT_TRUE(send_all(sock, head + replay.substr(0, 1000)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto status = std::async(std::launch::async, [&] { return server.stop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(send_all(sock, replay.substr(1000)));
+    std::string answer;
+    char buffer[4096];
+    ssize_t got;
+    while (answer.find("\r\n\r\n") == std::string::npos && (got = recv(sock, buffer, sizeof buffer, 0)) > 0)
+        answer.append(buffer, static_cast<size_t>(got));
+    close(sock);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 201", 0), 0u) << answer;
+    EXPECT_EQ(status.get(), 0) << server.log();
+    server_.reset();
 }
 
 TEST_F(ServerApi, ConnectionsPastTheCapAreClosed)
@@ -631,6 +676,7 @@ TEST_F(ServerApi, CommandLine)
         {{"--threads", "0"}, 2},
         {{"--bogus"}, 2},
         {{"--db", "mysql://x"}, 1},
+        {{"--web", "/nonexistent/folder", "--db", "sqlite:" + folder_ + "/db.sqlite", "--listen", "127.0.0.1:0"}, 1},
     };
     for (const Case& c : cases) {
         std::string command = std::string(VIREEL_SERVER_PROGRAM) + " --secret-file '" + folder_ + "/secret'";
