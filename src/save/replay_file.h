@@ -3,8 +3,10 @@
 
 // The layout: the 36000-byte input log, then the seed and the score as little-endian int32.
 enum { REPLAY_SEED_OFFSET = 36000, REPLAY_SCORE_OFFSET = REPLAY_SEED_OFFSET + 4, REPLAY_FILE_BYTES = REPLAY_SCORE_OFFSET + 4 };
+// Room for a slot file's bare name ("replay1.dat").
+enum { REPLAY_NAME_BYTES = 32 };
 
-// Called by the result screen: writes input_log, game_seed and score to the slot's file (1..3),
+// Called by the result screen: writes input_log, game_seed and score to the slot's file (1..REPLAY_SLOTS),
 // atomically, so the replay that was there survives a failed write. Returns 0, or -1 when the
 // replay was not written (a bad slot, or the file could not be saved).
 int write_replay_file(int slot);
