@@ -99,13 +99,13 @@ static int keys_since_drawn;
 
 // One frame of the playback as the theatre plays it for a viewer who presses Z on every frame,
 // drawn or rules only, noting the keys the log performed.
-static void play_frame(bool drawn)
+static void play_viewer_frame(bool drawn)
 {
     play_playback_frame(0, 1, drawn);
     keys_since_drawn |= transport_keys_lit;
 }
 
-static void play_undrawn_frame(void) { play_frame(false); }
+static void play_undrawn_frame(void) { play_viewer_frame(false); }
 
 // One pass of the loop as the game makes it in a playback: cleared buffer, the replay frame,
 // the input display when asked, then the frame-rate text, whose colour follows the scene (the
@@ -115,7 +115,7 @@ static void draw_replay_frame(int with_keys)
     i_set_drawing(1);
     i_clear_screen();
     scene = SCENE_REPLAY;
-    play_frame(true);
+    play_viewer_frame(true);
     if (with_keys)
         draw_input_display(INPUT_DISPLAY_X, INPUT_DISPLAY_Y, keys_since_drawn);
     keys_since_drawn = 0;
