@@ -2,6 +2,7 @@
 #include "replay/replay_render.h"
 
 #include "platform/i_system.h"
+#include "platform/install_dirs.h"
 #include "platform/i_video.h"
 #include "puzzle/playback.h"
 #include "replay/replay_commands.h"
@@ -44,10 +45,6 @@ static bool holds_pictures(const char* folder)
            stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Where the pictures are, seen from this program's folder: installed in <prefix>/libexec/vireel
-// beside <prefix>/share/vireel, or built in the repository's build folder.
-static const char* const PICTURES_FROM_PROGRAM[] = {"../../share/vireel", ".."};
-
 // The folder holding Vireel_Data: the working folder when it holds one, else the one the program
 // was installed or built with. Returns 0, or -1 when there is none.
 static int find_pictures(char* folder, int size)
@@ -56,16 +53,20 @@ static int find_pictures(char* folder, int size)
         std::snprintf(folder, static_cast<size_t>(size), ".");
         return 0;
     }
-    char self[ASSET_FOLDER_MAX];
+    char self[ASSET_FOLDER_MAX], prefix[ASSET_FOLDER_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0)
         return -1;
     self[length] = '\0';
+    // Installed: <prefix>/<libexec>/vireel/vireel-render beside <prefix>/<data>/vireel.
+    if (installed_prefix(self, INSTALLED_LIBEXEC_DIR, prefix, sizeof prefix) == 0 && prefix[0] &&
+        std::snprintf(folder, static_cast<size_t>(size), "%s/%s", prefix, INSTALLED_DATA_DIR) < size &&
+        holds_pictures(folder))
+        return 0;
+    // Built: <repository>/<build>/vireel-render.
     *std::strrchr(self, '/') = '\0';
-    for (const char* place : PICTURES_FROM_PROGRAM) {
-        if (std::snprintf(folder, static_cast<size_t>(size), "%s/%s", self, place) < size && holds_pictures(folder))
-            return 0;
-    }
+    if (std::snprintf(folder, static_cast<size_t>(size), "%s/..", self) < size && holds_pictures(folder))
+        return 0;
     return -1;
 }
 
