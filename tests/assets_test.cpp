@@ -1,11 +1,13 @@
 // Checks the committed pictures in Vireel_Data/ and the window icon: sizes, opacity, tile layout.
 #include "platform/i_video.h"
 #include "platform/png.h"
+#include "screens/assets.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,19 +34,15 @@ Picture load(const std::string& name, const char* folder = "Vireel_Data")
     return p;
 }
 
-const int TILE = 40, COLOURS = 9, MASKS = 16;
+const int TILE = TILE_SHEETS[SHEET_PIECE].w, COLOURS = TILE_SHEETS[SHEET_PIECE].columns, MASKS = TILE_SHEETS[SHEET_PIECE].rows;
 
 struct Sized {
     const char* name;
     int w, h;
 };
 
+// The pictures besides the tile sheets, whose sizes follow from TILE_SHEETS.
 const Sized FILES[] = {
-    {"piece.png", 360, 640},
-    {"effect.png", 405, 15},
-    {"boost.png", 10, 200},
-    {"break_effect.png", 360, 240},
-    {"countdown.png", 240, 100},
     {"boost_normal.png", 10, 480},
     {"pointing.png", 84, 84},
     {"back.png", 640, 480},
@@ -59,11 +57,15 @@ const Sized FILES[] = {
     {"explanation_graph5.png", 640, 480},
 };
 
-// Each file decodes at its size, both here and through the game's own image loader.
+// Each file decodes at its size, both here and through the game's own image loader; a tile sheet
+// is exactly its columns x rows of tiles, as the loader cuts it.
 TEST(Assets, EveryFileDecodesAtItsSize)
 {
     i_video_init();
-    for (const Sized& f : FILES) {
+    std::vector<Sized> files(std::begin(FILES), std::end(FILES));
+    for (const TileSheetLayout& sheet : TILE_SHEETS)
+        files.push_back({sheet.file, sheet.columns * sheet.w, sheet.rows * sheet.h});
+    for (const Sized& f : files) {
         Picture p = load(f.name);
         EXPECT_EQ(p.w, f.w) << f.name;
         EXPECT_EQ(p.h, f.h) << f.name;
@@ -196,7 +198,7 @@ TEST(Assets, BoostStripesRepeatEveryEightStripsSoTheWrapIsSeamless)
 TEST(Assets, BreakStagesFadeFromStageToStage)
 {
     Picture p = load("break_effect.png");
-    ASSERT_EQ(p.h, 6 * TILE);
+    ASSERT_EQ(p.h, BREAK_STAGES * TILE);
     for (int colour = 0; colour < COLOURS; colour++) {
         long previous = -1;
         for (int stage = 0; stage < 6; stage++) {

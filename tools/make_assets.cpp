@@ -8,6 +8,7 @@
 // the pictures need come from a small built-in stroke font. The only randomness is a fixed-seed
 // generator of this file, so the output never changes from run to run.
 #include "platform/i_video.h"
+#include "screens/assets.h"
 
 #include <cmath>
 #include <cstdio>
@@ -433,8 +434,8 @@ enum {
     SYMBOL_RING,
 };
 
-const int PIECE_COLOURS = 9, LINK_MASKS = 16, TILE = 40;
-enum { LINK_UP = 1, LINK_RIGHT = 2, LINK_DOWN = 4, LINK_LEFT = 8 };
+// The sheets' layouts and the link bits are the game's own (screens/assets.h, puzzle/game.h).
+const int PIECE_COLOURS = TILE_SHEETS[SHEET_PIECE].columns, TILE = TILE_SHEETS[SHEET_PIECE].w;
 
 struct PieceLook {
     int r, g, b;
@@ -798,7 +799,7 @@ static void make_piece_sheet()
 }
 
 // The break-up: a piece cracks along fixed lines into shards that fly outward, shrink and fade.
-const int SHARDS = 7, BREAK_STAGES = 6;
+const int SHARDS = 7;
 const int BIG = 4;  // the large piece is drawn this many times bigger
 
 // One shard round the middle of the piece and six in a ring about it.
@@ -912,7 +913,7 @@ static void make_break_sheet()
 // effect.png: a soft streak of light per colour, white-hot in the middle, gone at the tile edge.
 static void make_glow_sheet()
 {
-    const int w = 45, h = 15;
+    const int w = TILE_SHEETS[SHEET_EFFECT].w, h = TILE_SHEETS[SHEET_EFFECT].h;
     canvas_start(picture, w * PIECE_COLOURS, h, CLEAR);
     for (int colour = 0; colour < PIECE_COLOURS; colour++)
         for (int y = 0; y < h; y++)
@@ -928,7 +929,8 @@ static void make_glow_sheet()
 // boost.png: 40 strips of 10 x 5 making a 200-row column of slanted stripes. The stripes repeat
 // every BOOST_PERIOD rows and 200 is a multiple of it, so strip 39 runs on into strip 0 exactly
 // as any strip runs into the next.
-const int BOOST_W = 10, BOOST_H = 200, BOOST_PERIOD = 40;
+const int BOOST_W = TILE_SHEETS[SHEET_BOOST_BAR].w, BOOST_PERIOD = 40;
+const int BOOST_H = TILE_SHEETS[SHEET_BOOST_BAR].rows * TILE_SHEETS[SHEET_BOOST_BAR].h;
 
 static Rgba boost_stripe_colour(float x, float row)
 {
@@ -979,8 +981,8 @@ static void make_gauge_fill()
 // countdown.png: "1", "2", "3" in tiles of 80 x 100 (tile 0 is "1").
 static void make_countdown_sheet()
 {
-    const int w = 80, h = 100;
-    canvas_start(picture, w * 3, h, CLEAR);
+    const int w = TILE_SHEETS[SHEET_COUNTDOWN].w, h = TILE_SHEETS[SHEET_COUNTDOWN].h;
+    canvas_start(picture, w * TILE_SHEETS[SHEET_COUNTDOWN].columns, h, CLEAR);
     const char* digits[3] = {"1", "2", "3"};
     for (int i = 0; i < 3; i++) {
         float cx = i * w + w / 2.0f, cy = h / 2.0f;

@@ -1,5 +1,6 @@
 // vireel-replay: checks, traces and renders replay files with the game's own code, headless.
 // Everything but render needs the rules alone; render runs vireel-render, which draws.
+#include "platform/install_dirs.h"
 #include "replay/replay_commands.h"
 #include "replay/replay_stats.h"
 
@@ -58,9 +59,9 @@ static int parse_frame(const char* text, int* frame)
     return 0;
 }
 
-// The drawing program beside this one: in the same folder (a build), or in
-// ../libexec/vireel/ (an installed prefix, wherever it was moved).
-static const char* const RENDER_PROGRAM_PLACES[] = {"vireel-render", "../libexec/vireel/vireel-render"};
+// The drawing program beside this one: in the same folder (a build), or in <prefix>/<libexec>/vireel
+// (an installed prefix, wherever it was moved).
+static const char RENDER_PROGRAM[] = "vireel-render";
 
 // The render options, as vireel-render takes them.
 namespace {
@@ -80,15 +81,19 @@ static int run_render_program(const char* file, const char* out, const RenderArg
         return REPLAY_EXIT_FAILED;
     }
     self[length] = '\0';
-    char* slash = std::strrchr(self, '/');
-    *slash = '\0';
+    char prefix[PATH_MAX], places[2][PATH_MAX + sizeof INSTALLED_LIBEXEC_DIR];
+    std::snprintf(places[0], sizeof places[0], "%s", self);
+    *std::strrchr(places[0], '/') = '\0';
+    places[1][0] = '\0';
+    if (installed_prefix(self, INSTALLED_BIN_DIR, prefix, sizeof prefix) == 0 && prefix[0])
+        std::snprintf(places[1], sizeof places[1], "%s/%s", prefix, INSTALLED_LIBEXEC_DIR);
     char numbers[5][16];
     const int values[5] = {args.frame, args.from, args.to, args.speed, args.keys};
     for (int i = 0; i < 5; i++)
         std::snprintf(numbers[i], sizeof numbers[i], "%d", values[i]);
-    for (const char* place : RENDER_PROGRAM_PLACES) {
-        char program[PATH_MAX];
-        if (std::snprintf(program, sizeof program, "%s/%s", self, place) >= static_cast<int>(sizeof program))
+    for (const char* place : places) {
+        char program[sizeof places[0] + sizeof RENDER_PROGRAM];
+        if (!place[0] || std::snprintf(program, sizeof program, "%s/%s", place, RENDER_PROGRAM) >= static_cast<int>(sizeof program))
             continue;
         if (access(program, X_OK) != 0)
             continue;

@@ -45,21 +45,9 @@ const char* asset_path(const char* path)
     return full;
 }
 
-// The tile sheets, one row a sheet: file, tiles, columns x rows, tile size.
-namespace {
-struct TileSheet {
-    const char* path;
-    int* handles;
-    int count, columns, rows, w, h;
-};
-}  // namespace
-static const TileSheet tile_sheets[] = {
-    {"Vireel_Data/piece.png", piece_tiles, PIECE_TILE_COUNT, 9, 16, 40, 40},
-    {"Vireel_Data/effect.png", effect_tiles, EFFECT_TILE_COUNT, 9, 1, 45, 15},
-    {"Vireel_Data/boost.png", boost_bar_tiles, BOOST_BAR_TILE_COUNT, 1, 40, 10, 5},
-    {"Vireel_Data/break_effect.png", break_tiles, BREAK_TILE_COUNT, 9, 6, 40, 40},
-    {"Vireel_Data/countdown.png", countdown_tiles, COUNTDOWN_TILE_COUNT, 3, 1, 80, 100},
-};
+// Where each sheet's tiles go, in TILE_SHEETS' order.
+static int* const sheet_handles[TILE_SHEET_COUNT] = {piece_tiles, effect_tiles, boost_bar_tiles, break_tiles,
+                                                     countdown_tiles};
 
 // Where each row of game_font_rows keeps its handle, row by row.
 static int* const game_font_handles[] = {&font_large, &font_small, &font_banner, &font_text};
@@ -74,9 +62,13 @@ static const char* const help_picture_paths[HELP_PAGE_COUNT] = {
 
 void load_play_images(void)
 {
-    for (const TileSheet& sheet : tile_sheets)
-        i_load_divided_image(asset_path(sheet.path), sheet.count, sheet.columns, sheet.rows, sheet.w, sheet.h,
-                             sheet.handles);
+    for (int k = 0; k < TILE_SHEET_COUNT; k++) {
+        const TileSheetLayout& sheet = TILE_SHEETS[k];
+        char path[64];  // "Vireel_Data/" and the sheet's file name
+        std::snprintf(path, sizeof path, "Vireel_Data/%s", sheet.file);
+        i_load_divided_image(asset_path(path), sheet_tiles(k), sheet.columns, sheet.rows, sheet.w, sheet.h,
+                             sheet_handles[k]);
+    }
     boost_normal_image = i_load_image(asset_path("Vireel_Data/boost_normal.png"));
     cursor_image = i_load_image(asset_path("Vireel_Data/pointing.png"));
     back_image = i_load_image(asset_path("Vireel_Data/back.png"));

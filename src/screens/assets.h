@@ -1,12 +1,31 @@
 // Every image, tile set, font and colour the game draws with, made once at start-up.
 #pragma once
 
+#include "puzzle/game.h"
+
+// The tile sheets in Vireel_Data/, one row a sheet: its file, columns x rows of tiles, and a
+// tile's size. The loader cuts them so, the picture generator draws them so, the tests check them.
+struct TileSheetLayout {
+    const char* file;
+    int columns, rows, w, h;
+};
+enum { SHEET_PIECE, SHEET_EFFECT, SHEET_BOOST_BAR, SHEET_BREAK, SHEET_COUNTDOWN, TILE_SHEET_COUNT };
+enum { PIECE_COLORS = TOP_COLOR + 1, LINK_MASKS = (LINK_UP | LINK_RIGHT | LINK_DOWN | LINK_LEFT) + 1, BREAK_STAGES = 6 };
+inline constexpr TileSheetLayout TILE_SHEETS[TILE_SHEET_COUNT] = {
+    {"piece.png", PIECE_COLORS, LINK_MASKS, 40, 40},         // a colour a column, a link mask a row
+    {"effect.png", PIECE_COLORS, 1, 45, 15},                 // one glow per colour
+    {"boost.png", 1, 40, 10, 5},                             // gauge stripes during BOOST
+    {"break_effect.png", PIECE_COLORS, BREAK_STAGES, 40, 40}, // a colour a column, a stage a row
+    {"countdown.png", 3, 1, 80, 100},                        // "1", "2", "3"
+};
+constexpr int sheet_tiles(int sheet) { return TILE_SHEETS[sheet].columns * TILE_SHEETS[sheet].rows; }
+
 enum {
-    PIECE_TILE_COUNT = 144,    // 9 colours x 16 link masks
-    EFFECT_TILE_COUNT = 9,     // one glow per colour
-    BOOST_BAR_TILE_COUNT = 40, // gauge stripes during BOOST
-    BREAK_TILE_COUNT = 54,     // 9 colours x 6 break stages
-    COUNTDOWN_TILE_COUNT = 3,
+    PIECE_TILE_COUNT = sheet_tiles(SHEET_PIECE),
+    EFFECT_TILE_COUNT = sheet_tiles(SHEET_EFFECT),
+    BOOST_BAR_TILE_COUNT = sheet_tiles(SHEET_BOOST_BAR),
+    BREAK_TILE_COUNT = sheet_tiles(SHEET_BREAK),
+    COUNTDOWN_TILE_COUNT = sheet_tiles(SHEET_COUNTDOWN),
     HELP_PAGE_COUNT = 5,
     HELP_LINE_COUNT = 15,      // three lines per page
 };

@@ -11,8 +11,8 @@
 
 enum { FIELD_LEFT = 10, FIELD_RIGHT = 250, CELL_SIZE = 40, CELL_HALF = CELL_SIZE / 2 };
 
-// The piece sheet has one column per colour and one row per link mask.
-enum { PIECE_COLORS = TOP_COLOR + 1, ALL_LINKS = LINK_UP | LINK_RIGHT | LINK_DOWN | LINK_LEFT };
+// The piece sheet has one column per colour and one row per link mask (TILE_SHEETS).
+enum { ALL_LINKS = LINK_UP | LINK_RIGHT | LINK_DOWN | LINK_LEFT };
 
 // The gauge stands on the bottom edge at the right of the field; a full gauge fills the height.
 enum { GAUGE_LEFT = FIELD_RIGHT, GAUGE_RIGHT = 260, GAUGE_FULL = BOOST_FULL };

@@ -1,8 +1,10 @@
 // Finding the pictures, the save folder and the settings file, for a repository run or an installed game.
 #include "shell/paths.h"
 
+#include "platform/install_dirs.h"
 #include "save/file_io.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +14,7 @@
 
 static const char pictures_folder_name[] = "Vireel_Data";
 static const char settings_name[] = "settings.ini";
-// Below the install prefix: the pictures, the saved files (under the data home) and the settings (under the config home).
-static const char installed_pictures[] = "/share/vireel";
+// Below the home folder: the saved files (under the data home) and the settings (under the config home).
 static const char default_data_home[] = "/.local/share";
 static const char default_config_home[] = "/.config";
 static const char game_folder_name[] = "/vireel";
@@ -30,20 +31,6 @@ static int holds_pictures(const char* root)
     char path[OPTION_PATH_MAX];
     int length = std::snprintf(path, sizeof path, "%s%s%s", root, root[0] ? "/" : "", pictures_folder_name);
     return length > 0 && length < static_cast<int>(sizeof path) && is_folder(path);
-}
-
-// The folder `levels` steps up from the file `path` ("/usr/bin/vireel", 2: "/usr"), or "" when there is none.
-static void parent_folder(const char* path, int levels, char* out, int size)
-{
-    std::snprintf(out, static_cast<size_t>(size), "%s", path);
-    for (int i = 0; i < levels; i++) {
-        char* slash = std::strrchr(out, '/');
-        if (!slash) {
-            out[0] = '\0';
-            return;
-        }
-        *slash = '\0';
-    }
 }
 
 static int join(char* out, const char* a, const char* b, const char* c)
@@ -64,8 +51,9 @@ static int find_pictures(const char* exe_path, char* out)
     if (exe_path[0] == '\0')
         return -1;
     char prefix[OPTION_PATH_MAX];
-    parent_folder(exe_path, 2, prefix, sizeof prefix);
-    if (join(out, prefix, installed_pictures, "") == 0 && prefix[0] && holds_pictures(out))
+    if (installed_prefix(exe_path, INSTALLED_BIN_DIR, prefix, sizeof prefix) != 0)
+        return -1;
+    if (join(out, prefix, "/", INSTALLED_DATA_DIR) == 0 && prefix[0] && holds_pictures(out))
         return 0;
     if (prefix[0] && holds_pictures(prefix))
         return join(out, prefix, "", "");
