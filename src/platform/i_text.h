@@ -17,6 +17,10 @@ void i_text_shutdown(void);
 // edge colour given when drawing, not anti-aliased. Returns a handle, or -1.
 int i_make_font(const char* face, int size, int thickness, int font_type);
 
+// Called when the game's language changes: the default font draws with made font `font` from
+// now on, or with the gothic again for -1.
+void i_use_default_font(int font);
+
 // Default font, top-left at (x, y), colour 0xRRGGBB.
 void i_draw_text(int x, int y, int color, const char* text);
 void i_draw_textf(int x, int y, int color, const char* format, ...)

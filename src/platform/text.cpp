@@ -48,6 +48,7 @@ static int gothic_found;
 static GameFont default_font;
 static GameFont made_fonts[MADE_FONT_MAX];
 static int made_font_count;
+static int default_stand_in = -1;  // a made font the default font draws with, or -1 for the gothic
 
 // A string rendered once in one font and colour pair, kept for the frames that draw it again.
 namespace {
@@ -164,6 +165,8 @@ static void close_font(GameFont* font)
 
 static const GameFont* font_for_handle(int font)
 {
+    if (font == DEFAULT_FONT && default_stand_in >= 0)
+        return &made_fonts[default_stand_in];
     if (font == DEFAULT_FONT)
         return &default_font;
     if (font < 0 || font >= made_font_count)
@@ -502,6 +505,7 @@ void i_text_shutdown(void)
     for (int i = 0; i < made_font_count; i++)
         close_font(&made_fonts[i]);
     made_font_count = 0;
+    default_stand_in = -1;
     close_font(&default_font);
     gothic_found = 0;
     if (text_ready)
@@ -520,6 +524,14 @@ int i_make_font(const char* face, int size, int thickness, int font_type)
     if (build_font(&made_fonts[made_font_count], &file, size, weight, font_type == FONT_TYPE_EDGE) != 0)
         return -1;
     return made_font_count++;
+}
+
+void i_use_default_font(int font)
+{
+    int stand_in = font >= 0 && font < made_font_count ? font : -1;
+    if (stand_in != default_stand_in)
+        clear_cache();  // what the default font drew before is in the other face
+    default_stand_in = stand_in;
 }
 
 void i_draw_text(int x, int y, int color, const char* text) { draw_in_font(x, y, color, DEFAULT_FONT, 0, text); }

@@ -23,6 +23,7 @@ int font_large;
 int font_small;
 int font_banner;
 int font_text;
+int font_figures;
 int color_red;
 int color_white;
 
@@ -59,23 +60,34 @@ static const TileSheet tile_sheets[] = {
     {"Vireel_Data/countdown.png", countdown_tiles, COUNTDOWN_TILE_COUNT, 3, 1, 80, 100},
 };
 
-// The face all four game fonts ask for; the platform finds a brush face in its place when absent.
-static const char game_font_face[] = "HGS行書体";
+// The brush face every font asks for in Japanese, and the big titles in every language; the
+// platform finds a brush face in its place when absent.
+static const char brush_face[] = "HGS行書体";
+// The face of the smaller texts in the other languages: hand-drawn like the brush, but its
+// letters, digits and full stops read at 16 to 20 pixels.
+static const char legible_face[] = "Comic Neue";
 
-// The four game fonts, in the order they are made: handle, size, thickness.
+// The game fonts, in the order they are made: handle, size, thickness in the brush face, and in
+// the legible face, which the other languages draw them in (0: the brush face stays).
 namespace {
 struct GameFont {
     int* handle;
     int size, thickness;
+    int legible_thickness;
 };
 }  // namespace
 static const GameFont game_fonts[] = {
-    {&font_large, 35, 4},
-    {&font_small, 20, 2},
-    {&font_banner, 70, 5},
-    {&font_text, 17, 2},
+    {&font_large, 35, 4, 7},
+    {&font_small, 20, 2, 7},
+    {&font_banner, 70, 5, 0},
+    {&font_text, 17, 2, 7},
 };
+enum { GAME_FONT_COUNT = sizeof game_fonts / sizeof game_fonts[0] };
+// The figures font, which is also the platform's default font outside Japanese: size and thickness.
+enum { FIGURES_SIZE = 16, FIGURES_THICKNESS = 7 };
 
+static int brush_fonts[GAME_FONT_COUNT];    // each font in the brush face
+static int legible_fonts[GAME_FONT_COUNT];  // in the legible face, or -1 where the brush stays
 static const char* const help_picture_paths[HELP_PAGE_COUNT] = {
     "Vireel_Data/explanation_graph1.png", "Vireel_Data/explanation_graph2.png",
     "Vireel_Data/explanation_graph3.png", "Vireel_Data/explanation_graph4.png",
@@ -99,8 +111,25 @@ void load_title_assets(void)
     title_image1 = i_load_image(asset_path("Vireel_Data/title_image1.png"));
     title_image2 = i_load_image(asset_path("Vireel_Data/title_image2.png"));
     title_back_image = i_load_image(asset_path("Vireel_Data/title_back.png"));
-    for (const GameFont& font : game_fonts)
-        *font.handle = i_make_font(game_font_face, font.size, font.thickness, FONT_TYPE_EDGE);
+    for (int k = 0; k < GAME_FONT_COUNT; k++) {
+        const GameFont& font = game_fonts[k];
+        brush_fonts[k] = i_make_font(brush_face, font.size, font.thickness, FONT_TYPE_EDGE);
+        *font.handle = brush_fonts[k];
+    }
+    for (int k = 0; k < GAME_FONT_COUNT; k++) {
+        const GameFont& font = game_fonts[k];
+        legible_fonts[k] = font.legible_thickness > 0
+                             ? i_make_font(legible_face, font.size, font.legible_thickness, FONT_TYPE_EDGE)
+                             : -1;
+    }
+    font_figures = i_make_font(legible_face, FIGURES_SIZE, FIGURES_THICKNESS, FONT_TYPE_NORMAL);
+}
+
+void use_fonts_for_language(int japanese)
+{
+    for (int k = 0; k < GAME_FONT_COUNT; k++)
+        *game_fonts[k].handle = japanese || legible_fonts[k] < 0 ? brush_fonts[k] : legible_fonts[k];
+    i_use_default_font(japanese ? -1 : font_figures);
 }
 
 void load_help_assets(void)

@@ -93,8 +93,8 @@ static void measure_frame_rate(void)
 void draw_frame_rate(void)
 {
     bool in_game = scene == SCENE_PLAY || scene == SCENE_REPLAY || scene == SCENE_PAUSE;
-    i_draw_textf(FPS_TEXT_X, FPS_TEXT_Y, in_game ? FPS_COLOR_GAME : FPS_COLOR_MENU, "%.1fFPS",
-                 static_cast<double>(fps_value));
+    i_draw_font_textf(FPS_TEXT_X, FPS_TEXT_Y, in_game ? FPS_COLOR_GAME : FPS_COLOR_MENU, font_figures, 0, "%.1fFPS",
+                      static_cast<double>(fps_value));
 }
 
 // Sleeps until this frame's slot on the schedule that started at the last time stamp, so a
