@@ -3,8 +3,8 @@
 //
 // usage: make_text_catalog --pot TEMPLATE.pot --source CODE --out FILE.cpp [PO_FILE]...
 // Fails (exit status 1, every fault named on stderr) when a language lacks a text (missing, empty
-// or fuzzy) or a translation's % conversions differ from its source's; exit status 2 for a bad
-// command line. A translation of a text the code no longer marks is only warned about.
+// or fuzzy), or a translation's % conversions or its number of lines (a help page's three) differ
+// from its source's; exit status 2 for a bad command line. A translation of a text the code no longer marks is only warned about.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -139,7 +139,8 @@ static std::string shown(const std::string& text)
     return "\"" + out + (out.size() < text.size() ? "...\"" : "\"");
 }
 
-// Every source must have a translation that is there, not fuzzy, and formats the same arguments.
+// Every source must have a translation that is there, not fuzzy, formats the same arguments and
+// has as many lines.
 static void check_language(const PoLanguage& language, const std::vector<std::string>& sources)
 {
     for (const std::string& source : sources) {
@@ -158,6 +159,8 @@ static void check_language(const PoLanguage& language, const std::vector<std::st
             fault(where, "fuzzy translation of " + shown(source));
         else if (conversions(entry.text) != conversions(source))
             fault(where, "the % conversions differ from those of " + shown(source));
+        else if (std::count(entry.text.begin(), entry.text.end(), '\n') != std::count(source.begin(), source.end(), '\n'))
+            fault(where, "the translation has not as many lines as " + shown(source));
     }
     for (const auto& [source, entry] : language.entries)
         if (!std::binary_search(sources.begin(), sources.end(), source))

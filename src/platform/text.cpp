@@ -49,6 +49,7 @@ static GameFont default_font;
 static GameFont made_fonts[MADE_FONT_MAX];
 static int made_font_count;
 static int default_stand_in = -1;  // a made font the default font draws with, or -1 for the gothic
+static TextWatcher text_watcher;    // set by tests
 
 // A string rendered once in one font and colour pair, kept for the frames that draw it again.
 namespace {
@@ -198,12 +199,19 @@ static int decode_utf8(const unsigned char* s, int* code)
     return length;
 }
 
-static int face_for_character(const GameFont* font, int code)
+// The first face of the font with a glyph for `code`, or -1 when none has one.
+static int face_with_glyph(const GameFont* font, int code)
 {
     for (int i = 0; i < font->face_count; i++)
         if (TTF_GlyphIsProvided32(font->faces[i], static_cast<Uint32>(code)))
             return i;
-    return 0;
+    return -1;
+}
+
+static int face_for_character(const GameFont* font, int code)
+{
+    int face = face_with_glyph(font, code);
+    return face < 0 ? 0 : face;
 }
 
 // Copies the valid characters of the first `bytes` bytes into clean_text and splits them into
@@ -463,6 +471,8 @@ static void draw_in_font(int x, int y, int color, int font_id, int edge_color, c
     const GameFont* font = font_for_handle(font_id);
     if (!i_drawing() || !font || font->face_count == 0 || !text)
         return;
+    if (text_watcher)
+        text_watcher(x, y, font_id, text);
     int bytes = static_cast<int>(strnlen(text, TEXT_FORMAT_MAX));
     color = static_cast<int>(static_cast<unsigned>(color) & RGB_MASK);
     edge_color = font->edged ? static_cast<int>(static_cast<unsigned>(edge_color) & RGB_MASK) : 0;
@@ -580,5 +590,28 @@ int i_text_width(int font, const char* text)
     }
     return width;
 }
+
+int i_text_height(int font)
+{
+    const GameFont* game_font = font_for_handle(font);
+    return game_font && game_font->face_count > 0 ? game_font->cell_height : 0;
+}
+
+int i_text_missing_glyphs(int font, const char* text)
+{
+    const GameFont* game_font = font_for_handle(font);
+    if (!game_font || game_font->face_count == 0 || !text)
+        return 0;
+    int missing = 0;
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+    while (*at) {
+        int code = -1;
+        at += decode_utf8(at, &code);
+        missing += code >= 0 && face_with_glyph(game_font, code) < 0;
+    }
+    return missing;
+}
+
+void i_watch_text(TextWatcher watcher) { text_watcher = watcher; }
 
 int i_text_rasterised(void) { return rasterised_count; }
