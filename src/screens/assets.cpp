@@ -1,6 +1,8 @@
 // Loading every image, tile set and font once at start-up.
 #include "screens/assets.h"
 
+#include "screens/font_table.h"
+
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 
@@ -60,34 +62,24 @@ static const TileSheet tile_sheets[] = {
     {"Vireel_Data/countdown.png", countdown_tiles, COUNTDOWN_TILE_COUNT, 3, 1, 80, 100},
 };
 
-// The brush face every font asks for in Japanese, and the big titles in every language; the
-// platform finds a brush face in its place when absent.
-static const char brush_face[] = "HGS行書体";
-// The face of the smaller texts in the other languages: hand-drawn like the brush, but its
-// letters, digits and full stops read at 16 to 20 pixels.
-static const char legible_face[] = "Comic Neue";
-
-// The game fonts, in the order they are made: handle, size, thickness in the brush face, and in
-// the legible face, which the other languages draw them in (0: the brush face stays).
+// Each font in use: the row it is drawn in, in Japanese and in every other language.
 namespace {
-struct GameFont {
+struct FontChoice {
     int* handle;
-    int size, thickness;
-    int legible_thickness;
+    int japanese_row;
+    int other_row;
 };
 }  // namespace
-static const GameFont game_fonts[] = {
-    {&font_large, 35, 4, 7},
-    {&font_small, 20, 2, 7},
-    {&font_banner, 70, 5, 0},
-    {&font_text, 17, 2, 7},
+static const FontChoice font_choices[] = {
+    {&font_large, FONT_ROW_LARGE, FONT_ROW_LARGE_LEGIBLE},
+    {&font_small, FONT_ROW_SMALL, FONT_ROW_SMALL_LEGIBLE},
+    {&font_banner, FONT_ROW_BANNER, FONT_ROW_BANNER},
+    {&font_text, FONT_ROW_TEXT, FONT_ROW_TEXT_LEGIBLE},
+    {&font_figures, FONT_ROW_FIGURES, FONT_ROW_FIGURES},
 };
-enum { GAME_FONT_COUNT = sizeof game_fonts / sizeof game_fonts[0] };
-// The figures font, which is also the platform's default font outside Japanese: size and thickness.
-enum { FIGURES_SIZE = 16, FIGURES_THICKNESS = 7 };
 
-static int brush_fonts[GAME_FONT_COUNT];    // each font in the brush face
-static int legible_fonts[GAME_FONT_COUNT];  // in the legible face, or -1 where the brush stays
+static int made_fonts[GAME_FONT_COUNT];  // the handle of each row of game_font_rows
+
 static const char* const help_picture_paths[HELP_PAGE_COUNT] = {
     "Vireel_Data/explanation_graph1.png", "Vireel_Data/explanation_graph2.png",
     "Vireel_Data/explanation_graph3.png", "Vireel_Data/explanation_graph4.png",
@@ -111,24 +103,17 @@ void load_title_assets(void)
     title_image1 = i_load_image(asset_path("Vireel_Data/title_image1.png"));
     title_image2 = i_load_image(asset_path("Vireel_Data/title_image2.png"));
     title_back_image = i_load_image(asset_path("Vireel_Data/title_back.png"));
-    for (int k = 0; k < GAME_FONT_COUNT; k++) {
-        const GameFont& font = game_fonts[k];
-        brush_fonts[k] = i_make_font(brush_face, font.size, font.thickness, FONT_TYPE_EDGE);
-        *font.handle = brush_fonts[k];
+    for (int i = 0; i < GAME_FONT_COUNT; i++) {
+        const GameFontRow& row = game_font_rows[i];
+        made_fonts[i] = i_make_font(row.face, row.size, row.thickness, row.font_type);
     }
-    for (int k = 0; k < GAME_FONT_COUNT; k++) {
-        const GameFont& font = game_fonts[k];
-        legible_fonts[k] = font.legible_thickness > 0
-                             ? i_make_font(legible_face, font.size, font.legible_thickness, FONT_TYPE_EDGE)
-                             : -1;
-    }
-    font_figures = i_make_font(legible_face, FIGURES_SIZE, FIGURES_THICKNESS, FONT_TYPE_NORMAL);
+    use_fonts_for_language(1);
 }
 
 void use_fonts_for_language(int japanese)
 {
-    for (int k = 0; k < GAME_FONT_COUNT; k++)
-        *game_fonts[k].handle = japanese || legible_fonts[k] < 0 ? brush_fonts[k] : legible_fonts[k];
+    for (const FontChoice& choice : font_choices)
+        *choice.handle = made_fonts[japanese ? choice.japanese_row : choice.other_row];
     i_use_default_font(japanese ? -1 : font_figures);
 }
 

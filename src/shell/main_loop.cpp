@@ -12,6 +12,7 @@
 #include "save/score_file.h"
 #include "screens/help.h"
 #include "screens/history_browser.h"
+#include "screens/language.h"
 #include "screens/pause.h"
 #include "screens/playback_screen.h"
 #include "screens/replay_select.h"
@@ -133,7 +134,7 @@ int game_start(void)
     load_help_assets();
     if (i_audio_start() == 0)
         load_sounds();
-    measure_help_lines();
+    use_language(text_language);  // the fonts and the help pages of the language in use
     start_title();
     read_save_data();
     scene = SCENE_TITLE;
