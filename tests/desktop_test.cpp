@@ -7,6 +7,7 @@
 #include "platform/i_system.h"
 #include "platform/null/i_null.h"
 #include "platform/pad_stick.h"
+#include "screens/language.h"
 #include "shell/input.h"
 #include "shell/options.h"
 #include "shell/paths.h"
@@ -122,6 +123,32 @@ TEST(Options, BadCommandLinesNameTheArgument)
     }
 }
 
+TEST(Options, LangNamesACompiledLanguage)
+{
+    struct Case {
+        std::vector<const char*> args;
+        int result;
+        const char* language;  // nullptr: not given
+    } cases[] = {
+        {{}, OPTIONS_RUN, nullptr},
+        {{"--lang", "en"}, OPTIONS_RUN, "en"},
+        {{"--lang=JA"}, OPTIONS_RUN, "ja"},
+        {{"--lang", "ja", "--lang", "en"}, OPTIONS_RUN, "en"},
+        {{"--lang", "de"}, OPTIONS_ERROR, nullptr},
+        {{"--lang", "ja_JP.UTF-8"}, OPTIONS_ERROR, nullptr},
+        {{"--lang"}, OPTIONS_ERROR, nullptr},
+    };
+    for (const Case& c : cases) {
+        GameOptions options;
+        std::string message;
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
+        ASSERT_EQ(parse(c.args, &options, &message), c.result) << message;
+        if (c.result == OPTIONS_RUN) {
+            EXPECT_EQ(options.language, c.language ? language_of_code(c.language) : LANGUAGE_UNSET);
+        }
+    }
+}
+
 // --- settings.ini ---
 
 TEST(Settings, ParsesEveryKindOfValue)
@@ -144,7 +171,9 @@ TEST(Settings, ParsesEveryKindOfValue)
         "pause = KeypadEnter\n"
         "[sound]\n"
         "effects_volume = 0\n"
-        "music_volume = 10";  // no newline at the end
+        "music_volume = 10\n"
+        "[game]\n"
+        "language = EN";  // no newline at the end
     EXPECT_EQ(parse_settings(text, &s, "settings.ini", nullptr), 0);
     EXPECT_EQ(s.window_mode, WINDOW_MODE_FULLSCREEN);
     EXPECT_EQ(s.scale, 3);
@@ -157,6 +186,7 @@ TEST(Settings, ParsesEveryKindOfValue)
     EXPECT_EQ(s.keys[ACTION_UP], KEY_UP);  // not in the file: stays
     EXPECT_EQ(s.effects_volume, 0);
     EXPECT_EQ(s.music_volume, 10);
+    EXPECT_EQ(s.language, language_of_code("en"));
 }
 
 TEST(Settings, BadLinesAreSkippedWithOneWarningEach)
@@ -181,14 +211,17 @@ TEST(Settings, BadLinesAreSkippedWithOneWarningEach)
         "[sound]\n"
         "music_volume = 11\n"
         "effects_volume = -1\n"
-        "effects_volume = 7\n";
+        "effects_volume = 7\n"
+        "[game]\n"
+        "language = klingon\n"       // not a compiled language
+        "language = auto\n";
     char warnings[4096] = {};
     FILE* sink = fmemopen(warnings, sizeof warnings - 1, "w");
     ASSERT_NE(sink, nullptr);
-    EXPECT_EQ(parse_settings(text, &s, "settings.ini", sink), 12);
+    EXPECT_EQ(parse_settings(text, &s, "settings.ini", sink), 13);
     std::fclose(sink);
     std::string lines(warnings);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 11) << lines;  // the section's lines share its warning
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 12) << lines;  // the section's lines share its warning
     EXPECT_NE(lines.find("settings.ini:3: bad value '9'"), std::string::npos) << lines;
     EXPECT_NE(lines.find("settings.ini:12: unknown section 'colours'"), std::string::npos) << lines;
     defaults.effects_volume = 7;
@@ -218,6 +251,7 @@ TEST(Settings, WrittenTextReadsBackTheSame)
     s.keys[ACTION_TURN_COUNTERCLOCKWISE] = KEY_Z;
     s.effects_volume = 0;
     s.music_volume = 10;
+    s.language = language_of_code("en");
     char text[SETTINGS_TEXT_MAX];
     ASSERT_GT(format_settings(s, text, sizeof text), 0);
     Settings back;

@@ -2,6 +2,8 @@
 // in code and translations (not in comments), and its atlas draws as SDL_ttf does.
 #include "test_support.h"
 
+#include "screens/font_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,7 +111,9 @@ TEST(GlyphAtlas, EveryAsciiPairDrawsAsSdlTtfDrawsIt)
     }
     BuilderRun run = make_atlas(arguments);
     EXPECT_EQ(run.status, 0) << run.output.substr(0, 2000);
-    EXPECT_NE(run.output.find("3800 drawings as SDL_ttf draws them"), std::string::npos) << run.output.substr(0, 2000);
+    // 760 drawings in each font: the game's fonts and the default font.
+    std::string drawings = std::to_string(760 * (GAME_FONT_COUNT + 1)) + " drawings as SDL_ttf draws them";
+    EXPECT_NE(run.output.find(drawings), std::string::npos) << run.output.substr(0, 2000);
 }
 
 #else

@@ -34,6 +34,7 @@ TEST(SjisLength, CountsAsciiAndHalfWidthKanaOneAndEverythingElseTwo)
 TEST(HelpText, LinesMeasureAsStoredInShiftJis)
 {
     const int bytes[HELP_LINE_COUNT] = {66, 66, 50, 66, 60, 52, 66, 62, 64, 66, 66, 62, 66, 50, 48};
+    measure_help_lines();  // lays the pages out in the game's own language
     for (int k = 0; k < HELP_LINE_COUNT; k++)
         EXPECT_EQ(sjis_length(help_text[k]), bytes[k]) << "line " << k;
 }

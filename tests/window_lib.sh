@@ -81,9 +81,10 @@ tap() {
 }
 
 # Starts the game in the scratch folder (with the arguments given), waits for its window and
-# gives it the keyboard focus.
+# gives it the keyboard focus. It speaks its own Japanese, whatever the machine's locale, so the
+# pixels the tests look at are those of the game's own texts.
 launch_game() {
-  "$GAME" "$@" &
+  LC_ALL=ja_JP.UTF-8 "$GAME" "$@" &
   GAME_PID=$!
   wait_for_window
   focus_window "$WID"

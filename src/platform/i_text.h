@@ -18,6 +18,10 @@ void i_text_shutdown(void);
 // given when drawing, not anti-aliased. Returns a handle, or -1.
 int i_make_font(const char* face, int size, int thickness, int font_type);
 
+// Called when the game's language changes: the default font draws with made font `font` from
+// now on, or with the gothic again for -1.
+void i_use_default_font(int font);
+
 // Default font, top-left at (x, y), colour 0xRRGGBB.
 void i_draw_text(int x, int y, int color, const char* text);
 void i_draw_textf(int x, int y, int color, const char* format, ...)
@@ -29,6 +33,16 @@ void i_draw_font_textf(int x, int y, int color, int font, int edge_color, const 
 
 // Width in pixels of a text in a font (-1 for the default font); 0 when it cannot be measured.
 int i_text_width(int font, const char* text);
+
+// Cell height in pixels of a font (-1 for the default font); 0 for a font that draws nothing.
+int i_text_height(int font);
+// Characters of a text that no face of a font has a glyph for (-1 for the default font).
+int i_text_missing_glyphs(int font, const char* text);
+
+// Tests: `watcher` is called for every text drawn from now on (nullptr: none), with its place,
+// its font (-1 for the default font) and the text as drawn, formatted.
+typedef void (*TextWatcher)(int x, int y, int font, const char* text);
+void i_watch_text(TextWatcher watcher);
 
 // Tests and benchmarks: how many strings have been rasterised since i_text_init (cache misses).
 int i_text_rasterised(void);

@@ -29,6 +29,8 @@ static int text_ready;  // i_text_init has run
 static GameFont default_font;
 static GameFont made_fonts[MADE_FONT_MAX];
 static int made_font_count;
+static int default_stand_in = -1;  // a made font the default font draws with, or -1 for the gothic
+static TextWatcher text_watcher;    // set by tests
 
 // A string rendered once in one font and colour pair, kept for the frames that draw it again.
 namespace {
@@ -75,6 +77,8 @@ static int clamp(int value, int low, int high) { return value < low ? low : valu
 
 static const GameFont* font_for_handle(int font)
 {
+    if (font == DEFAULT_FONT && default_stand_in >= 0)
+        return &made_fonts[default_stand_in];
     if (font == DEFAULT_FONT)
         return &default_font;
     if (font < 0 || font >= made_font_count)
@@ -260,6 +264,8 @@ static void draw_in_font(int x, int y, int color, int font_id, int edge_color, c
     const GameFont* font = font_for_handle(font_id);
     if (!i_drawing() || !font || !font->glyphs.font || !text)
         return;
+    if (text_watcher)
+        text_watcher(x, y, font_id, text);
     int bytes = static_cast<int>(strnlen(text, TEXT_FORMAT_MAX));
     color = static_cast<int>(static_cast<unsigned>(color) & RGB_MASK);
     edge_color = font->edged ? static_cast<int>(static_cast<unsigned>(edge_color) & RGB_MASK) : 0;
@@ -298,6 +304,7 @@ void i_text_shutdown(void)
     rasterised_count = 0;
     std::memset(made_fonts, 0, sizeof made_fonts);
     made_font_count = 0;
+    default_stand_in = -1;
     default_font = {};
     text_ready = 0;
 }
@@ -311,6 +318,14 @@ int i_make_font(const char* face, int size, int thickness, int font_type)
         return -1;
     made_fonts[made_font_count] = atlas_font(font, font_type == FONT_TYPE_EDGE);
     return made_font_count++;
+}
+
+void i_use_default_font(int font)
+{
+    int stand_in = font >= 0 && font < made_font_count ? font : -1;
+    if (stand_in != default_stand_in)
+        clear_cache();  // what the default font drew before is in the other face
+    default_stand_in = stand_in;
 }
 
 void i_draw_text(int x, int y, int color, const char* text) { draw_in_font(x, y, color, DEFAULT_FONT, 0, text); }
@@ -351,5 +366,28 @@ int i_text_width(int font, const char* text)
         return 0;
     return measure_text(game_font->glyphs, text, static_cast<int>(strnlen(text, TEXT_FORMAT_MAX)));
 }
+
+int i_text_height(int font)
+{
+    const GameFont* game_font = font_for_handle(font);
+    return game_font && game_font->glyphs.font ? game_font->glyphs.font->size : 0;
+}
+
+int i_text_missing_glyphs(int font, const char* text)
+{
+    const GameFont* game_font = font_for_handle(font);
+    if (!game_font || !game_font->glyphs.font || !text)
+        return 0;
+    int missing = 0;
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+    while (*at) {
+        int code = -1;
+        at += decode_utf8(at, &code);
+        missing += code >= 0 && !find_glyph(game_font->glyphs, code);
+    }
+    return missing;
+}
+
+void i_watch_text(TextWatcher watcher) { text_watcher = watcher; }
 
 int i_text_rasterised(void) { return rasterised_count; }

@@ -25,6 +25,7 @@ int font_large;
 int font_small;
 int font_banner;
 int font_text;
+int font_figures;
 int color_red;
 int color_white;
 
@@ -49,10 +50,23 @@ const char* asset_path(const char* path)
 static int* const sheet_handles[TILE_SHEET_COUNT] = {piece_tiles, effect_tiles, boost_bar_tiles, break_tiles,
                                                      countdown_tiles};
 
-// Where each row of game_font_rows keeps its handle, row by row.
-static int* const game_font_handles[] = {&font_large, &font_small, &font_banner, &font_text};
-static_assert(sizeof game_font_handles / sizeof game_font_handles[0] == GAME_FONT_COUNT,
-              "every font row needs its handle");
+// Each font in use: the row it is drawn in, in Japanese and in every other language.
+namespace {
+struct FontChoice {
+    int* handle;
+    int japanese_row;
+    int other_row;
+};
+}  // namespace
+static const FontChoice font_choices[] = {
+    {&font_large, FONT_ROW_LARGE, FONT_ROW_LARGE_LEGIBLE},
+    {&font_small, FONT_ROW_SMALL, FONT_ROW_SMALL_LEGIBLE},
+    {&font_banner, FONT_ROW_BANNER, FONT_ROW_BANNER},
+    {&font_text, FONT_ROW_TEXT, FONT_ROW_TEXT_LEGIBLE},
+    {&font_figures, FONT_ROW_FIGURES, FONT_ROW_FIGURES},
+};
+
+static int made_fonts[GAME_FONT_COUNT];  // the handle of each row of game_font_rows
 
 static const char* const help_picture_paths[HELP_PAGE_COUNT] = {
     "Vireel_Data/explanation_graph1.png", "Vireel_Data/explanation_graph2.png",
@@ -83,8 +97,16 @@ void load_title_assets(void)
     title_back_image = i_load_image(asset_path("Vireel_Data/title_back.png"));
     for (int i = 0; i < GAME_FONT_COUNT; i++) {
         const GameFontRow& row = game_font_rows[i];
-        *game_font_handles[i] = i_make_font(row.face, row.size, row.thickness, row.font_type);
+        made_fonts[i] = i_make_font(row.face, row.size, row.thickness, row.font_type);
     }
+    use_fonts_for_language(1);
+}
+
+void use_fonts_for_language(int japanese)
+{
+    for (const FontChoice& choice : font_choices)
+        *choice.handle = made_fonts[japanese ? choice.japanese_row : choice.other_row];
+    i_use_default_font(japanese ? -1 : font_figures);
 }
 
 void load_help_assets(void)

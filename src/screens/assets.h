@@ -44,10 +44,14 @@ extern int title_back_image;
 extern int help_plate_image;
 extern int help_pictures[HELP_PAGE_COUNT];
 
+// The fonts in use, chosen by the language (use_fonts_for_language).
 extern int font_large;   // 35 px: the selected menu item, the result heading
 extern int font_small;   // 20 px: other menu items, small result messages
 extern int font_banner;  // 70 px: the name on the title, "BOOST!", "TIME UP", the pause text
 extern int font_text;    // 17 px: the help text
+// 16 px: the version line and the frame rate, in every language in the legible face, whose digits
+// and full stops read as such (the gothic's bold full stop looks like an underscore).
+extern int font_figures;
 
 extern int color_red;    // the field frame
 extern int color_white;  // result screen texts
@@ -66,3 +70,7 @@ const char* asset_path(const char* path);
 void load_play_images(void);
 void load_title_assets(void);
 void load_help_assets(void);
+
+// Called by use_language: the fonts above, and the platform's default font, in the faces of
+// Japanese (the brush everywhere) or of every other language (a legible face but for the banner).
+void use_fonts_for_language(int japanese);

@@ -3,34 +3,33 @@
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "screens/language.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
 
 #include <cstring>
 
-// Kept in UTF-8; the reveal still counts Shift-JIS bytes, so the timing is the same.
-const char help_text[HELP_LINE_COUNT][HELP_LINE_BYTES] = {
-    // page 1
-    "本ゲームの制作者のＱ．Ｚです。プレイして頂きありがとうございます。",
-    "ここでは本ゲームの説明をしたいと思います。本ゲームは制限時間内で、",
-    "多くのピースをつないで消して得点を稼ぐゲームです。",
-    // page 2
-    "操作は十字キーでカーソル移動、Ｚキーでカーソル内のピースを右回転、",
-    "Ｘキーで左回転させます。ピースを４つ以上つなげると消えます。",
-    "消えるとその分を埋めるように上からピースが落ちます。",
-    // page 3
-    "得点はピースを消したときに入ります。連鎖するとより多くの得点が入り",
-    "ます。また、制限時間が増え、右にあるバーのゲージがたまります。",
-    "（このゲージの上昇、制限時間の回復も連鎖するほど多くなります。）",
-    // page 4
-    "ゲージが満タンになると、ＢＯＯＳＴモードに入ります。通常９色あるピ",
-    "ースがゲージがなくなるまで５色になり大連鎖、同時消しが起こりやすく",
-    "なります。この間、ゲージの上昇、制限時間の増減は起こりません。",
-    // page 5
-    "制限時間がなくなると、ゲーム終了です。ハイスコアが出た場合はセーブ",
-    "されます。また、リプレイも３つまでセーブできます。",
-    "では本ゲーム「Ｖｉｒｅｅｌ」をお楽しみください!!",
+// The pages as written, one text each, its three lines separated by newlines; help_text holds
+// them in the language in use. Kept in UTF-8; the reveal still counts Shift-JIS bytes, so the
+// timing is the same.
+static const char* const help_pages[HELP_PAGE_COUNT] = {
+    TR_MARK("本ゲームの制作者のＱ．Ｚです。プレイして頂きありがとうございます。\n"
+            "ここでは本ゲームの説明をしたいと思います。本ゲームは制限時間内で、\n"
+            "多くのピースをつないで消して得点を稼ぐゲームです。"),
+    TR_MARK("操作は十字キーでカーソル移動、Ｚキーでカーソル内のピースを右回転、\n"
+            "Ｘキーで左回転させます。ピースを４つ以上つなげると消えます。\n"
+            "消えるとその分を埋めるように上からピースが落ちます。"),
+    TR_MARK("得点はピースを消したときに入ります。連鎖するとより多くの得点が入り\n"
+            "ます。また、制限時間が増え、右にあるバーのゲージがたまります。\n"
+            "（このゲージの上昇、制限時間の回復も連鎖するほど多くなります。）"),
+    TR_MARK("ゲージが満タンになると、ＢＯＯＳＴモードに入ります。通常９色あるピ\n"
+            "ースがゲージがなくなるまで５色になり大連鎖、同時消しが起こりやすく\n"
+            "なります。この間、ゲージの上昇、制限時間の増減は起こりません。"),
+    TR_MARK("制限時間がなくなると、ゲーム終了です。ハイスコアが出た場合はセーブ\n"
+            "されます。また、リプレイも３つまでセーブできます。\n"
+            "では本ゲーム「Ｖｉｒｅｅｌ」をお楽しみください!!"),
 };
+char help_text[HELP_LINE_COUNT][HELP_LINE_BYTES];
 char help_line[HELP_PAGE_LINES][HELP_LINE_BYTES];
 int help_page;
 int help_tick;
@@ -99,8 +98,38 @@ int sjis_length(const char* utf8)
     return total;
 }
 
+// Copies up to `bytes` bytes of `text` into `out` (HELP_LINE_BYTES), cut before a character
+// that would not fit whole.
+static void copy_line(char* out, const char* text, int bytes)
+{
+    int length = 0;
+    while (length < bytes) {
+        int width;
+        int step = next_char(text + length, &width);
+        if (length + step > bytes || length + step >= HELP_LINE_BYTES)
+            break;
+        length += step;
+    }
+    std::memcpy(out, text, static_cast<size_t>(length));
+    out[length] = 0;
+}
+
+// Line j of a page is the text up to its j-th newline; lines past the page's third are not shown.
+static void lay_out_page(int page)
+{
+    const char* text = tr(help_pages[page]);
+    for (int j = 0; j < HELP_PAGE_LINES; j++) {
+        const char* end = std::strchr(text, '\n');
+        int bytes = end ? static_cast<int>(end - text) : static_cast<int>(std::strlen(text));
+        copy_line(help_text[HELP_PAGE_LINES * page + j], text, bytes);
+        text += bytes + (end ? 1 : 0);
+    }
+}
+
 void measure_help_lines(void)
 {
+    for (int page = 0; page < HELP_PAGE_COUNT; page++)
+        lay_out_page(page);
     for (int k = 0; k < HELP_LINE_COUNT; k++)
         help_line_len[k] = sjis_length(help_text[k]);
 }

@@ -5,7 +5,8 @@
 
 enum { HELP_LINE_BYTES = 100, HELP_PAGE_LINES = 3 };
 
-extern const char help_text[HELP_LINE_COUNT][HELP_LINE_BYTES];  // line j of page p is 3p + j
+// The pages' lines in the language in use: line j of page p is 3p + j.
+extern char help_text[HELP_LINE_COUNT][HELP_LINE_BYTES];
 extern char help_line[HELP_PAGE_LINES][HELP_LINE_BYTES];  // what is revealed of each line of the page
 extern int help_page;    // 0..4 (5 only in the frame that leaves)
 extern int help_tick;    // frames on the current page
@@ -17,7 +18,8 @@ extern int help_line_len[HELP_LINE_COUNT];
 // 2 per other character. Used by measure_help_lines for help_line_len.
 int sjis_length(const char* utf8);
 
-// Called by game_start once: measures the help lines into help_line_len.
+// Called by game_start once and by use_language: lays the pages out in the language in use into
+// help_text and measures the lines into help_line_len.
 void measure_help_lines(void);
 
 // Called by the frame loop once a pass while scene is SCENE_HELP.

@@ -8,6 +8,7 @@
 #include "save/replay_file.h"
 #include "save/save_folder.h"
 #include "screens/assets.h"
+#include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/playback_screen.h"
 #include "screens/scene.h"
@@ -60,11 +61,11 @@ static void draw_game_row(int row, int index)
     game_label(game, label, sizeof label);
     i_draw_font_text(DATE_X, y, color, font_small, MENU_EDGE_COLOR, label);
     if (!game.readable) {
-        i_draw_font_text(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, "unreadable");
+        i_draw_font_text(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, tr("unreadable"));
         return;
     }
     const GameFigures& f = game.figures;
-    i_draw_font_textf(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, "%06dpts", f.score);
+    i_draw_font_textf(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, tr("%06dpts"), f.score);
     i_draw_font_textf(CHAIN_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.largest_chain);
     i_draw_font_textf(BOOSTS_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.boosts);
     i_draw_font_textf(CLEARS_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.clears);
@@ -73,18 +74,18 @@ static void draw_game_row(int row, int index)
 static void draw_history_list(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
-    i_draw_textf(0, 0, TEXT_COLOR, "ゲームの履歴 (%s)  %d games",
-                 history_order == HISTORY_BEST_FIRST ? "スコア順" : "新しい順", history_game_count);
-    i_draw_text(DATE_X, HEADING_Y, TEXT_COLOR, "date");
-    i_draw_text(SCORE_X, HEADING_Y, TEXT_COLOR, "points");
-    i_draw_text(CHAIN_X, HEADING_Y, TEXT_COLOR, "chain");
-    i_draw_text(BOOSTS_X, HEADING_Y, TEXT_COLOR, "BOOST");
-    i_draw_text(CLEARS_X, HEADING_Y, TEXT_COLOR, "clears");
+    i_draw_textf(0, 0, TEXT_COLOR, tr("ゲームの履歴 (%s)  %d games"),
+                 history_order == HISTORY_BEST_FIRST ? tr("スコア順") : tr("新しい順"), history_game_count);
+    i_draw_text(DATE_X, HEADING_Y, TEXT_COLOR, tr("date"));
+    i_draw_text(SCORE_X, HEADING_Y, TEXT_COLOR, tr("points"));
+    i_draw_text(CHAIN_X, HEADING_Y, TEXT_COLOR, tr("chain"));
+    i_draw_text(BOOSTS_X, HEADING_Y, TEXT_COLOR, tr("BOOST"));
+    i_draw_text(CLEARS_X, HEADING_Y, TEXT_COLOR, tr("clears"));
     if (history_game_count == 0)
-        i_draw_font_text(ROW_X, FIRST_ROW_Y, TEXT_COLOR, font_small, MENU_EDGE_COLOR, "まだゲームがありません");
+        i_draw_font_text(ROW_X, FIRST_ROW_Y, TEXT_COLOR, font_small, MENU_EDGE_COLOR, tr("まだゲームがありません"));
     for (int row = 0; row < HISTORY_VISIBLE_ROWS && history_top + row < history_game_count; row++)
         draw_game_row(row, history_top + row);
-    i_draw_text(0, FOOTER_Y, TEXT_COLOR, "Z: 再生  X: 戻る  Tab: 並べ替え");
+    i_draw_text(0, FOOTER_Y, TEXT_COLOR, tr("Z: 再生  X: 戻る  Tab: 並べ替え"));
 }
 
 // The selection stays on the list (no wrapping), and the list scrolls to keep it shown.

@@ -8,6 +8,7 @@
 #include "puzzle/game.h"
 #include "puzzle/resolve.h"
 #include "screens/assets.h"
+#include "screens/language.h"
 
 enum { FIELD_LEFT = 10, FIELD_RIGHT = 250, CELL_SIZE = 40, CELL_HALF = CELL_SIZE / 2 };
 
@@ -112,7 +113,7 @@ static void draw_gauge(void)
 void draw_boost_banner(void)
 {
     if (boost_active == 1 && boost_gauge >= BANNER_LAST_GAUGE && boost_gauge <= BANNER_FIRST_GAUGE)
-        i_draw_font_text(BANNER_X, BANNER_Y, BANNER_COLOR, font_banner, BANNER_EDGE, "BOOST!");
+        i_draw_font_text(BANNER_X, BANNER_Y, BANNER_COLOR, font_banner, BANNER_EDGE, tr("BOOST!"));
 }
 
 // Whole seconds left; none once play_frame has reached the limit.
@@ -124,12 +125,12 @@ static int seconds_left(void)
 
 static void draw_status_lines(void)
 {
-    i_draw_textf(STATUS_X, TIME_Y, STATUS_COLOR, "rest time %d", seconds_left());
-    i_draw_textf(STATUS_X, POINT_Y, STATUS_COLOR, "POINT %d%d%d%d%d%d", score_digit(score, 5),
+    i_draw_textf(STATUS_X, TIME_Y, STATUS_COLOR, tr("rest time %d"), seconds_left());
+    i_draw_textf(STATUS_X, POINT_Y, STATUS_COLOR, tr("POINT %d%d%d%d%d%d"), score_digit(score, 5),
                  score_digit(score, 4), score_digit(score, 3), score_digit(score, 2), score_digit(score, 1),
                  score_digit(score, 0));
     if (combo > 0)
-        i_draw_textf(STATUS_X, COMBO_Y, STATUS_COLOR, "combo %d", combo);
+        i_draw_textf(STATUS_X, COMBO_Y, STATUS_COLOR, tr("combo %d"), combo);
 }
 
 void draw_play_field(void)
@@ -197,7 +198,7 @@ void draw_cleared_pieces(void)
 void draw_time_up(void)
 {
     if (time_is_up())
-        i_draw_font_text(TIME_UP_X, TIME_UP_Y, TIME_UP_COLOR, font_banner, EDGE_BLACK, "TIME UP");
+        i_draw_font_text(TIME_UP_X, TIME_UP_Y, TIME_UP_COLOR, font_banner, EDGE_BLACK, tr("TIME UP"));
 }
 
 void draw_game_layer(int layer)

@@ -1,5 +1,6 @@
 // The playback overlay: a progress bar, the playback time, the speed and the keys the log holds.
 #include "screens/playback_overlay.h"
+#include "screens/language.h"
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
@@ -52,11 +53,11 @@ void draw_playback_overlay(int frame, int length, int speed, int paused, int key
     i_draw_box(OVERLAY_LEFT, PROGRESS_TOP, OVERLAY_LEFT + filled, PROGRESS_TOP + PROGRESS_HEIGHT, FILL_COLOR,
                BOX_FILLED);
     int now = whole_seconds(shown), total = whole_seconds(length);
-    char mode[16] = "";
+    char mode[32] = "";
     if (paused)
-        std::snprintf(mode, sizeof mode, "PAUSE");
+        std::snprintf(mode, sizeof mode, "%s", tr("PAUSE"));
     else if (speed > 1)
-        std::snprintf(mode, sizeof mode, ">> x%d", speed);
+        std::snprintf(mode, sizeof mode, tr(">> x%d"), speed);
     i_draw_textf(OVERLAY_LEFT, OVERLAY_TEXT_Y, TEXT_COLOR, "%d:%02d / %d:%02d %s", now / SECONDS_PER_MINUTE,
                  now % SECONDS_PER_MINUTE, total / SECONDS_PER_MINUTE, total % SECONDS_PER_MINUTE, mode);
     draw_input_display(INPUT_DISPLAY_X, INPUT_DISPLAY_Y, keys_lit);

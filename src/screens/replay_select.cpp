@@ -7,6 +7,7 @@
 #include "save/replay_file.h"
 #include "save/score_file.h"
 #include "screens/history_browser.h"
+#include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/playback_screen.h"
 #include "screens/sounds.h"
@@ -18,22 +19,23 @@ int replay_choice = 1;
 enum { PROMPT_COLOR = 0xFFFFFF, ITEM_X = 30, SCORE_X = 170, BACK_ITEM = 4, HISTORY_LINE_Y = 220 };
 
 // Item k of the list is row k - 1: the three slots, then "back".
-static const char* const replay_items[MENU_ITEM_COUNT] = {"replay1", "replay2", "replay3", "back"};
+static const char* const replay_items[MENU_ITEM_COUNT] = {TR_MARK("replay1"), TR_MARK("replay2"),
+                                                                  TR_MARK("replay3"), TR_MARK("back")};
 static const int replay_item_y[MENU_ITEM_COUNT] = {40, 80, 120, 160};
 
 // The slot scores come from the score file, whether or not the slot's replay file exists.
 static void draw_replay_list(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
-    i_draw_text(0, 0, PROMPT_COLOR, "見たいリプレイを選択してください。");
+    i_draw_text(0, 0, PROMPT_COLOR, tr("見たいリプレイを選択してください。"));
     for (int k = 0; k < MENU_ITEM_COUNT; k++) {
         int selected = replay_choice == k + 1;
         int font = menu_font(selected), color = menu_color(selected);
-        i_draw_font_text(ITEM_X, replay_item_y[k], color, font, MENU_EDGE_COLOR, replay_items[k]);
+        i_draw_font_text(ITEM_X, replay_item_y[k], color, font, MENU_EDGE_COLOR, tr(replay_items[k]));
         if (k + 1 < BACK_ITEM)
-            i_draw_font_textf(SCORE_X, replay_item_y[k], color, font, MENU_EDGE_COLOR, "%dpts", replay_scores[k]);
+            i_draw_font_textf(SCORE_X, replay_item_y[k], color, font, MENU_EDGE_COLOR, tr("%dpts"), replay_scores[k]);
     }
-    i_draw_font_text(ITEM_X, HISTORY_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, "history →");
+    i_draw_font_text(ITEM_X, HISTORY_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, tr("history →"));
 }
 
 // A missing file reads nothing, and the playback re-enacts whatever seed and log memory holds.

@@ -6,6 +6,7 @@
 #include "puzzle/game.h"
 #include "save/replay_file.h"
 #include "save/score_file.h"
+#include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/play_field.h"
 #include "screens/sounds.h"
@@ -19,7 +20,8 @@ enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TIT
 enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
 
 // Item k of the menu is row k - 1: the three slots, then "do not save".
-static const char* const result_items[MENU_ITEM_COUNT] = {"replay1", "replay2", "replay3", "セーブしない"};
+static const char* const result_items[MENU_ITEM_COUNT] = {TR_MARK("replay1"), TR_MARK("replay2"),
+                                                                  TR_MARK("replay3"), TR_MARK("セーブしない")};
 static const int result_item_y[MENU_ITEM_COUNT] = {80, 120, 160, 200};
 
 // A log holds no more steps than this, so a longer game cannot be kept as a replay.
@@ -27,27 +29,27 @@ static bool game_fits_replay(void) { return play_frame < INPUT_LOG_FRAMES; }
 
 static void draw_result_heading(void)
 {
-    i_draw_font_textf(0, 0, HEADING_COLOR, font_large, TEXT_EDGE, "result POINT %d%d%d%d%d%d", score_digit(score, 5),
+    i_draw_font_textf(0, 0, HEADING_COLOR, font_large, TEXT_EDGE, tr("result POINT %d%d%d%d%d%d"), score_digit(score, 5),
                       score_digit(score, 4), score_digit(score, 3), score_digit(score, 2), score_digit(score, 1),
                       score_digit(score, 0));
     if (beats_hi_score(score))
-        i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, "HI SCORE!!");
+        i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, tr("HI SCORE!!"));
 }
 
 static void draw_save_menu(void)
 {
-    i_draw_text(SAVE_TITLE_X, SAVE_TITLE_Y, color_white, "リプレイセーブ");
+    i_draw_text(SAVE_TITLE_X, SAVE_TITLE_Y, color_white, tr("リプレイセーブ"));
     if (!game_fits_replay()) {
         i_draw_font_text(ITEM_X, result_item_y[0], color_white, font_small, TEXT_EDGE,
-                         "プレイ時間が長いためセーブできませんorz");
+                         tr("プレイ時間が長いためセーブできませんorz"));
         return;
     }
     for (int k = 0; k < MENU_ITEM_COUNT; k++) {
         int selected = result_choice == k + 1;
-        i_draw_font_text(ITEM_X, result_item_y[k], menu_color(selected), menu_font(selected), MENU_EDGE_COLOR, result_items[k]);
+        i_draw_font_text(ITEM_X, result_item_y[k], menu_color(selected), menu_font(selected), MENU_EDGE_COLOR, tr(result_items[k]));
     }
     if (result_save_failed)
-        i_draw_font_text(ITEM_X, SAVE_FAILED_Y, color_white, font_small, TEXT_EDGE, "保存できませんでした");
+        i_draw_font_text(ITEM_X, SAVE_FAILED_Y, color_white, font_small, TEXT_EDGE, tr("保存できませんでした"));
 }
 
 // A slot's score changes only with its replay file, so the list never promises a game the file

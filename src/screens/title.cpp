@@ -8,6 +8,7 @@
 #include "puzzle/game.h"
 #include "save/score_file.h"
 #include "screens/help.h"
+#include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/assets.h"
 #include "screens/scene.h"
@@ -49,10 +50,10 @@ struct TitleItem {
 }  // namespace
 // Item k of the menu is row k - 1.
 static const TitleItem title_items[MENU_ITEM_COUNT] = {
-    {"Game Start", 400, 240},
-    {"Replay", 400, 290},
-    {"Help", 400, 340},
-    {"Exit", 400, 390},
+    {TR_MARK("Game Start"), 400, 240},
+    {TR_MARK("Replay"), 400, 290},
+    {TR_MARK("Help"), 400, 340},
+    {TR_MARK("Exit"), 400, 390},
 };
 
 // Corners 0..3 of the tumbling picture in intro frame `frame`, truncated toward zero.
@@ -118,13 +119,13 @@ static void draw_menu(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
     i_draw_font_text(0, 0, NAME_COLOR, font_banner, BLACK, "Vireel");
-    i_draw_text(VERSION_X, VERSION_Y, WHITE, "Ver " VIREEL_TITLE_VERSION);
+    i_draw_font_text(VERSION_X, VERSION_Y, WHITE, font_figures, BLACK, "Ver " VIREEL_TITLE_VERSION);
     for (int k = 0; k < MENU_ITEM_COUNT; k++) {
         int selected = title_choice == k + 1;
         const TitleItem& item = title_items[k];
-        i_draw_font_text(item.x, item.y, menu_color(selected), menu_font(selected), MENU_EDGE_COLOR, item.label);
+        i_draw_font_text(item.x, item.y, menu_color(selected), menu_font(selected), MENU_EDGE_COLOR, tr(item.label));
     }
-    i_draw_textf(HI_SCORE_X, HI_SCORE_Y, WHITE, "HI SCORE･･･%dpts", hi_score);
+    i_draw_textf(HI_SCORE_X, HI_SCORE_Y, WHITE, tr("HI SCORE･･･%dpts"), hi_score);
 }
 
 static void confirm_title_choice(void)

@@ -12,6 +12,7 @@
 #include "save/score_file.h"
 #include "screens/help.h"
 #include "screens/history_browser.h"
+#include "screens/language.h"
 #include "screens/pause.h"
 #include "screens/playback_screen.h"
 #include "screens/replay_select.h"
@@ -95,8 +96,8 @@ static void measure_frame_rate(void)
 void draw_frame_rate(void)
 {
     bool in_game = scene == SCENE_PLAY || scene == SCENE_REPLAY || scene == SCENE_PAUSE;
-    i_draw_textf(FPS_TEXT_X, FPS_TEXT_Y, in_game ? FPS_COLOR_GAME : FPS_COLOR_MENU, "%.1fFPS",
-                 static_cast<double>(fps_value));
+    i_draw_font_textf(FPS_TEXT_X, FPS_TEXT_Y, in_game ? FPS_COLOR_GAME : FPS_COLOR_MENU, font_figures, 0, "%.1fFPS",
+                      static_cast<double>(fps_value));
 }
 
 // Sleeps until this frame's slot on the schedule that started at the last time stamp, so a
@@ -143,7 +144,7 @@ int game_start(void)
     load_help_assets();
     if (i_audio_start() == 0)
         load_sounds();
-    measure_help_lines();
+    use_language(text_language);  // the fonts and the help pages of the language in use
     start_title();
     read_save_data();
     scene = SCENE_TITLE;

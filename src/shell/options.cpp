@@ -1,6 +1,8 @@
 // The command line, read through a table of options into game_options.
 #include "shell/options.h"
 
+#include "screens/language.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +10,8 @@
 GameOptions game_options;
 
 const char options_usage[] =
-    "usage: vireel [--fullscreen | --windowed] [--scale N] [--data-dir DIR] [--mute] [REPLAY]\n"
+    "usage: vireel [--fullscreen | --windowed] [--scale N] [--data-dir DIR] [--mute] [--lang ja|en]\n"
+    "              [REPLAY]\n"
     "       vireel --help | --version\n";
 
 const char options_help[] =
@@ -19,6 +22,7 @@ const char options_help[] =
     "  --scale N        open the window at N times 640 x 480 (1..8)\n"
     "  --data-dir DIR   keep the score, the replays and settings.ini in DIR\n"
     "  --mute           play without sound\n"
+    "  --lang CODE      show the texts in this language for this run: ja (Japanese) or en (English)\n"
     "  REPLAY           a replay file to watch\n"
     "  --help, --version\n";
 
@@ -43,6 +47,12 @@ static int set_scale(GameOptions* out, const char* value)
         return -1;
     out->scale = value[0] - '0';
     return 0;
+}
+
+static int set_language(GameOptions* out, const char* value)
+{
+    out->language = language_of_code(value);
+    return out->language < 0 ? -1 : 0;
 }
 
 static int set_fullscreen(GameOptions* out, const char*)
@@ -80,6 +90,7 @@ static const OptionRow option_table[] = {
     {"--fullscreen", 0, set_fullscreen, OPTIONS_RUN},
     {"--windowed", 0, set_windowed, OPTIONS_RUN},
     {"--mute", 0, set_mute, OPTIONS_RUN},
+    {"--lang", 1, set_language, OPTIONS_RUN},
 };
 
 static const OptionRow* find_option(const char* name, size_t length)
@@ -100,6 +111,7 @@ static void set_defaults(GameOptions* out)
 {
     std::memset(out, 0, sizeof *out);
     out->window_mode = WINDOW_MODE_UNSET;
+    out->language = LANGUAGE_UNSET;
 }
 
 // One argument that starts with "--": the option, its value ("--scale 2" or "--scale=2").

@@ -15,6 +15,7 @@ struct GameOptions {
     int scale;                          // --scale N: 1..8, or 0 when not given
     int window_mode;                    // --fullscreen / --windowed, or WINDOW_MODE_UNSET
     int mute;                           // --mute: 1 for no sound at all
+    int language;                       // --lang CODE: a compiled language, or LANGUAGE_UNSET when not given
     char replay_file[OPTION_PATH_MAX];  // the one positional argument, a replay to open; "" when none
 };
 

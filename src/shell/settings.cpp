@@ -2,6 +2,7 @@
 #include "shell/settings.h"
 
 #include "save/file_io.h"
+#include "screens/language.h"
 #include "screens/sounds.h"
 #include "shell/options.h"
 #include "shell/paths.h"
@@ -84,6 +85,7 @@ void default_settings(Settings* out)
         out->keys[a] = action_table[a].game_key;
     out->effects_volume = DEFAULT_EFFECTS_LEVEL;
     out->music_volume = DEFAULT_MUSIC_LEVEL;
+    out->language = LANGUAGE_UNSET;
 }
 
 static Settings first_start_settings(void)
@@ -97,7 +99,7 @@ Settings game_settings = first_start_settings();
 
 // --- The file's keys ---
 
-enum { KIND_MODE, KIND_SCALE, KIND_SWITCH, KIND_KEY, KIND_VOLUME };
+enum { KIND_MODE, KIND_SCALE, KIND_SWITCH, KIND_KEY, KIND_VOLUME, KIND_LANGUAGE };
 
 // One row a key of the file, in the order it is written: section, name, kind of value, and
 // where it goes (a field, or for keys the action); `comment` is written above it when not null.
@@ -129,6 +131,8 @@ static const SettingRow setting_table[] = {
     {"keys", "pause", KIND_KEY, nullptr, ACTION_PAUSE, nullptr},
     {"sound", "effects_volume", KIND_VOLUME, &Settings::effects_volume, 0, "0 (silent) to 10"},
     {"sound", "music_volume", KIND_VOLUME, &Settings::music_volume, 0, nullptr},
+    {"game", "language", KIND_LANGUAGE, &Settings::language, 0,
+     "auto (the locale's: Japanese for ja, else English) or a language: ja, en, ..."},
 };
 
 static int* setting_slot(const SettingRow& row, Settings* settings)
@@ -155,8 +159,8 @@ static int small_number(const char* text, int lo, int hi)
     return value >= lo && value <= hi ? value : -1;
 }
 
-// The setting's value from its text, or -1 when the text is not one of its values.
-static int parse_value(int kind, const char* text)
+// The value of a setting of any other kind from its text, or -1 when the text is not one of its values.
+static int kind_value(int kind, const char* text)
 {
     switch (kind) {
     case KIND_MODE:
@@ -178,6 +182,18 @@ static int parse_value(int kind, const char* text)
     }
 }
 
+// The setting's value from its text into *value. Returns 0, or -1 when the text is not one of
+// its values.
+static int parse_value(int kind, const char* text, int* value)
+{
+    if (kind == KIND_LANGUAGE) {
+        *value = strcasecmp(text, "auto") == 0 ? LANGUAGE_UNSET : language_of_code(text);
+        return *value == LANGUAGE_UNSET && strcasecmp(text, "auto") != 0 ? -1 : 0;
+    }
+    *value = kind_value(kind, text);
+    return *value < 0 ? -1 : 0;
+}
+
 // The text of a setting's value, into out (at least 16 bytes).
 static void format_value(int kind, int value, char* out, int size)
 {
@@ -190,6 +206,8 @@ static void format_value(int kind, int value, char* out, int size)
         name = value ? "yes" : "no";
     else if (kind == KIND_KEY)
         name = key_name_of_code(value);
+    else if (kind == KIND_LANGUAGE)
+        name = value == LANGUAGE_UNSET ? "auto" : language_code(value);
     if (name)
         std::snprintf(out, static_cast<size_t>(size), "%s", name);
     else
@@ -298,8 +316,8 @@ static int parse_line(char* line, int line_number, char* section, Settings* out,
         warn(warnings, file_name, line_number, "unknown setting", name);
         return 1;
     }
-    int value = parse_value(row->kind, value_text);
-    if (value < 0) {
+    int value = 0;
+    if (parse_value(row->kind, value_text, &value) != 0) {
         warn(warnings, file_name, line_number, "bad value", value_text);
         return 1;
     }

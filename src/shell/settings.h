@@ -26,12 +26,13 @@ struct Settings {
     int keys[ACTION_COUNT];    // DirectInput scan code of the key for each action
     int effects_volume;        // 0..VOLUME_LEVELS (screens/sounds.h)
     int music_volume;          // 0..VOLUME_LEVELS
+    int language;              // a compiled language (screens/language.h), or LANGUAGE_UNSET to follow the locale
 };
 
 extern Settings game_settings;  // read from settings.ini at start-up; the window's state is put back into it at the end
 
 // The settings of a first start: windowed, fitted to the desktop, crisp, the arrow keys, Z, X
-// and Escape, effects at 8 and music at 6.
+// and Escape, effects at 8 and music at 6, the language of the locale.
 void default_settings(Settings* out);
 
 // The game's own scan code for an action (what the rules and screens read): its default key.

@@ -6,6 +6,7 @@
 #include "puzzle/events.h"
 #include "puzzle/game.h"
 #include "save/score_file.h"
+#include "screens/language.h"
 #include "screens/sounds.h"
 #include "shell/shell.h"
 
@@ -92,7 +93,7 @@ static void draw_mute_note(void)
     if (mute_note_frames <= 0)
         return;
     mute_note_frames--;
-    i_draw_text(MUTE_NOTE_X, MUTE_NOTE_Y, MUTE_NOTE_COLOR, audio_muted() ? "SOUND OFF (M)" : "SOUND ON (M)");
+    i_draw_text(MUTE_NOTE_X, MUTE_NOTE_Y, MUTE_NOTE_COLOR, audio_muted() ? tr("SOUND OFF (M)") : tr("SOUND ON (M)"));
 }
 
 void update_sound_after_scene(int scene_before)

@@ -5,6 +5,7 @@
 #include "save/file_io.h"
 #include "save/save_folder.h"
 #include "screens/assets.h"
+#include "screens/language.h"
 #include "screens/playback_screen.h"
 #include "screens/sounds.h"
 #include "shell/options.h"
@@ -13,9 +14,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 enum { EXIT_OK = 0, EXIT_OUTPUT_FAILED = 1, EXIT_USAGE = 2, EXIT_CANNOT_START = 255 };
+enum { LOCALES_MAX = 16 };
 
 static GamePaths game_paths;     // found once at start-up
 static Settings loaded_settings;  // settings.ini as read, to tell whether anything changed
@@ -116,6 +119,21 @@ static void remember_window(void)
         game_settings.window_mode = fullscreen ? WINDOW_MODE_FULLSCREEN : WINDOW_MODE_WINDOWED;
 }
 
+static const char* read_environment(const char* name) { return std::getenv(name); }
+
+// The language of this run: --lang, else the settings file's, else the locale's.
+static int chosen_language(void)
+{
+    if (game_options.language != LANGUAGE_UNSET)
+        return game_options.language;
+    if (game_settings.language != LANGUAGE_UNSET)
+        return game_settings.language;
+    char buffer[OPTION_PATH_MAX];
+    const char* locales[LOCALES_MAX];
+    int count = environment_locales(read_environment, buffer, sizeof buffer, locales, LOCALES_MAX);
+    return language_for_locales(locales, count);
+}
+
 int game_main(int argc, const char* const* argv)
 {
     int answered = answer_command_line(argc, argv);
@@ -127,6 +145,7 @@ int game_main(int argc, const char* const* argv)
         return EXIT_CANNOT_START;
     if (saving_allowed())
         remove_stale_settings_temporaries(game_paths.settings_file);
+    use_language(chosen_language());
     audio_set_volumes(game_settings.effects_volume, game_settings.music_volume);
     audio_set_muted(game_options.mute);
     if (game_options.replay_file[0] != '\0')
