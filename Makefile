@@ -9,7 +9,7 @@ MAKEFLAGS += --no-print-directory
 # Extra cmake settings for every configure (CI adds -DVIREEL_WERROR=ON).
 CMAKE_FLAGS ?=
 
-.PHONY: all play test bench test-asan test-lto fuzz install deb clean
+.PHONY: all play test bench test-asan test-lto fuzz install deb clean web web-serve
 
 all: $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -23,6 +23,23 @@ $(BUILD)/CMakeCache.txt:
 play: $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target vireel
 	./$(BUILD)/vireel
+
+# The browser build: compiled with emscripten in $(WEB_BUILD), laid out in $(BUILD)/web for any
+# static web host. Debian's emscripten wants its node modules and a writable home.
+WEB_BUILD ?= $(BUILD)/web-cmake
+PORT ?= 8000
+WEB_ENV = NODE_PATH=/usr/share/nodejs HOME=$(CURDIR)/$(WEB_BUILD)/home
+
+web:
+	@bash tools/install-deps.sh web
+	@test -f $(WEB_BUILD)/CMakeCache.txt || { mkdir -p $(WEB_BUILD)/home && $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
+		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null; }
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@bash tools/make_web.sh $(WEB_BUILD) . $(BUILD)/web
+
+# Serves the browser build on http://127.0.0.1:$(PORT)/ (PORT=0: a free port, printed).
+web-serve: web
+	cd $(BUILD)/web && python3 -m http.server --bind 127.0.0.1 $(PORT)
 
 # Switches a cache option on (once) after installing the packages it needs: $(1) build, $(2) option, $(3) package sets.
 define enable_option

@@ -75,7 +75,7 @@ static void remember_window(void)
         game_settings.window_mode = fullscreen ? WINDOW_MODE_FULLSCREEN : WINDOW_MODE_WINDOWED;
 }
 
-int game_main(int argc, const char* const* argv)
+int game_open(int argc, const char* const* argv)
 {
     int answered = answer_command_line(argc, argv);
     if (answered >= 0)
@@ -88,11 +88,24 @@ int game_main(int argc, const char* const* argv)
     audio_set_muted(game_options.mute);
     if (game_options.replay_file[0] != '\0')
         open_replay_at_start(game_options.replay_file);
-    while (game_pass() == 0) {
-    }
+    return -1;
+}
+
+int game_close(void)
+{
     remember_window();
     game_shutdown();
     if (save_settings(game_paths.settings_file, loaded_settings, game_settings) != 0)
         std::fprintf(stderr, "vireel: cannot write %s\n", game_paths.settings_file);
     return EXIT_OK;
+}
+
+int game_main(int argc, const char* const* argv)
+{
+    int answered = game_open(argc, argv);
+    if (answered >= 0)
+        return answered;
+    while (game_pass() == 0) {
+    }
+    return game_close();
 }
