@@ -30,10 +30,14 @@ WEB_BUILD ?= $(BUILD)/web-cmake
 PORT ?= 8000
 WEB_ENV = NODE_PATH=/usr/share/nodejs HOME=$(CURDIR)/$(WEB_BUILD)/home
 
-web:
+GLYPH_ATLAS = $(CURDIR)/$(BUILD)/generated/glyph_atlas_data.cpp
+
+# The text is drawn from the glyph atlas the native build makes.
+web: $(BUILD)/CMakeCache.txt
 	@bash tools/install-deps.sh web
+	@cmake --build $(BUILD) -j $(JOBS) --target glyph_atlas
 	@test -f $(WEB_BUILD)/CMakeCache.txt || { mkdir -p $(WEB_BUILD)/home && $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
-		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null; }
+		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVIREEL_GLYPH_ATLAS=$(GLYPH_ATLAS) $(CMAKE_FLAGS) >/dev/null; }
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@bash tools/make_web.sh $(WEB_BUILD) . $(BUILD)/web
 

@@ -1,20 +1,21 @@
-// Text in the game's fonts: UTF-8 strings drawn with real glyphs, rendered strings cached.
+// Text in the game's fonts: UTF-8 strings drawn from a glyph atlas made at build time, rendered
+// strings cached.
 #pragma once
 
 enum { FONT_TYPE_NORMAL = 0, FONT_TYPE_EDGE = 1 };
 enum { TEXT_FORMAT_MAX = 2047 };
 
-// Called by i_start (and by tests): finds the faces with fontconfig and makes the default font,
-// the stand-in for a 16-pixel, weight-600, not anti-aliased Japanese gothic. Never fails hard:
-// with no usable face, texts are simply not drawn.
+// Called by i_start (and by tests): makes the default font, the stand-in for a 16-pixel,
+// weight-600, not anti-aliased Japanese gothic. Characters the atlas lacks are not drawn.
 void i_text_init(void);
 // Called by i_shutdown: releases every font and the cache.
 void i_text_shutdown(void);
 
 // Called by the asset loader: a font of cell height `size` pixels and weight thickness x 100.
-// `face` is looked up with fontconfig; when it is not installed a brush (gyosho) face stands in,
-// else any face that covers Japanese. FONT_TYPE_EDGE gives glyphs a one-pixel outline in the
-// edge colour given when drawing, not anti-aliased. Returns a handle, or -1.
+// The atlas holds the fonts of src/screens/font_table.h; a `face` it was not built for is drawn
+// by the face that stood in at build time (a brush face) at the same size and weight, and a size
+// or weight it lacks gives -1. FONT_TYPE_EDGE gives glyphs a one-pixel outline in the edge colour
+// given when drawing, not anti-aliased. Returns a handle, or -1.
 int i_make_font(const char* face, int size, int thickness, int font_type);
 
 // Default font, top-left at (x, y), colour 0xRRGGBB.

@@ -1,10 +1,9 @@
-// Fonts found with fontconfig and drawn with SDL_ttf; rendered strings kept in a bounded cache.
+// Text drawn from the glyph atlas made at build time; rendered strings kept in a bounded cache.
 #include "platform/i_text.h"
 
+#include "platform/glyph_atlas.h"
 #include "platform/i_video.h"
-#include "platform/text_faces.h"
-
-#include <SDL_ttf.h>
+#include "platform/text_layout.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -12,39 +11,21 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { MADE_FONT_MAX = 16, FACES_PER_FONT = 2 };
-enum { DEFAULT_FONT = -1, DEFAULT_CELL_HEIGHT = 16, DEFAULT_WEIGHT = 600, BOLD_WEIGHT = 600 };
-enum { WEIGHT_LIGHTEST = 100, WEIGHT_HEAVIEST = 900 };
-// Rendered text is cut at TEXT_PIXELS_WIDE, wider than any line the 640-pixel screen can show,
-// so a long string costs bounded memory. The glyph mask keeps two empty pixels all round: one
-// for the outline of an edged font, one more so the outline's neighbours can be looked at
-// without a bounds check. Its height leaves room for glyphs of a stand-in face that reach
-// below the cell.
-enum {
-    FONT_SIZE_MAX = 200,
-    TEXT_PIXELS_WIDE = 2048,
-    MASK_MARGIN = 2,
-    MASK_WIDE = TEXT_PIXELS_WIDE + 2 * MASK_MARGIN,
-    MASK_HIGH = 2 * FONT_SIZE_MAX + 2 * MASK_MARGIN,
-};
+enum { MADE_FONT_MAX = 16 };
+enum { DEFAULT_FONT = -1 };
 enum { CACHE_ENTRIES = 256, CACHE_PIXEL_BUDGET = 2 * 1024 * 1024 };
 static const unsigned OPAQUE = 0xFF000000u;
 static const unsigned RGB_MASK = 0x00FFFFFFu;
 
-// A font of the game: its own face, and the gothic after it for glyphs the face lacks.
+// A font of the game: its glyphs in the atlas, and whether it is drawn with an outline.
 namespace {
 struct GameFont {
-    int face_count;  // 0: the font could not be made and draws nothing
+    GlyphSource glyphs;  // glyphs.font is nullptr: the font could not be made and draws nothing
     int edged;
-    int cell_height;
-    int ascent;  // where every face's baseline sits, from the top of the cell
-    TTF_Font* faces[FACES_PER_FONT];
 };
 }  // namespace
 
-static int text_ready;  // SDL_ttf is up
-static FaceFile gothic_file;
-static int gothic_found;
+static int text_ready;  // i_text_init has run
 static GameFont default_font;
 static GameFont made_fonts[MADE_FONT_MAX];
 static int made_font_count;
@@ -85,82 +66,12 @@ static long cache_pixels;  // pixels held by all entries together, kept under th
 static std::uint64_t cache_clock;
 static int rasterised_count;
 
-// A stretch of the text that one face draws: bytes [start, end) of clean_text.
-namespace {
-struct TextRun {
-    int face;
-    int start;
-    int end;
-};
-}  // namespace
-
-static char clean_text[TEXT_FORMAT_MAX + 1];
-static TextRun text_runs[TEXT_FORMAT_MAX];
-static char run_text[TEXT_FORMAT_MAX + 1];
 static char formatted_text[TEXT_FORMAT_MAX + 1];
 static unsigned char text_mask[MASK_HIGH][MASK_WIDE];  // 1 = ink; all zero between uses
 
 static int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
-// --- Faces and fonts ---
-
-// Opens a face at the largest point size whose line height still fits in the cell.
-static TTF_Font* open_fitted_face(const FaceFile* file, int cell_height, int weight)
-{
-    TTF_Font* face = TTF_OpenFontIndex(file->path, cell_height, file->index);
-    if (!face)
-        return nullptr;
-    if (weight >= BOLD_WEIGHT && !file->heavy)
-        TTF_SetFontStyle(face, TTF_STYLE_BOLD);
-    TTF_SetFontHinting(face, TTF_HINTING_MONO);
-    int best = 0;
-    int low = 1;
-    int high = 4 * cell_height;
-    while (low <= high) {
-        int middle = (low + high) / 2;
-        if (TTF_SetFontSize(face, middle) == 0 && TTF_FontHeight(face) <= cell_height) {
-            best = middle;
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-        }
-    }
-    if (best == 0 || TTF_SetFontSize(face, best) != 0) {
-        TTF_CloseFont(face);
-        return nullptr;
-    }
-    return face;
-}
-
-static int same_file(const FaceFile* a, const FaceFile* b)
-{
-    return a->index == b->index && std::strcmp(a->path, b->path) == 0;
-}
-
-static int build_font(GameFont* font, const FaceFile* file, int cell_height, int weight, int edged)
-{
-    std::memset(font, 0, sizeof *font);
-    TTF_Font* face = open_fitted_face(file, cell_height, weight);
-    if (!face)
-        return -1;
-    font->edged = edged;
-    font->cell_height = cell_height;
-    font->ascent = TTF_FontAscent(face);
-    font->faces[font->face_count++] = face;
-    if (gothic_found && !same_file(file, &gothic_file)) {
-        TTF_Font* stand_in = open_fitted_face(&gothic_file, cell_height, weight);
-        if (stand_in)
-            font->faces[font->face_count++] = stand_in;
-    }
-    return 0;
-}
-
-static void close_font(GameFont* font)
-{
-    for (int i = 0; i < font->face_count; i++)
-        TTF_CloseFont(font->faces[i]);
-    std::memset(font, 0, sizeof *font);
-}
+// --- Fonts ---
 
 static const GameFont* font_for_handle(int font)
 {
@@ -171,140 +82,29 @@ static const GameFont* font_for_handle(int font)
     return &made_fonts[font];
 }
 
-// --- Splitting a text into runs of one face ---
-
-// Decodes one UTF-8 character; returns its length and stores its code point, or returns 1 and
-// stores -1 for a byte that starts no valid character (stray, overlong, surrogate, cut short).
-static int decode_utf8(const unsigned char* s, int* code)
+static GameFont atlas_font(const AtlasFont* font, int edged)
 {
-    static const int minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-    int length = s[0] < 0x80 ? 1 : (s[0] & 0xE0) == 0xC0 ? 2 : (s[0] & 0xF0) == 0xE0 ? 3
-               : (s[0] & 0xF8) == 0xF0 ? 4 : 0;
-    *code = -1;
-    if (length == 0)
-        return 1;
-    int value = length == 1 ? s[0] : s[0] & (0x7F >> length);
-    for (int i = 1; i < length; i++) {
-        if ((s[i] & 0xC0) != 0x80)
-            return 1;
-        value = (value << 6) | (s[i] & 0x3F);
-    }
-    if (value < minimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 1;
-    *code = value;
-    return length;
+    return {{font, glyph_atlas_glyphs, glyph_atlas_bits}, edged};
 }
 
-static int face_for_character(const GameFont* font, int code)
+// The atlas's font for a face, size and weight. A face the atlas was not built for is drawn by
+// the face that stood in for it at build time: the atlas's made font of the same size and weight.
+static const AtlasFont* find_atlas_font(const char* face, int size, int weight)
 {
-    for (int i = 0; i < font->face_count; i++)
-        if (TTF_GlyphIsProvided32(font->faces[i], static_cast<Uint32>(code)))
-            return i;
-    return 0;
-}
-
-// Copies the valid characters of the first `bytes` bytes into clean_text and splits them into
-// runs that one face draws each. Returns the number of runs.
-static int split_runs(const GameFont* font, const char* text, int bytes)
-{
-    const unsigned char* source = reinterpret_cast<const unsigned char*>(text);
-    int kept = 0;
-    int runs = 0;
-    for (int at = 0; at < bytes;) {
-        int code = -1;
-        int length = decode_utf8(source + at, &code);
-        if (code < 0 || at + length > bytes) {
-            at++;
+    const AtlasFont* stand_in = nullptr;
+    for (int i = 1; i < glyph_atlas_font_count; i++) {
+        const AtlasFont* font = &glyph_atlas_fonts[i];
+        if (font->size != size || font->weight != weight)
             continue;
-        }
-        int face = face_for_character(font, code);
-        if (runs == 0 || text_runs[runs - 1].face != face)
-            text_runs[runs++] = {face, kept, kept};
-        std::memcpy(clean_text + kept, source + at, static_cast<size_t>(length));
-        kept += length;
-        text_runs[runs - 1].end = kept;
-        at += length;
+        if (std::strcmp(font->face, face) == 0)
+            return font;
+        if (!stand_in)
+            stand_in = font;
     }
-    clean_text[kept] = '\0';
-    return runs;
-}
-
-// Puts run `index` into run_text as a string of its own.
-static const char* run_string(int index)
-{
-    const TextRun& run = text_runs[index];
-    int bytes = run.end - run.start;
-    std::memcpy(run_text, clean_text + run.start, static_cast<size_t>(bytes));
-    run_text[bytes] = '\0';
-    return run_text;
-}
-
-// Cuts run_text after its first `characters` characters.
-static void keep_characters(int characters)
-{
-    int at = 0;
-    for (int kept = 0; run_text[at] != '\0' && kept < characters; kept++) {
-        at++;
-        while ((run_text[at] & 0xC0) == 0x80)
-            at++;
-    }
-    run_text[at] = '\0';
+    return stand_in;
 }
 
 // --- Rasterising ---
-
-// Marks the ink of a solid-rendered surface in text_mask at (left, top) of the text, clipped,
-// and widens the dirty bounds to what it marked.
-static void stamp_glyphs(const SDL_Surface* glyphs, int left, int top, int* dirty_w, int* dirty_h)
-{
-    if (glyphs->format->BytesPerPixel != 1)
-        return;
-    for (int y = 0; y < glyphs->h; y++) {
-        int row = top + y + MASK_MARGIN;
-        if (row < MASK_MARGIN || row >= MASK_HIGH - MASK_MARGIN)
-            continue;
-        const Uint8* source = static_cast<const Uint8*>(glyphs->pixels) + y * glyphs->pitch;
-        for (int x = 0; x < glyphs->w; x++) {
-            int column = left + x + MASK_MARGIN;
-            if (!source[x] || column >= MASK_MARGIN + TEXT_PIXELS_WIDE)
-                continue;
-            text_mask[row][column] = 1;
-            if (column + 1 > *dirty_w)
-                *dirty_w = column + 1;
-            if (row + 1 > *dirty_h)
-                *dirty_h = row + 1;
-        }
-    }
-}
-
-// Renders the runs into text_mask. Sets the text's size (w wide, h high) and the part of the
-// mask that holds ink (to be cleared after use).
-static void rasterise_runs(const GameFont* font, int runs, int* w, int* h, int* dirty_w, int* dirty_h)
-{
-    static const SDL_Color white = {255, 255, 255, 255};
-    int pen = 0;
-    int high = font->cell_height;
-    for (int i = 0; i < runs && pen < TEXT_PIXELS_WIDE; i++) {
-        TTF_Font* face = font->faces[text_runs[i].face];
-        run_string(i);
-        int extent = 0;
-        int fitting = 0;
-        if (TTF_MeasureUTF8(face, run_text, TEXT_PIXELS_WIDE - pen, &extent, &fitting) != 0 || fitting <= 0)
-            break;
-        keep_characters(fitting);
-        SDL_Surface* glyphs = TTF_RenderUTF8_Solid(face, run_text, white);
-        if (!glyphs)
-            continue;
-        int top = font->ascent - TTF_FontAscent(face);
-        stamp_glyphs(glyphs, pen, top, dirty_w, dirty_h);
-        if (top + glyphs->h > high)
-            high = top + glyphs->h;
-        pen += glyphs->w;
-        SDL_FreeSurface(glyphs);
-    }
-    *w = clamp(pen, 0, TEXT_PIXELS_WIDE);
-    *h = clamp(high, 0, MASK_HIGH - 2 * MASK_MARGIN);
-}
 
 static int ink_around(int row, int column)
 {
@@ -441,15 +241,14 @@ static CachedText* rasterise_text(const GameFont* font, const TextKey& key)
 {
     int w = 0;
     int h = 0;
-    int dirty_w = 0;
-    int dirty_h = 0;
-    rasterise_runs(font, split_runs(font, key.text, key.bytes), &w, &h, &dirty_w, &dirty_h);
+    TextMask mask = {text_mask, 0, 0};
+    stamp_text(font->glyphs, key.text, key.bytes, &mask, &w, &h);
     int border = font->edged && w > 0 ? 1 : 0;
     CachedText* entry = w > 0 ? file_entry(key, w + 2 * border, h + 2 * border, border) : file_entry(key, 0, 0, 0);
     if (entry && entry->w > 0)
         colour_mask(w, h, border, OPAQUE | static_cast<unsigned>(key.color),
                     OPAQUE | static_cast<unsigned>(key.edge_color), entry->pixels);
-    clear_mask(dirty_w, dirty_h);
+    clear_mask(mask.dirty_w, mask.dirty_h);
     if (entry)
         rasterised_count++;
     return entry;
@@ -458,7 +257,7 @@ static CachedText* rasterise_text(const GameFont* font, const TextKey& key)
 static void draw_in_font(int x, int y, int color, int font_id, int edge_color, const char* text)
 {
     const GameFont* font = font_for_handle(font_id);
-    if (!i_drawing() || !font || font->face_count == 0 || !text)
+    if (!i_drawing() || !font || !font->glyphs.font || !text)
         return;
     int bytes = static_cast<int>(strnlen(text, TEXT_FORMAT_MAX));
     color = static_cast<int>(static_cast<unsigned>(color) & RGB_MASK);
@@ -486,12 +285,9 @@ static const char* format_text(const char* format, va_list args)
 void i_text_init(void)
 {
     i_text_shutdown();
-    if (TTF_Init() != 0)
-        return;
     text_ready = 1;
-    gothic_found = find_gothic_face(DEFAULT_WEIGHT, &gothic_file) == 0;
-    if (gothic_found)
-        build_font(&default_font, &gothic_file, DEFAULT_CELL_HEIGHT, DEFAULT_WEIGHT, 0);
+    if (glyph_atlas_font_count > 0)
+        default_font = atlas_font(&glyph_atlas_fonts[0], 0);
 }
 
 void i_text_shutdown(void)
@@ -499,26 +295,20 @@ void i_text_shutdown(void)
     clear_cache();
     cache_clock = 0;
     rasterised_count = 0;
-    for (int i = 0; i < made_font_count; i++)
-        close_font(&made_fonts[i]);
+    std::memset(made_fonts, 0, sizeof made_fonts);
     made_font_count = 0;
-    close_font(&default_font);
-    gothic_found = 0;
-    if (text_ready)
-        TTF_Quit();
+    default_font = {};
     text_ready = 0;
 }
 
 int i_make_font(const char* face, int size, int thickness, int font_type)
 {
-    if (!text_ready || made_font_count >= MADE_FONT_MAX || size <= 0 || size > FONT_SIZE_MAX)
+    if (!text_ready || !face || made_font_count >= MADE_FONT_MAX || size <= 0 || size > FONT_SIZE_MAX)
         return -1;
-    int weight = clamp(thickness * 100, WEIGHT_LIGHTEST, WEIGHT_HEAVIEST);
-    FaceFile file;
-    if (find_named_face(face, weight, &file) != 0)
+    const AtlasFont* font = find_atlas_font(face, size, clamp(thickness * 100, WEIGHT_LIGHTEST, WEIGHT_HEAVIEST));
+    if (!font)
         return -1;
-    if (build_font(&made_fonts[made_font_count], &file, size, weight, font_type == FONT_TYPE_EDGE) != 0)
-        return -1;
+    made_fonts[made_font_count] = atlas_font(font, font_type == FONT_TYPE_EDGE);
     return made_font_count++;
 }
 
@@ -556,17 +346,9 @@ void i_draw_font_textf(int x, int y, int color, int font, int edge_color, const 
 int i_text_width(int font, const char* text)
 {
     const GameFont* game_font = font_for_handle(font);
-    if (!game_font || game_font->face_count == 0 || !text)
+    if (!game_font || !game_font->glyphs.font || !text)
         return 0;
-    int runs = split_runs(game_font, text, static_cast<int>(strnlen(text, TEXT_FORMAT_MAX)));
-    int width = 0;
-    for (int i = 0; i < runs; i++) {
-        int w = 0;
-        int h = 0;
-        if (TTF_SizeUTF8(game_font->faces[text_runs[i].face], run_string(i), &w, &h) == 0)
-            width += w;
-    }
-    return width;
+    return measure_text(game_font->glyphs, text, static_cast<int>(strnlen(text, TEXT_FORMAT_MAX)));
 }
 
 int i_text_rasterised(void) { return rasterised_count; }

@@ -1,6 +1,8 @@
 // Loading every image, tile set and font once at start-up.
 #include "screens/assets.h"
 
+#include "screens/font_table.h"
+
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 
@@ -59,22 +61,10 @@ static const TileSheet tile_sheets[] = {
     {"Vireel_Data/countdown.png", countdown_tiles, COUNTDOWN_TILE_COUNT, 3, 1, 80, 100},
 };
 
-// The face all four game fonts ask for; the platform finds a brush face in its place when absent.
-static const char game_font_face[] = "HGS行書体";
-
-// The four game fonts, in the order they are made: handle, size, thickness.
-namespace {
-struct GameFont {
-    int* handle;
-    int size, thickness;
-};
-}  // namespace
-static const GameFont game_fonts[] = {
-    {&font_large, 35, 4},
-    {&font_small, 20, 2},
-    {&font_banner, 70, 5},
-    {&font_text, 17, 2},
-};
+// Where each row of game_font_rows keeps its handle, row by row.
+static int* const game_font_handles[] = {&font_large, &font_small, &font_banner, &font_text};
+static_assert(sizeof game_font_handles / sizeof game_font_handles[0] == GAME_FONT_COUNT,
+              "every font row needs its handle");
 
 static const char* const help_picture_paths[HELP_PAGE_COUNT] = {
     "Vireel_Data/explanation_graph1.png", "Vireel_Data/explanation_graph2.png",
@@ -99,8 +89,10 @@ void load_title_assets(void)
     title_image1 = i_load_image(asset_path("Vireel_Data/title_image1.png"));
     title_image2 = i_load_image(asset_path("Vireel_Data/title_image2.png"));
     title_back_image = i_load_image(asset_path("Vireel_Data/title_back.png"));
-    for (const GameFont& font : game_fonts)
-        *font.handle = i_make_font(game_font_face, font.size, font.thickness, FONT_TYPE_EDGE);
+    for (int i = 0; i < GAME_FONT_COUNT; i++) {
+        const GameFontRow& row = game_font_rows[i];
+        *game_font_handles[i] = i_make_font(row.face, row.size, row.thickness, row.font_type);
+    }
 }
 
 void load_help_assets(void)
