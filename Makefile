@@ -9,7 +9,7 @@ MAKEFLAGS += --no-print-directory
 # Extra cmake settings for every configure (CI adds -DVIREEL_WERROR=ON).
 CMAKE_FLAGS ?=
 
-.PHONY: all play test bench test-asan test-lto fuzz install deb clean web web-serve
+.PHONY: all play test bench test-asan test-lto fuzz install deb clean web web-compile web-serve
 
 all: $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -36,6 +36,10 @@ GLYPH_ATLAS = $(CURDIR)/$(BUILD)/generated/glyph_atlas_data.cpp
 web: $(BUILD)/CMakeCache.txt
 	@bash tools/install-deps.sh web
 	@cmake --build $(BUILD) -j $(JOBS) --target glyph_atlas
+	@$(MAKE) web-compile
+
+# The emscripten part of `make web` alone, once the atlas is made (`make test` runs it beside the native build).
+web-compile:
 	@test -f $(WEB_BUILD)/CMakeCache.txt || { mkdir -p $(WEB_BUILD)/home && $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
 		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVIREEL_GLYPH_ATLAS=$(GLYPH_ATLAS) $(CMAKE_FLAGS) >/dev/null; }
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
@@ -51,19 +55,24 @@ define enable_option
 		cmake -S . -B $(1) -D$(2)=ON $(CMAKE_FLAGS) >/dev/null; }
 endef
 
+# The browser build compiles beside the native one (both need the glyph atlas first).
 test: $(BUILD)/CMakeCache.txt
 	$(call enable_option,$(BUILD),BUILD_TESTING,test)
-	@cmake --build $(BUILD) -j $(JOBS)
+	@bash tools/install-deps.sh web
+	@cmake --build $(BUILD) -j $(JOBS) --target glyph_atlas
+	@$(MAKE) web-compile & web=$$!; cmake --build $(BUILD) -j $(JOBS); native=$$?; wait $$web && exit $$native
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: $(BUILD)/CMakeCache.txt
 	$(call enable_option,$(BUILD),BUILD_TESTING,test)
 	$(call enable_option,$(BUILD),VIREEL_BENCH,bench)
+	@$(MAKE) web
 	@cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 	@echo "== bench/startup_window.sh"; bash bench/startup_window.sh $(BUILD)/vireel .
 	@echo "== bench/live_window.sh"; bash bench/live_window.sh $(BUILD)/vireel
 	@echo "== bench/replay_tool_startup.sh"; bash bench/replay_tool_startup.sh $(BUILD)
+	@echo "== bench/web_bench.js"; node bench/web_bench.js $(BUILD)/web $(BUILD)/web_reference .
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	@bash tools/install-deps.sh test asan

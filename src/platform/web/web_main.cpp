@@ -10,6 +10,8 @@
 
 #include <emscripten.h>
 
+#include <cstring>
+
 // A display slower than 15 Hz, or a page that stalled, gets at most this many passes in one
 // callback; the rest of the lost time is dropped, never caught up in a burst.
 static const double PASSES_PER_SECOND = 60.0;
@@ -25,6 +27,29 @@ static int game_over;        // 1 once the loop has ended
 
 EM_JS(void, js_game_ended, (int status), { Module.vireelPage.gameEnded(status); });
 
+// The desktop writes the score file when the program ends; a page is never told it ends, so the
+// file is written on the pass whose scores changed (a write into memory, which the page copies
+// to IndexedDB later).
+enum { KEPT_SCORES = 1 + REPLAY_SLOTS };
+static int kept_scores[KEPT_SCORES];  // the best score, then each slot's, as last in the file
+
+static void current_scores(int scores[KEPT_SCORES])
+{
+    scores[0] = hi_score;
+    for (int slot = 0; slot < REPLAY_SLOTS; slot++)
+        scores[1 + slot] = replay_scores[slot];
+}
+
+static void keep_changed_scores(void)
+{
+    int now[KEPT_SCORES];
+    current_scores(now);
+    if (std::memcmp(now, kept_scores, sizeof now) == 0)
+        return;
+    std::memcpy(kept_scores, now, sizeof now);
+    write_save_data();
+}
+
 static void run_pass(void)
 {
     if (game_over)
@@ -32,6 +57,8 @@ static void run_pass(void)
     if (game_pass() != 0) {
         game_over = 1;
         js_game_ended(game_close());
+    } else {
+        keep_changed_scores();
     }
     passes_run++;
 }
@@ -129,6 +156,7 @@ int main()
         js_game_ended(status);
         return status;
     }
+    current_scores(kept_scores);  // as read from the file: nothing to write yet
     restart_schedule();
     emscripten_set_main_loop(frame_callback, 0, 0);
     js_game_started();

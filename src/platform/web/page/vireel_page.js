@@ -50,7 +50,9 @@ var Module = (function () {
 
   // --- The frame ---
 
+  page.firstFrameMs = 0;  // time from the page's start to its first frame on the canvas (benchmarks)
   page.putFrame = function (pointer) {
+    if (!page.firstFrameMs) page.firstFrameMs = performance.now();
     const heap = module.HEAPU8.buffer;
     if (!frameImage || frameImage.data.buffer !== heap || frameImage.pointer !== pointer) {
       frameImage = new ImageData(new Uint8ClampedArray(heap, pointer, SCREEN_W * SCREEN_H * 4), SCREEN_W, SCREEN_H);
@@ -58,6 +60,9 @@ var Module = (function () {
     }
     screen2d.putImageData(frameImage, 0, 0);
   };
+
+  // The frame last presented, as the canvas was given it (R, G, B, A bytes): for tests.
+  page.presentedFrame = () => frameImage.data;
 
   // The game works the box out in device pixels (frame_fit); CSS pixels are device pixels / ratio.
   page.placeCanvas = function (x, y, w, h, smooth) {
@@ -386,7 +391,7 @@ var Module = (function () {
   window.addEventListener('dragover', (event) => event.preventDefault());
   window.addEventListener('drop', (event) => {
     event.preventDefault();
-    openReplayFile(event.dataTransfer && event.dataTransfer.files[0]);
+    page.lastOpen = openReplayFile(event.dataTransfer && event.dataTransfer.files[0]);
   });
   document.getElementById('open-replay').addEventListener('click', () => picker.click());
   picker.addEventListener('change', () => { openReplayFile(picker.files[0]); picker.value = ''; });
