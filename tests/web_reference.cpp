@@ -14,6 +14,7 @@
 //                 Chromium's own input)
 //   shot NAME     writes the frame shown as OUT_DIR/NAME.rgb (640 x 480 x R, G, B)
 //   record NAME N runs N passes, writing one hash of each frame shown to OUT_DIR/NAME.hashes
+//   sounds NAME   writes "slot volume" of each effect started so far to OUT_DIR/NAME.sounds
 // The page (tests/web/browser_test.js) runs the same script; both must show the same frames.
 #include "platform/i_video.h"
 #include "platform/null/i_null.h"
@@ -79,6 +80,16 @@ static int record(const std::string& path, int passes)
     return std::fclose(file);
 }
 
+static int write_sounds(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return -1;
+    for (int k = 0; k < null_sound_count(); k++)
+        std::fprintf(file, "%d %d\n", null_sound(k).id, null_sound(k).volume);
+    return std::fclose(file);
+}
+
 static int run_step(const char* line, const std::string& out)
 {
     char word[16], arg[256];
@@ -103,6 +114,8 @@ static int run_step(const char* line, const std::string& out)
     }
     if (std::strcmp(word, "shot") == 0)
         return write_shot(out + "/" + arg + ".rgb");
+    if (std::strcmp(word, "sounds") == 0)
+        return write_sounds(out + "/" + arg + ".sounds");
     if (std::strcmp(word, "open") == 0)
         return open_replay_paused_at(arg, count, overlay);
     if (std::strcmp(word, "record") == 0)

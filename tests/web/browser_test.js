@@ -43,7 +43,7 @@ function gameScript() {
   }
   lines.push('pass 600', 'shot time_up');
   for (let k = 0; k < 6; k++) lines.push(...tap('KeyZ', 90), `shot after_z${k}`);
-  lines.push('pass 300', 'shot back_at_title');
+  lines.push('pass 300', 'shot back_at_title', 'sounds game');
   return lines;
 }
 
@@ -71,7 +71,10 @@ async function runScript(page, script, name, linked) {
     else if (word === 'up') await page.keyboard.up(arg);
     else if (word === 'shot') fs.writeFileSync(path.join(out, arg + '.rgb'), await lib.canvasRgb(page));
     else if (word === 'record') fs.writeFileSync(path.join(out, arg + '.hashes'), await recordHashes(page, Number(count)));
-    else if (word === 'open' && !linked) await dropFile(page, arg);
+    else if (word === 'sounds') {
+      const sounds = await page.evaluate(() => window.vireelAutomation.sounds.map((s) => s + '\n').join(''));
+      fs.writeFileSync(path.join(out, arg + '.sounds'), sounds);
+    } else if (word === 'open' && !linked) await dropFile(page, arg);
     else if (word !== 'open') throw new Error('no step ' + script[k]);
   }
   return out;
@@ -143,7 +146,10 @@ function compareOutputs(label, pageOut, referenceOut) {
     const mine = path.join(pageOut, file);
     const theirs = fs.readFileSync(path.join(referenceOut, file));
     const got = fs.existsSync(mine) ? fs.readFileSync(mine) : null;
-    if (file.endsWith('.hashes')) {
+    if (file.endsWith('.sounds')) {
+      const lines = theirs.toString().split('\n').length - 1;
+      check(`${label}: ${file} (${lines} effects, slot and volume)`, got !== null && got.equals(theirs));
+    } else if (file.endsWith('.hashes')) {
       const a = got ? got.toString().split('\n') : [];
       const b = theirs.toString().split('\n');
       const first = b.findIndex((hash, k) => hash !== a[k]);
@@ -159,7 +165,7 @@ function pageUrl(server, hash) {
   return `http://127.0.0.1:${server.address().port}/` + (hash ? '#' + hash : '');
 }
 
-const MANUAL = { manual: true, clock: 0 };
+const MANUAL = { manual: true, clock: 0, sounds: [] };
 
 // --- The cases ---
 
@@ -224,6 +230,10 @@ async function gameCases(browser, server) {
     }
     return files;
   }, slotPath);
+  // A key chosen in the settings (kept in IndexedDB too) is honoured after the reload.
+  const settings = '[keys]\nturn_clockwise = A\n';
+  await page.evaluate((p, text) => Module.FS.writeFile(p.slice(0, p.lastIndexOf('/')) + '/settings.ini', text), slotPath, settings);
+  fs.writeFileSync(path.join(referenceData, 'settings.ini'), settings);
   const before = await readSaves();
   check('saves: written to IndexedDB', await page.evaluate(() => Module.vireelPage.syncSaves()));
   await page.reload();
@@ -232,19 +242,20 @@ async function gameCases(browser, server) {
   const after = await readSaves();
   const changed = Object.keys({ ...before, ...after }).filter((name) => before[name] !== after[name]);
   check('saves: every file survives a reload', changed.length === 0 && 'save_data.dat' in after, 'changed: ' + changed.join(' '));
-  // Then a dropped replay file plays, its frames the headless game's once the overlay is hidden.
-  const reloadScript = ['pass 400', 'shot title_after_reload', 'pass 30',
-    `open ${path.join(sourceDir, 'tests/golden/wander_game.replay')} 0 1`, ...tap('Tab', 0), 'record dropped 240'];
+  // Then the chosen key starts a game, and a dropped replay file plays, its frames the headless game's once the overlay is hidden.
+  const reloadScript = ['pass 400', 'shot title_after_reload', ...tap('KeyA', 30), 'shot chosen_key_starts_a_game',
+    `open ${path.join(sourceDir, 'tests/golden/boost_game.replay')} 0 1`, ...tap('Tab', 0), 'record dropped 240'];
   compareOutputs('reload and drop', await runScript(page, reloadScript, 'reload'), reference(referenceData, 'reload', reloadScript));
   await page.close();
 }
 
-// A golden replay opened by link, paused at frame 1 without the overlay, then played to its end.
+// A golden replay opened by link, paused at frame 1 without the overlay (the frame-rate text has
+// its first measure after 60 passes), then played to its end and on into the title.
 async function linkCases(browser, server) {
-  const name = 'boost_game.replay';
+  const name = 'wander_game.replay';
   const file = path.join(served, name);
   const frames = childProcess.execFileSync(replayTool, ['trace', file], { maxBuffer: 1 << 28 }).toString().trim().split('\n').length;
-  const script = [`open ${file} 1 0`, 'pass 60', 'shot paused_at_1', ...tap('Space', 0), `record played ${frames + 60}`];
+  const script = [`open ${file} 1 0`, 'pass 70', 'shot paused_at_1', ...tap('Space', 0), `record played ${frames + 60}`];
   const referenceOut = reference(path.join(scratch, 'link-saves'), 'link', script);
   const page = await lib.openPage(browser, pageUrl(server, `replay=/extra/${name}&frame=1&overlay=0`), MANUAL);
   const pageOut = await runScript(page, script, 'link', true);
@@ -268,7 +279,7 @@ async function linkCases(browser, server) {
 
 async function main() {
   fs.mkdirSync(served);
-  fs.copyFileSync(path.join(sourceDir, 'tests/golden/boost_game.replay'), path.join(served, 'boost_game.replay'));
+  fs.copyFileSync(path.join(sourceDir, 'tests/golden/wander_game.replay'), path.join(served, 'wander_game.replay'));
   fs.writeFileSync(path.join(served, 'empty.replay'), '');
   const server = await lib.serve(webRoot, served);
   const browser = await lib.launch(scratch);

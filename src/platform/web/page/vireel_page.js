@@ -3,7 +3,8 @@
 
 var Module = (function () {
   // Tests and benchmarks set window.vireelAutomation before the page loads: {manual: true} stops
-  // the frame callback's passes (they call _web_run_passes), {clock: N} fixes the clock's start.
+  // the frame callback's passes (they call _web_run_passes), {clock: N} fixes the clock's start,
+  // {sounds: []} collects "slot volume" of every effect the game starts.
   const automation = window.vireelAutomation || {};
   const SAVE_FOLDER = '/save';
   const LINK_FILE = '/tmp/link.dat';
@@ -188,6 +189,7 @@ var Module = (function () {
     },
     // The oldest voice gives way when all sixteen are busy.
     playSound(id, volume) {
+      if (automation.sounds) automation.sounds.push(id + ' ' + volume);
       const buffer = this.effects[id];
       if (!buffer || this.context.state !== 'running') return;
       if (this.voices.length >= VOICES) this.voices.shift().stop();
