@@ -76,15 +76,27 @@ async function main() {
       if (word === 'pass') await lib.runPasses(page, Number(arg));
       else await page.keyboard[word](arg);
     }
-    const wasmMs = await page.evaluate((n) => {
-      const start = performance.now();
-      Module._web_run_passes(n);
-      return (performance.now() - start) / n;
-    }, PASSES);
+    // The page's pass presents its frame on the canvas; the headless one shows it nowhere, so the
+    // pass is also timed with the canvas left out.
+    const [wasmMs, unpresentedMs] = await page.evaluate((n) => {
+      const timed = () => {
+        const start = performance.now();
+        Module._web_run_passes(n);
+        return (performance.now() - start) / n;
+      };
+      const presented = timed();
+      const putFrame = Module.vireelPage.putFrame;
+      Module.vireelPage.putFrame = () => {};
+      const unpresented = timed();
+      Module.vireelPage.putFrame = putFrame;
+      return [presented, unpresented];
+    }, PASSES / 2);
     const nativeMs = nativePassMs(scratch);
-    report('a pass in a game with drawing, wasm', wasmMs, 'ms');
+    report('a pass in a game with drawing, wasm, presented on the canvas', wasmMs, 'ms');
+    report('a pass in a game with drawing, wasm, canvas left out', unpresentedMs, 'ms');
     report('a pass in a game with drawing, native headless', nativeMs, 'ms');
-    report('wasm / native', wasmMs / nativeMs, 'x', 2);
+    report('wasm / native, presented', wasmMs / nativeMs, 'x', 2);
+    report('wasm / native, canvas left out', unpresentedMs / nativeMs, 'x', 2);
 
     // Opening a replay re-enacts the whole game once, rules only, to learn its length.
     const reenactMs = await page.evaluate(async () => {
