@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The files an installed game brings: the desktop entry and metainfo validate, both man pages
-# render, every file of `cmake --install` is in the Debian package under /usr, and the icons
-# have the sizes their folders name; the installed replay tool finds its pictures.
+# render, every file of `cmake --install` is in the Debian package under /usr (which needs no
+# font), and the icons have the sizes their folders name; the installed replay tool finds its pictures.
 # Arguments: build-dir repo-dir.
 set -u
 BUILD=$(realpath "$1")
@@ -41,4 +41,6 @@ find . -type f -o -type l | sed 's|^\./|./usr/|' | sort >"$WORK/installed"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$WORK/packaged"
 diff "$WORK/installed" "$WORK/packaged" || fail "the package and the install differ"
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL2"
+# Text comes from the glyph atlas built into the game: no font library or font package at run time.
+dpkg-deb -f "$deb" Depends | grep -E 'ttf|fontconfig|fonts-' && fail "the package depends on fonts"
 echo "install_files: ok ($(wc -l <"$WORK/packaged") files)"

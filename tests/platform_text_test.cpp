@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "platform/i_text.h"
+#include "screens/font_table.h"
 #include "screens/help.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,29 @@ TEST_F(TextTest, VeryLongAndLargeTextsAreClippedNotOverrun)
     i_draw_font_text(600, -40, WHITE, banner, BLACK, "BOOST!");
     EXPECT_GT(count_color(WHITE), 0);
     EXPECT_GT(i_text_width(banner, long_line.c_str()), SCREEN_WIDTH);
+}
+
+// The atlas holds what the game can draw; anything else is passed over like broken UTF-8, so
+// the characters around it keep their places.
+TEST_F(TextTest, CharactersTheAtlasLacksAreSkippedAndTheRestDraws)
+{
+    const char* lacking = "\xEE\x80\x80";  // U+E000, a private-use character
+    EXPECT_EQ(i_text_width(-1, (std::string("A") + lacking + "B").c_str()), i_text_width(-1, "AB"));
+    i_draw_text(0, 0, WHITE, lacking);
+    EXPECT_EQ(count_color(WHITE), 0);
+}
+
+// The atlas is built for the rows of the font table and nothing else.
+TEST_F(TextTest, EveryFontOfTheTableIsMadeAndOthersAreNot)
+{
+    for (const GameFontRow& row : game_font_rows) {
+        SCOPED_TRACE(row.size);
+        int font = i_make_font(row.face, row.size, row.thickness, row.font_type);
+        ASSERT_GE(font, 0);
+        EXPECT_GT(i_text_width(font, "Game Start"), 0);
+    }
+    EXPECT_EQ(i_make_font(GAME_FONT_FACE, 21, 2, FONT_TYPE_EDGE), -1) << "a size no row has";
+    EXPECT_EQ(i_make_font(GAME_FONT_FACE, 20, 3, FONT_TYPE_EDGE), -1) << "a weight no row of that size has";
 }
 
 }  // namespace

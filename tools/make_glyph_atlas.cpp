@@ -14,6 +14,10 @@
 #include "screens/font_table.h"
 
 #include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,14 +189,18 @@ static bool drawable(int code) { return code >= 0x20 && code != 0x7F && !(code >
 
 // --- Fonts as SDL_ttf makes them ---
 
-// A font setting and the faces SDL_ttf draws it with: its own face, then the gothic.
+// A font setting and the faces SDL_ttf draws it with: its own face, then the gothic; each
+// face's file and the point size it is opened at.
 struct TtfFont {
     AtlasFont row;
     TTF_Font* faces[ATLAS_FACES_PER_FONT];
+    FaceFile files[ATLAS_FACES_PER_FONT];
+    int point_sizes[ATLAS_FACES_PER_FONT];
 };
 
-// Opens a face at the largest point size whose line height still fits in the cell.
-static TTF_Font* open_fitted_face(const FaceFile* file, int cell_height, int weight)
+// Opens a face at the largest point size whose line height still fits in the cell, and tells
+// that size.
+static TTF_Font* open_fitted_face(const FaceFile* file, int cell_height, int weight, int* point_size)
 {
     TTF_Font* face = TTF_OpenFontIndex(file->path, cell_height, file->index);
     if (!face)
@@ -216,6 +224,7 @@ static TTF_Font* open_fitted_face(const FaceFile* file, int cell_height, int wei
         TTF_CloseFont(face);
         return nullptr;
     }
+    *point_size = best;
     return face;
 }
 
@@ -232,13 +241,16 @@ static bool open_font(const char* face, const FaceFile& file, const FaceFile& go
     for (const FaceFile* f : files) {
         if (!f)
             continue;
-        TTF_Font* opened = open_fitted_face(f, size, weight);
+        int point_size = 0;
+        TTF_Font* opened = open_fitted_face(f, size, weight, &point_size);
         if (!opened) {
             if (out->row.face_count == 0)
                 return false;
             continue;
         }
         out->row.faces[out->row.face_count] = {TTF_FontAscent(opened), TTF_FontHeight(opened)};
+        out->files[out->row.face_count] = *f;
+        out->point_sizes[out->row.face_count] = point_size;
         out->faces[out->row.face_count++] = opened;
     }
     out->row.ascent = out->row.faces[0].ascent;
@@ -293,6 +305,7 @@ static int ttf_width(TTF_Font* face, const std::string& text)
 struct Atlas {
     std::vector<AtlasFont> fonts;
     std::vector<AtlasGlyph> glyphs;
+    std::vector<AtlasKerning> kernings;
     std::vector<unsigned char> bits;
 };
 
@@ -355,6 +368,98 @@ static int face_for(const TtfFont& font, int code)
     return -1;
 }
 
+// A face as SDL_ttf shapes text in it: HarfBuzz over FreeType at the same point size (72 dpi)
+// and hinting, so that advances and kerning come out in the same 64ths of a pixel.
+struct Shaper {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    hb_font_t* font = nullptr;
+    hb_buffer_t* buffer = nullptr;
+};
+
+static bool open_shaper(const FaceFile& file, int point_size, Shaper* shaper)
+{
+    if (FT_Init_FreeType(&shaper->library) != 0 || FT_New_Face(shaper->library, file.path, file.index, &shaper->face) != 0
+        || FT_Set_Char_Size(shaper->face, 0, point_size * 64, 72, 72) != 0)
+        return false;
+    shaper->font = hb_ft_font_create_referenced(shaper->face);
+    hb_ft_font_set_load_flags(shaper->font, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO);
+    shaper->buffer = hb_buffer_create();
+    return true;
+}
+
+static void close_shaper(Shaper* shaper)
+{
+    if (shaper->buffer)
+        hb_buffer_destroy(shaper->buffer);
+    if (shaper->font)
+        hb_font_destroy(shaper->font);
+    else if (shaper->face)
+        FT_Done_Face(shaper->face);
+    if (shaper->library)
+        FT_Done_FreeType(shaper->library);
+    *shaper = {};
+}
+
+// The pen step after the first character of `text` as shaped, in PEN_UNITS; -1 when shaping
+// merged characters (a ligature, which the atlas cannot draw).
+static int first_step(Shaper* shaper, const std::string& text, unsigned expected_glyphs)
+{
+    hb_buffer_clear_contents(shaper->buffer);
+    hb_buffer_set_direction(shaper->buffer, HB_DIRECTION_LTR);
+    hb_buffer_add_utf8(shaper->buffer, text.c_str(), -1, 0, -1);
+    hb_buffer_guess_segment_properties(shaper->buffer);
+    hb_shape(shaper->font, shaper->buffer, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaper->buffer, &count);
+    return count == expected_glyphs ? positions[0].x_advance : -1;
+}
+
+// Sets each glyph's pen step in PEN_UNITS as shaped alone (plus what SDL_ttf adds for a bold it
+// fakes: the measured step of a glyph that does not kern with itself, less its shaped step), and
+// lists the pairs the face kerns: the step after the first shaped together, against alone.
+static void shape_glyphs(const TtfFont& font, AtlasGlyph* glyphs, int count, std::vector<AtlasKerning>* kernings)
+{
+    size_t first_of_font = kernings->size();
+    for (int i = 0; i < count; i++)
+        glyphs[i].advance = static_cast<short>(glyphs[i].advance * PEN_UNITS);  // as measured, until shaped
+    for (int face = 0; face < font.row.face_count; face++) {
+        Shaper shaper;
+        if (!open_shaper(font.files[face], font.point_sizes[face], &shaper)) {
+            close_shaper(&shaper);
+            continue;
+        }
+        std::vector<int> alone(static_cast<size_t>(count), -1);
+        int extra = -1;
+        for (int i = 0; i < count; i++) {
+            if (glyphs[i].face != face)
+                continue;
+            std::string one = utf8_of(glyphs[i].code);
+            alone[static_cast<size_t>(i)] = first_step(&shaper, one, 1);
+            if (extra < 0 && alone[static_cast<size_t>(i)] >= 0 && first_step(&shaper, one + one, 2) == alone[static_cast<size_t>(i)])
+                extra = glyphs[i].advance - alone[static_cast<size_t>(i)];
+        }
+        for (int i = 0; i < count; i++) {
+            int step = alone[static_cast<size_t>(i)];
+            if (glyphs[i].face != face || step < 0 || extra < 0)
+                continue;
+            glyphs[i].advance = static_cast<short>(step + extra);
+            std::string first = utf8_of(glyphs[i].code);
+            for (int j = 0; j < count; j++) {
+                if (glyphs[j].face != face)
+                    continue;
+                int together = first_step(&shaper, first + utf8_of(glyphs[j].code), 2);
+                if (together >= 0 && together != step)
+                    kernings->push_back({glyphs[i].code, glyphs[j].code, together - step});
+            }
+        }
+        close_shaper(&shaper);
+    }
+    std::sort(kernings->begin() + static_cast<long>(first_of_font), kernings->end(), [](const AtlasKerning& a, const AtlasKerning& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+}
+
 // Rasterises every character in every font. Characters no face has are listed in `missing`.
 static Atlas build_atlas(const std::vector<TtfFont>& fonts, const std::set<int>& characters, std::set<int>* missing)
 {
@@ -371,6 +476,9 @@ static Atlas build_atlas(const std::vector<TtfFont>& fonts, const std::set<int>&
             atlas.glyphs.push_back(rasterise_glyph(font.faces[face], face, code, &atlas.bits));
         }
         row.glyph_count = static_cast<int>(atlas.glyphs.size()) - row.first_glyph;
+        row.first_kerning = static_cast<int>(atlas.kernings.size());
+        shape_glyphs(font, atlas.glyphs.data() + row.first_glyph, row.glyph_count, &atlas.kernings);
+        row.kerning_count = static_cast<int>(atlas.kernings.size()) - row.first_kerning;
         atlas.fonts.push_back(row);
     }
     return atlas;
@@ -432,7 +540,7 @@ static int check_against_ttf(const Atlas& atlas, const std::vector<TtfFont>& fon
 {
     int differing = 0;
     for (size_t f = 0; f < fonts.size(); f++) {
-        GlyphSource source = {&atlas.fonts[f], atlas.glyphs.data(), atlas.bits.data()};
+        GlyphSource source = {&atlas.fonts[f], atlas.glyphs.data(), atlas.kernings.data(), atlas.bits.data()};
         for (const GameString& s : strings) {
             std::vector<int> codes;
             std::string drawn;
@@ -486,14 +594,17 @@ static void write_atlas(const Atlas& atlas, const std::string& path)
         std::fprintf(out, "    {%s, %d, %d, %d, %d, {", c_string(f.face).c_str(), f.size, f.weight, f.ascent, f.face_count);
         for (const AtlasFace& face : f.faces)
             std::fprintf(out, "{%d, %d}, ", face.ascent, face.height);
-        std::fprintf(out, "}, %d, %d},\n", f.first_glyph, f.glyph_count);
+        std::fprintf(out, "}, %d, %d, %d, %d},\n", f.first_glyph, f.glyph_count, f.first_kerning, f.kerning_count);
     }
     std::fprintf(out, "};\nconst int glyph_atlas_font_count = %zu;\n\nconst AtlasGlyph glyph_atlas_glyphs[] = {\n",
                  atlas.fonts.size());
     for (const AtlasGlyph& g : atlas.glyphs)
         std::fprintf(out, "    {%d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d},\n", g.code, g.face, g.advance, g.box_left,
                      g.box_right, g.box_top, g.box_bottom, g.ink_left, g.ink_top, g.ink_w, g.ink_h, g.bits);
-    std::fprintf(out, "};\n\n// One bit a pixel, the leftmost in the high bit.\nconst unsigned char glyph_atlas_bits[] =\n");
+    std::fprintf(out, "};\n\n// Kerned pairs: first, second, adjustment (the table is never empty).\nconst AtlasKerning glyph_atlas_kernings[] = {\n");
+    for (const AtlasKerning& k : atlas.kernings)
+        std::fprintf(out, "    {%d, %d, %d},\n", k.first, k.second, k.adjust);
+    std::fprintf(out, "    {0, 0, 0},\n};\n\n// One bit a pixel, the leftmost in the high bit.\nconst unsigned char glyph_atlas_bits[] =\n");
     for (size_t at = 0; at < atlas.bits.size(); at += 32) {
         std::fprintf(out, "    \"");
         for (size_t i = at; i < std::min(at + 32, atlas.bits.size()); i++)
@@ -572,7 +683,8 @@ int main(int argc, char** argv)
     if (!missing.empty() || differing > 0)
         return 1;
     write_atlas(atlas, out_path);
-    std::printf("glyph atlas: %zu characters, %zu fonts, %zu glyphs, %zu bytes of bitmaps; %d drawings as SDL_ttf draws them\n",
-                characters.size(), atlas.fonts.size(), atlas.glyphs.size(), atlas.bits.size(), compared);
+    std::printf("glyph atlas: %zu characters, %zu fonts, %zu glyphs, %zu kerned pairs, %zu bytes of bitmaps; "
+                "%d drawings as SDL_ttf draws them\n",
+                characters.size(), atlas.fonts.size(), atlas.glyphs.size(), atlas.kernings.size(), atlas.bits.size(), compared);
     return 0;
 }

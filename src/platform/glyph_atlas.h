@@ -8,6 +8,8 @@ enum { DEFAULT_CELL_HEIGHT = 16, DEFAULT_WEIGHT = 600 };
 enum { WEIGHT_LIGHTEST = 100, WEIGHT_HEAVIEST = 900 };
 // A font draws with its own face first and the gothic for what that face lacks.
 enum { ATLAS_FACES_PER_FONT = 2 };
+// The pen moves in 64ths of a pixel; each glyph lands on the whole pixel nearest it.
+enum { PEN_UNITS = 64 };
 
 // One glyph of one font. The layout box is the glyph's box as the rasteriser reports it, in
 // pixels from the pen (x) and from the top of the cell (y); the ink is where the bitmap's pixels
@@ -15,10 +17,18 @@ enum { ATLAS_FACES_PER_FONT = 2 };
 struct AtlasGlyph {
     int code;       // Unicode code point; a font's glyphs are sorted by it
     short face;     // index into the font's faces
-    short advance;  // pen step to the next glyph
+    short advance;  // pen step to the next glyph, in PEN_UNITS
     short box_left, box_right, box_top, box_bottom;
     short ink_left, ink_top, ink_w, ink_h;
     int bits;  // offset into glyph_atlas_bits
+};
+
+// A pair of glyphs set closer or further apart than their advances say (the face's kerning):
+// the pen step after `first` when `second` follows is its advance plus `adjust` (PEN_UNITS).
+struct AtlasKerning {
+    int first;
+    int second;
+    int adjust;
 };
 
 // Vertical metrics of one face of a font, in pixels.
@@ -37,10 +47,13 @@ struct AtlasFont {
     AtlasFace faces[ATLAS_FACES_PER_FONT];
     int first_glyph;  // into glyph_atlas_glyphs
     int glyph_count;
+    int first_kerning;  // into glyph_atlas_kernings, sorted by first, then second
+    int kerning_count;
 };
 
 // The generated tables; font 0 is the default font.
 extern const AtlasFont glyph_atlas_fonts[];
 extern const int glyph_atlas_font_count;
 extern const AtlasGlyph glyph_atlas_glyphs[];
+extern const AtlasKerning glyph_atlas_kernings[];
 extern const unsigned char glyph_atlas_bits[];

@@ -84,11 +84,12 @@ static const GameFont* font_for_handle(int font)
 
 static GameFont atlas_font(const AtlasFont* font, int edged)
 {
-    return {{font, glyph_atlas_glyphs, glyph_atlas_bits}, edged};
+    return {{font, glyph_atlas_glyphs, glyph_atlas_kernings, glyph_atlas_bits}, edged};
 }
 
 // The atlas's font for a face, size and weight. A face the atlas was not built for is drawn by
-// the face that stood in for it at build time: the atlas's made font of the same size and weight.
+// the first made font of the same size and weight (the game's own fonts come first: the brush
+// face, which also stands in at build time for a face that is not installed).
 static const AtlasFont* find_atlas_font(const char* face, int size, int weight)
 {
     const AtlasFont* stand_in = nullptr;

@@ -24,9 +24,13 @@ struct RunBox {
 enum { LINE_GLYPHS_MAX = 2047 };  // a line never holds more characters than bytes
 
 static const AtlasGlyph* line_glyphs[LINE_GLYPHS_MAX];
+static int line_steps[LINE_GLYPHS_MAX];  // each glyph's pen step with the glyph after it in its run, in PEN_UNITS
 static GlyphRun line_runs[LINE_GLYPHS_MAX];
 
 static int min_of(int a, int b) { return a < b ? a : b; }
+// The whole pixel at or left of a pen position in PEN_UNITS: where a glyph lands.
+static int pixel_of(int pen) { return pen >= 0 ? pen / PEN_UNITS : -((-pen + PEN_UNITS - 1) / PEN_UNITS); }
+
 static int max_of(int a, int b) { return a > b ? a : b; }
 
 int decode_utf8(const unsigned char* s, int* code)
@@ -66,8 +70,27 @@ const AtlasGlyph* find_glyph(const GlyphSource& source, int code)
     return nullptr;
 }
 
-// Looks up the drawable characters of the text and splits them into runs of one face. Returns
-// the number of runs.
+// The kerning between two glyphs of a font, 0 for most pairs.
+static int kerning(const GlyphSource& source, const AtlasGlyph* first, const AtlasGlyph* second)
+{
+    const AtlasKerning* pairs = source.kernings + source.font->first_kerning;
+    int low = 0;
+    int high = source.font->kerning_count - 1;
+    while (low <= high) {
+        int middle = (low + high) / 2;
+        const AtlasKerning& pair = pairs[middle];
+        if (pair.first == first->code && pair.second == second->code)
+            return pair.adjust;
+        if (pair.first < first->code || (pair.first == first->code && pair.second < second->code))
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return 0;
+}
+
+// Looks up the drawable characters of the text and splits them into runs of one face, each
+// glyph's pen step kerned with the next of its run. Returns the number of runs.
 static int split_runs(const GlyphSource& source, const char* text, int bytes)
 {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
@@ -82,40 +105,52 @@ static int split_runs(const GlyphSource& source, const char* text, int bytes)
             continue;
         if (runs == 0 || line_runs[runs - 1].face != glyph->face)
             line_runs[runs++] = {glyph->face, glyphs, 0};
-        line_glyphs[glyphs++] = glyph;
+        else
+            line_steps[glyphs - 1] += kerning(source, line_glyphs[glyphs - 1], glyph);
+        line_glyphs[glyphs] = glyph;
+        line_steps[glyphs++] = glyph->advance;
         line_runs[runs - 1].count++;
     }
     return runs;
 }
 
+// The pen step after glyph i of the first `count` glyphs of a run drawn as one string: the last
+// is not kerned, whatever followed it in the line.
+static int pen_step(const AtlasGlyph* const* glyphs, const int* steps, int i, int count)
+{
+    return i == count - 1 ? glyphs[i]->advance : steps[i];
+}
+
 // The box of the first `count` glyphs of a run, as the rasteriser lays out a string: the pen
-// moves by whole-pixel advances; the box takes in every glyph's box, the pen's end and the face's
-// line height, and the pen starts far enough in that nothing lies left of or above it.
-static RunBox run_box(const AtlasFace& face, const AtlasGlyph* const* glyphs, int count)
+// moves in PEN_UNITS and each glyph sits on the whole pixel at or left of it; the box takes in
+// every glyph's box, the pen's end and the face's line height, and the pen starts far enough in
+// that nothing lies left of or above it.
+static RunBox run_box(const AtlasFace& face, const AtlasGlyph* const* glyphs, const int* steps, int count)
 {
     int pen = 0, min_x = 0, max_x = 0, min_y = 0, max_y = face.height;
     for (int i = 0; i < count; i++) {
-        min_x = min_of(min_x, pen + glyphs[i]->box_left);
-        max_x = max_of(max_x, pen + glyphs[i]->box_right);
+        min_x = min_of(min_x, pixel_of(pen) + glyphs[i]->box_left);
+        max_x = max_of(max_x, pixel_of(pen) + glyphs[i]->box_right);
         min_y = min_of(min_y, glyphs[i]->box_top);
         max_y = max_of(max_y, glyphs[i]->box_bottom);
-        pen += glyphs[i]->advance;
+        pen += pen_step(glyphs, steps, i, count);
     }
-    max_x = max_of(max_x, pen);
+    max_x = max_of(max_x, pixel_of(pen));
     return {max_x - min_x, max_y - min_y, -min_x, -min_y};
 }
 
 // How many glyphs of a run fit in `room` pixels: glyphs are taken while the run so far fits,
-// and taking stops at the first that fills or overflows it (the run's width grown as run_box does).
-static int glyphs_fitting(const AtlasGlyph* const* glyphs, int count, int room)
+// and taking stops at the first that fills or overflows it (the run's width grown as run_box
+// does, for the whole run laid out: each step kerned with the glyph after it).
+static int glyphs_fitting(const AtlasGlyph* const* glyphs, const int* steps, int count, int room)
 {
     int fitting = 0;
     int pen = 0, min_x = 0, max_x = 0;
     for (int i = 0; i < count; i++) {
-        min_x = min_of(min_x, pen + glyphs[i]->box_left);
-        max_x = max_of(max_x, pen + glyphs[i]->box_right);
-        pen += glyphs[i]->advance;
-        int w = max_of(max_x, pen) - min_x;
+        min_x = min_of(min_x, pixel_of(pen) + glyphs[i]->box_left);
+        max_x = max_of(max_x, pixel_of(pen) + glyphs[i]->box_right);
+        pen += steps[i];
+        int w = max_of(max_x, pixel_of(pen)) - min_x;
         if (w <= room)
             fitting = i + 1;
         if (w >= room)
@@ -149,14 +184,15 @@ static void stamp_glyph(const GlyphSource& source, const AtlasGlyph* glyph, int 
 }
 
 // Stamps a run of glyphs whose box has its top-left at (left, top).
-static void stamp_run(const GlyphSource& source, const AtlasGlyph* const* glyphs, int count, const RunBox& box,
-                      int left, int top, TextMask* mask)
+static void stamp_run(const GlyphSource& source, const AtlasGlyph* const* glyphs, const int* steps, int count,
+                      const RunBox& box, int left, int top, TextMask* mask)
 {
     const int clip[4] = {left, top, left + box.w, top + box.h};
-    int pen = left + box.x_start;
+    int pen = 0;
     for (int i = 0; i < count; i++) {
-        stamp_glyph(source, glyphs[i], pen + glyphs[i]->ink_left, top + box.y_start + glyphs[i]->ink_top, clip, mask);
-        pen += glyphs[i]->advance;
+        int x = left + box.x_start + pixel_of(pen) + glyphs[i]->ink_left;
+        stamp_glyph(source, glyphs[i], x, top + box.y_start + glyphs[i]->ink_top, clip, mask);
+        pen += pen_step(glyphs, steps, i, count);
     }
 }
 
@@ -169,14 +205,15 @@ void stamp_text(const GlyphSource& source, const char* text, int bytes, TextMask
     for (int i = 0; i < runs && pen < TEXT_PIXELS_WIDE; i++) {
         const AtlasFace& face = font->faces[line_runs[i].face];
         const AtlasGlyph* const* glyphs = line_glyphs + line_runs[i].first;
-        int count = glyphs_fitting(glyphs, line_runs[i].count, TEXT_PIXELS_WIDE - pen);
+        const int* steps = line_steps + line_runs[i].first;
+        int count = glyphs_fitting(glyphs, steps, line_runs[i].count, TEXT_PIXELS_WIDE - pen);
         if (count <= 0)
             break;
-        RunBox box = run_box(face, glyphs, count);
+        RunBox box = run_box(face, glyphs, steps, count);
         if (box.w == 0)
             continue;  // nothing the rasteriser would draw
         int top = font->ascent - face.ascent;
-        stamp_run(source, glyphs, count, box, pen, top, mask);
+        stamp_run(source, glyphs, steps, count, box, pen, top, mask);
         high = max_of(high, top + box.h);
         pen += box.w;
     }
@@ -188,7 +225,9 @@ int measure_text(const GlyphSource& source, const char* text, int bytes)
 {
     int runs = split_runs(source, text, bytes);
     int width = 0;
-    for (int i = 0; i < runs; i++)
-        width += run_box(source.font->faces[line_runs[i].face], line_glyphs + line_runs[i].first, line_runs[i].count).w;
+    for (int i = 0; i < runs; i++) {
+        const GlyphRun& run = line_runs[i];
+        width += run_box(source.font->faces[run.face], line_glyphs + run.first, line_steps + run.first, run.count).w;
+    }
     return width;
 }

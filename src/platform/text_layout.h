@@ -22,6 +22,7 @@ enum {
 struct GlyphSource {
     const AtlasFont* font;
     const AtlasGlyph* glyphs;      // the whole glyph table (font->first_glyph indexes it)
+    const AtlasKerning* kernings;  // the whole kerning table (font->first_kerning indexes it)
     const unsigned char* bits;     // the whole bitmap table
 };
 
