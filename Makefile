@@ -6,7 +6,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
-# Extra cmake settings for every configure (CI adds -DVIREEL_WERROR=ON).
+# Extra cmake settings, applied when a build folder is first configured (CI adds -DVIREEL_WERROR=ON
+# in fresh folders of its own, so they always apply).
 CMAKE_FLAGS ?=
 
 .PHONY: all play test bench test-asan test-lto fuzz install deb clean web web-compile web-serve
@@ -67,7 +68,7 @@ bench: $(BUILD)/CMakeCache.txt
 	$(call enable_option,$(BUILD),BUILD_TESTING,test)
 	$(call enable_option,$(BUILD),VIREEL_BENCH,bench)
 	@$(MAKE) web
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target all make_replay_corpus
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 	@echo "== bench/startup_window.sh"; bash bench/startup_window.sh $(BUILD)/vireel .
 	@echo "== bench/live_window.sh"; bash bench/live_window.sh $(BUILD)/vireel
@@ -83,13 +84,15 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$'
 
-# The whole program optimised as one: g++ reports any two different definitions of one name (-Wodr).
+# The whole program optimised as one: g++ reports any two different definitions of one name
+# (-Wodr); then the headless tests run on what it built.
 $(LTO_BUILD)/CMakeCache.txt:
 	@bash tools/install-deps.sh test
 	@cmake -S . -B $(LTO_BUILD) -DCMAKE_BUILD_TYPE=Release -DVIREEL_LTO=ON $(CMAKE_FLAGS) >/dev/null
 
 test-lto: $(LTO_BUILD)/CMakeCache.txt
 	@cmake --build $(LTO_BUILD) -j $(JOBS)
+	cd $(LTO_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$'
 
 # Plays arbitrary bytes as replay files for FUZZ_SECONDS; new inputs collect in $(FUZZ_BUILD)/corpus,
 # tests/fuzz/corpus holds the seeds, and a failing input is written to $(FUZZ_BUILD)/.

@@ -87,6 +87,8 @@ TEST(Session, LiveGameSavedInSlotTwoPlaysBackExactly)
     null_set_clock(424242);
     null_release_all_keys();
     ASSERT_EQ(game_start(), 0);
+    // The session checks the game's state; what each screen draws is checked by its own tests.
+    i_set_drawing(0);
 
     idle_until([] { return title_frame > 331; }, 400);  // the intro and the black frames
     hold_keys({KEY_Z});                                    // "Game Start"
@@ -168,6 +170,7 @@ TEST(Session, LiveGameSavedInSlotTwoPlaysBackExactly)
     title_choice = 4;
     tap_key(KEY_Z);
     EXPECT_EQ(game_pass(), 1);
+    i_set_drawing(1);
     game_shutdown();
     std::ifstream save("save_data.dat", std::ios::binary);
     unsigned char bytes[16] = {};

@@ -13,7 +13,7 @@ protected:
     {
         set_keys({});
         scene = SCENE_PAUSE;
-        pause_return = PAUSE_RETURN_PLAY;
+        replay_mode = 0;
     }
     static void frame(void)
     {
@@ -34,11 +34,11 @@ TEST_F(Pause, ShowsTheRedNoticeOverThePlayBackground)
 TEST_F(Pause, FreshEscapeReturnsToTheSceneThePauseCameFrom)
 {
     struct Case {
-        int pause_return, scene;
-    } cases[] = {{PAUSE_RETURN_PLAY, SCENE_PLAY}, {PAUSE_RETURN_REPLAY, SCENE_REPLAY}};
+        int replay_mode, scene;
+    } cases[] = {{0, SCENE_PLAY}, {1, SCENE_REPLAY}};
     for (const Case& c : cases) {
         scene = SCENE_PAUSE;
-        pause_return = c.pause_return;
+        replay_mode = c.replay_mode;
         set_keys({KEY_ESCAPE});
         frame();
         EXPECT_EQ(scene, c.scene);

@@ -36,9 +36,16 @@ static void begin_sound(int rate, double seconds)
     std::memset(sound.s, 0, sizeof sound.s);
 }
 
-// The game's only randomness: a fixed-seed xorshift, restarted for each sound.
+// The generator's noise: a xorshift restarted for each sound from its file name, so a sound's
+// bytes depend on nothing but its own name and code (not on its place in the tables).
 static unsigned noise_state;
-static void seed_noise(unsigned seed) { noise_state = seed * 2654435761u + 1u; }
+static void seed_noise(const char* name)
+{
+    unsigned seed = 2166136261u;  // FNV-1a
+    for (const char* c = name; *c; c++)
+        seed = (seed ^ static_cast<unsigned char>(*c)) * 16777619u;
+    noise_state = seed * 2654435761u + 1u;
+}
 static double noise(void)
 {
     noise_state ^= noise_state << 13;
@@ -677,7 +684,6 @@ static void make_play_music(bool boost)
 {
     Song song = {150, 48};
     begin_sound(MUSIC_RATE, song.bars * song.bar_seconds());
-    seed_noise(boost ? 41 : 40);
     for (int bar = 0; bar < song.bars; bar++) {
         const Part& part = PLAY_FORM[bar / 8];
         int b = bar % 8;
@@ -723,7 +729,6 @@ static void make_title_music(void)
 {
     Song song = {76, 16};
     begin_sound(MUSIC_RATE, song.bars * song.bar_seconds());
-    seed_noise(50);
     for (int bar = 0; bar < song.bars; bar++) {
         int chord[6];
         int count = chord_notes(TITLE_CHORDS[bar], chord);
@@ -807,9 +812,8 @@ int main(int argc, char** argv)
     const char* folder = argc > 1 ? argv[1] : "Vireel_Data/sound";
     char path[1024];
     int failed = 0;
-    unsigned seed = 1;
     for (const Effect& e : EFFECTS) {
-        seed_noise(seed++);
+        seed_noise(e.name);
         e.make();
         std::snprintf(path, sizeof path, "%s/%s", folder, e.name);
         if (write_wav(path) != 0) {
@@ -818,6 +822,7 @@ int main(int argc, char** argv)
         }
     }
     for (const Music& m : MUSIC) {
+        seed_noise(m.name);
         m.make();
         std::snprintf(path, sizeof path, "%s/%s", folder, m.name);
         if (write_ogg(path, m.name, MUSIC_QUALITY, m.serial) != 0) {

@@ -37,8 +37,9 @@ void i_audio_frame(void);
 // the focus): 1 holds every sound and the music where they are, 0 lets them play on.
 void i_audio_hold(int on);
 
-// Read by the mixing benchmark: CPU time the mixing thread has used and sample frames it has
-// mixed since i_audio_start (both 0 headless or without a device).
+// Read by the mixing benchmark: the mixing thread's CPU time from the end of its first buffer on,
+// and the sample frames it has mixed, both counted from the start of the process (never reset,
+// so a benchmark takes the difference of two readings); both 0 headless or without a device.
 void i_audio_mix_cost(long long* cpu_ns, long long* frames);
 
 // Called by the shell once at the end, before i_shutdown: stops and frees everything.

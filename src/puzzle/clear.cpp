@@ -2,7 +2,6 @@
 #include "puzzle/clear.h"
 
 #include "puzzle/controls.h"
-#include "puzzle/events.h"
 #include "puzzle/game.h"
 #include "puzzle/resolve.h"
 
@@ -15,10 +14,7 @@ void clear_animation_step(void)
         for (int c = 0; c < BOARD_COLUMNS; c++)
             for (int r = 0; r < BOARD_ROWS; r++)
                 breaking[c][r] = COLOR_EMPTY;
-    if (boost_active == 1)
-        boost_drain_step();
-    play_frame++;
-    note_clock_step(left_before, time_limit - play_frame);
+    take_step_of_play(left_before);
 }
 
 int time_up_confirmed(int z_pressed)

@@ -232,6 +232,14 @@ void boost_drain_step(void)
     }
 }
 
+void take_step_of_play(int left_before)
+{
+    if (boost_active == 1)
+        boost_drain_step();
+    play_frame++;
+    note_clock_step(left_before, time_limit - play_frame);
+}
+
 // A full board: clears and pay, the chain count, BOOST, one step of play.
 static void finish_full_step(bool clears)
 {
@@ -247,10 +255,7 @@ static void finish_full_step(bool clears)
     }
     if (boost_gauge > BOOST_FULL && combo == 0)
         start_boost();
-    if (boost_active == 1)
-        boost_drain_step();
-    play_frame++;
-    note_clock_step(left_before, time_limit - play_frame);
+    take_step_of_play(left_before);
     if (!was_up && time_is_up())
         rule_events |= EVENT_TIME_UP;
 }

@@ -22,10 +22,10 @@ int read_whole_file(const char* path, unsigned char* bytes, int capacity);
 // and writing alike, only to a regular file of the user running the game; any other link is
 // treated as a file that is not there and is never replaced.
 //
-// Called by the score and replay file owners: read_whole_file under that rule (a refused link
+// Called by the score file and the replay slots: read_whole_file under that rule (a refused link
 // reads as FILE_NOT_REGULAR).
 int read_saved_file(const char* path, unsigned char* bytes, int capacity);
-// Called by the score and replay file owners: writes `size` bytes to a temporary file beside the
+// Called by the score file, the replay files, the history's index and the settings: writes `size` bytes to a temporary file beside the
 // file (the link's target for a link), flushes it and renames it over the file, so an interrupted
 // or failed write leaves the old file intact. The new file keeps the old one's mode (0644 when
 // new). When the folder cannot take a temporary file but the file itself is writable, the file is

@@ -16,8 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum { REPLAY_NAME_BYTES = 32 };
-
 static int lock_fd = -1;  // the open lock file while the lock is held; owned here
 
 // The save folder as the player would look for it: absolute where it can be resolved.

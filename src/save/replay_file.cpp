@@ -4,17 +4,16 @@
 #include "puzzle/game.h"
 #include "save/file_io.h"
 #include "save/save_folder.h"
+#include "save/score_file.h"
 
 #include <cstdio>
 #include <cstring>
 
 static_assert(static_cast<int>(REPLAY_SEED_OFFSET) == static_cast<int>(INPUT_LOG_FRAMES), "the log fills the front of a replay file");
 
-enum { REPLAY_NAME_BYTES = 32 };
-
 static unsigned char replay_bytes[REPLAY_FILE_BYTES];  // one file's bytes on their way in or out
 
-static bool valid_slot(int slot) { return slot >= 1 && slot <= 3; }
+static bool valid_slot(int slot) { return slot >= 1 && slot <= REPLAY_SLOTS; }
 
 int replay_file_name(int slot, char* name, int size)
 {
@@ -70,6 +69,17 @@ int read_replay_path(const char* path, long long* size)
     int count = read_regular_file(path, replay_bytes, REPLAY_FILE_BYTES, size);
     if (count >= 0)
         decode_replay(replay_bytes, count);
+    return count;
+}
+
+int read_replay_log(const char* path, const unsigned char** log, int* seed)
+{
+    int count = read_regular_file(path, replay_bytes, REPLAY_FILE_BYTES, nullptr);
+    if (count < 0)
+        return count;
+    std::memset(replay_bytes + count, 0, static_cast<size_t>(REPLAY_FILE_BYTES - count));
+    *log = replay_bytes;
+    *seed = count >= REPLAY_SEED_OFFSET + 4 ? get_le32(replay_bytes + REPLAY_SEED_OFFSET) : 0;
     return count;
 }
 

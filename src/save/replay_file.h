@@ -3,8 +3,10 @@
 
 // The layout: the 36000-byte input log, then the seed and the score as little-endian int32.
 enum { REPLAY_SEED_OFFSET = 36000, REPLAY_SCORE_OFFSET = REPLAY_SEED_OFFSET + 4, REPLAY_FILE_BYTES = REPLAY_SCORE_OFFSET + 4 };
+// Room for a slot file's bare name ("replay1.dat").
+enum { REPLAY_NAME_BYTES = 32 };
 
-// Called by the result screen: writes input_log, game_seed and score to the slot's file (1..3),
+// Called by the result screen: writes input_log, game_seed and score to the slot's file (1..REPLAY_SLOTS),
 // atomically, so the replay that was there survives a failed write. Returns 0, or -1 when the
 // replay was not written (a bad slot, or the file could not be saved).
 int write_replay_file(int slot);
@@ -20,6 +22,10 @@ int replay_file_name(int slot, char* name, int size);
 // (may be nullptr). Returns the number of bytes taken (at most REPLAY_FILE_BYTES; a longer file's
 // excess is not read), or FILE_CANNOT_OPEN or FILE_NOT_REGULAR (file_io.h; memory unchanged).
 int read_replay_path(const char* path, long long* size);
+// The same read for the history's figures, leaving memory's log, seed and score alone: `log`
+// points at the file's log (INPUT_LOG_FRAMES entries, zero past a short file's end; valid until
+// the next read) and `seed` gets its seed (0 when it holds none). Returns as read_replay_path.
+int read_replay_log(const char* path, const unsigned char** log, int* seed);
 // The same write to any path (the golden-replay maker, the tests). Returns 0 or -1.
 int write_replay_path(const char* path);
 

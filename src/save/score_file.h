@@ -8,6 +8,10 @@ inline constexpr char SCORE_FILE_NAME[] = "save_data.dat";
 extern int hi_score;
 extern int replay_scores[REPLAY_SLOTS];  // slot N is replay_scores[N - 1]
 
+// Whether `points` beat the best score: asked by the result screen (its "HI SCORE!!" and the best
+// it keeps) and by the result's sound.
+inline bool beats_hi_score(int points) { return points > hi_score; }
+
 // Called by game_start: reads the file into hi_score and replay_scores; a missing file leaves
 // them as they are, a short one is taken as far as it holds whole values.
 void read_save_data(void);

@@ -2,8 +2,6 @@
 #include "screens/playback_screen.h"
 
 #include "platform/i_video.h"
-#include "puzzle/controls.h"
-#include "puzzle/figures.h"
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
 #include "puzzle/playback.h"
@@ -24,30 +22,22 @@ int transport_speed;
 int transport_keys_lit;
 int overlay_hidden;
 
-// No recorded game gets anywhere near this (the log holds 36000 steps); a replay still running
-// here is given this length and plays on as long as it goes.
-enum { LENGTH_CAP = 360000 };
-
-static unsigned char loaded_log[INPUT_LOG_FRAMES];  // the log as loaded, before playback consumed it
 static unsigned frozen_frame[SCREEN_WIDTH * SCREEN_HEIGHT];  // the frame shown while paused
 static int returns_to_title;                                // 1 for a replay opened from the command line
 
-// Back to the set-up with the log as it was loaded.
+// Back to the set-up of the replay as it was loaded.
 static void restart_from_setup(void)
 {
-    std::memcpy(input_log, loaded_log, sizeof input_log);
-    start_playback();
+    restart_playback();
     transport_frame = 0;
 }
 
 void open_playback(void)
 {
-    std::memcpy(loaded_log, input_log, sizeof loaded_log);
-    restart_from_setup();
-    transport_length = 0;
-    while (transport_length < LENGTH_CAP && !playback_frame_to_end(nullptr))
-        transport_length++;
-    transport_length++;  // the frame that accepted Z
+    start_playback(input_log, game_seed);
+    transport_length = play_to_end(PLAYBACK_FRAME_CAP, nullptr, nullptr);
+    if (transport_length < 0)
+        transport_length = PLAYBACK_FRAME_CAP;  // it plays on past the bar's end
     restart_from_setup();
     transport_paused = 0;
     transport_speed = 1;
@@ -56,15 +46,10 @@ void open_playback(void)
     scene = SCENE_REPLAY;
 }
 
-// One playback frame with this pass's Escape and Z, drawn or rules only; the playback pauses or
-// ends as it always has. Notes the keys the log performed in it.
-static void play_one_frame(bool drawn)
+void play_playback_frame(int escape, int z, bool drawn)
 {
-    LogWatch watch;
-    watch_log(&watch);
-    FrameInput input = {0, key_pressed(KEY_ESCAPE), key_pressed(KEY_Z)};
-    int outcome = playback_frame(input, drawn ? draw_game_layer : nullptr);
-    transport_keys_lit = log_keys_performed(&watch);
+    int outcome = playback_step(escape, z, drawn ? draw_game_layer : nullptr);
+    transport_keys_lit = playback_keys;
     transport_frame++;
     if (outcome == FRAME_ENDS)
         scene = returns_to_title ? SCENE_TITLE : SCENE_REPLAY_SELECT;
@@ -72,12 +57,12 @@ static void play_one_frame(bool drawn)
         scene = SCENE_PAUSE;
 }
 
-// `count` frames with the pass's keys, only the last one drawn; stops where the playback leaves
-// its scene.
+// `count` frames with the pass's Escape and Z, only the last one drawn; stops where the playback
+// leaves its scene.
 static void play_frames(int count)
 {
     for (int k = 0; k < count && scene == SCENE_REPLAY; k++)
-        play_one_frame(k + 1 == count);
+        play_playback_frame(key_pressed(KEY_ESCAPE), key_pressed(KEY_Z), k + 1 == count);
 }
 
 void seek_playback(int frame)
@@ -85,15 +70,12 @@ void seek_playback(int frame)
     if (frame < 1)
         frame = 1;
     restart_from_setup();
-    static const FrameInput NO_KEYS = {0, 0, 0};
     while (transport_frame < frame - 1) {
-        playback_frame(NO_KEYS, nullptr);
+        playback_step(0, 0, nullptr);
         transport_frame++;
     }
-    LogWatch watch;
-    watch_log(&watch);
-    playback_frame(NO_KEYS, draw_game_layer);
-    transport_keys_lit = log_keys_performed(&watch);
+    playback_step(0, 0, draw_game_layer);
+    transport_keys_lit = playback_keys;
     transport_frame++;
 }
 

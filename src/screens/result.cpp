@@ -30,7 +30,7 @@ static void draw_result_heading(void)
     i_draw_font_textf(0, 0, HEADING_COLOR, font_large, TEXT_EDGE, "result POINT %d%d%d%d%d%d", score_digit(score, 5),
                       score_digit(score, 4), score_digit(score, 3), score_digit(score, 2), score_digit(score, 1),
                       score_digit(score, 0));
-    if (score > hi_score)
+    if (beats_hi_score(score))
         i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, "HI SCORE!!");
 }
 
@@ -65,7 +65,7 @@ static void confirm_result_choice(void)
     } else {
         play_sound(SOUND_MENU_CONFIRM);
     }
-    if (score > hi_score)
+    if (beats_hi_score(score))
         hi_score = score;
     result_save_failed = 0;
     scene = SCENE_TITLE;

@@ -118,7 +118,7 @@ static void draw_menu(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
     i_draw_font_text(0, 0, NAME_COLOR, font_banner, BLACK, "Vireel");
-    i_draw_text(VERSION_X, VERSION_Y, WHITE, "Ver 1.0");
+    i_draw_text(VERSION_X, VERSION_Y, WHITE, "Ver " VIREEL_TITLE_VERSION);
     for (int k = 0; k < MENU_ITEM_COUNT; k++) {
         int selected = title_choice == k + 1;
         const TitleItem& item = title_items[k];

@@ -55,7 +55,7 @@ static void play_scene_change_sound(int from, int to)
     else if (from == SCENE_PAUSE && in_game(to))
         play_sound(SOUND_PAUSE_OUT);
     else if (to == SCENE_RESULT)
-        play_sound(score > hi_score ? SOUND_HI_SCORE : SOUND_RESULT);
+        play_sound(beats_hi_score(score) ? SOUND_HI_SCORE : SOUND_RESULT);
 }
 
 // The game's piece waits for the end of the countdown; the pause keeps it, ducked.
