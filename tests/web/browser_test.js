@@ -277,6 +277,24 @@ async function linkCases(browser, server) {
   }
 }
 
+// A browser that refuses IndexedDB (as some private windows do): said once on the page, and the
+// game plays on as it would with storage.
+async function refusedStorageCases(browser, server) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: SCREEN_W, height: SCREEN_H });
+  await page.evaluateOnNewDocument(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+  await page.evaluateOnNewDocument((a) => { window.vireelAutomation = a; }, MANUAL);
+  await page.goto(pageUrl(server));
+  await page.waitForFunction(() => window.Module && Module.vireelPage && Module.calledRun, { timeout: 30000 });
+  await page.evaluate(() => Module.vireelPage.ready);
+  const note = await page.evaluate(() => Module.vireelPage.noteText());
+  check('storage: refused storage is said on the page', note.includes('cannot be kept'), JSON.stringify(note));
+  const script = ['pass 150', 'shot title', 'pass 250', ...tap('KeyZ', 200), 'shot countdown'];
+  compareOutputs('storage: refused, the game plays on', await runScript(page, script, 'refused'),
+    reference(path.join(scratch, 'refused-saves'), 'refused', script));
+  await page.close();
+}
+
 async function main() {
   fs.mkdirSync(served);
   fs.copyFileSync(path.join(sourceDir, 'tests/golden/wander_game.replay'), path.join(served, 'wander_game.replay'));
@@ -285,7 +303,7 @@ async function main() {
   const browser = await lib.launch(scratch);
   const started = Date.now();
   try {
-    for (const cases of [layoutCases, gameCases, linkCases]) {
+    for (const cases of [layoutCases, gameCases, linkCases, refusedStorageCases]) {
       const start = Date.now();
       await cases(browser, server);
       console.log(`# ${cases.name}: ${((Date.now() - start) / 1000).toFixed(1)} s`);

@@ -30,16 +30,20 @@ var Module = (function () {
   module.print = (text) => console.log(text);
   module.printErr = (text) => console.warn(text);
 
-  // --- Notes on the page ---
+  // --- Notes on the page: one line each, several at once ---
 
-  let noteTimer = 0;
-  let soundNoteShown = false;
+  // Shows `text` until shownMs have passed (for ever without), and returns a function taking it away.
   function note(text, shownMs) {
-    clearTimeout(noteTimer);
-    noteBox.textContent = text;
+    const line = document.createElement('div');
+    line.textContent = text;
+    noteBox.appendChild(line);
     noteBox.classList.add('shown');
-    soundNoteShown = false;
-    if (shownMs) noteTimer = setTimeout(() => noteBox.classList.remove('shown'), shownMs);
+    const remove = () => {
+      line.remove();
+      if (!noteBox.firstChild) noteBox.classList.remove('shown');
+    };
+    if (shownMs) setTimeout(remove, shownMs);
+    return remove;
   }
   const told = new Set();
   function noteOnce(key, text) {
@@ -47,7 +51,7 @@ var Module = (function () {
     told.add(key);
     note(text, NOTE_SHOWN_MS);
   }
-  page.noteText = () => (noteBox.classList.contains('shown') ? noteBox.textContent : '');
+  page.noteText = () => noteBox.textContent;
 
   // --- The frame ---
 
@@ -140,11 +144,12 @@ var Module = (function () {
 
   // Browsers start audio only after a key or a click: until then the page says so.
   let soundUnlocked = false;
+  let removeSoundNote = () => {};
   function unlockSound() {
     if (soundUnlocked) return;
     soundUnlocked = true;
     if (audio.context) audio.context.resume().catch(() => {});
-    if (soundNoteShown) noteBox.classList.remove('shown');
+    removeSoundNote();
   }
   window.addEventListener('pointerdown', unlockSound);
 
@@ -159,10 +164,7 @@ var Module = (function () {
       this.context = new AudioContext();
       this.musicBus = this.context.createGain();
       this.musicBus.connect(this.context.destination);
-      if (this.context.state !== 'running' && !soundUnlocked) {
-        note('Press any key for sound');
-        soundNoteShown = true;
-      }
+      if (this.context.state !== 'running' && !soundUnlocked) removeSoundNote = note('Press any key for sound');
       return 0;
     },
     decode(bytes, what) {
