@@ -282,7 +282,9 @@ async function linkCases(browser, server) {
 async function refusedStorageCases(browser, server) {
   const page = await browser.newPage();
   await page.setViewport({ width: SCREEN_W, height: SCREEN_H });
-  await page.evaluateOnNewDocument(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+  await page.evaluateOnNewDocument(() => Object.defineProperty(window, 'indexedDB', {
+    value: { open() { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); } },
+  }));
   await page.evaluateOnNewDocument((a) => { window.vireelAutomation = a; }, MANUAL);
   await page.goto(pageUrl(server));
   await page.waitForFunction(() => window.Module && Module.vireelPage && Module.calledRun, { timeout: 30000 });

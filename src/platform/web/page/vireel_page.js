@@ -320,6 +320,10 @@ var Module = (function () {
   }
   function mountSaves() {
     module.FS.mkdir(SAVE_FOLDER);
+    if (!window.indexedDB) {
+      storageProblem(new Error('no IndexedDB'));
+      return;
+    }
     try {
       module.FS.mount(module.IDBFS, {}, SAVE_FOLDER);
     } catch (error) {
