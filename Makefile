@@ -10,7 +10,7 @@ MAKEFLAGS += --no-print-directory
 # in fresh folders of its own, so they always apply).
 CMAKE_FLAGS ?=
 
-.PHONY: all play server test bench test-asan test-lto fuzz install deb clean
+.PHONY: all play server test bench test-asan test-lto fuzz install deb clean web web-compile web-serve
 
 all: $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -25,6 +25,33 @@ play: $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target vireel
 	./$(BUILD)/vireel
 
+# The browser build: compiled with emscripten in $(WEB_BUILD), laid out in $(BUILD)/web for any
+# static web host. Debian's emscripten wants its node modules and a writable home.
+WEB_BUILD ?= $(BUILD)/web-cmake
+PORT ?= 8000
+WEB_ENV = NODE_PATH=/usr/share/nodejs HOME=$(CURDIR)/$(WEB_BUILD)/home
+
+GLYPH_ATLAS = $(CURDIR)/$(BUILD)/generated/glyph_atlas_data.cpp
+TEXT_CATALOG = $(CURDIR)/$(BUILD)/generated/text_catalog.cpp
+
+# The text is drawn from the glyph atlas, and the texts taken from the catalogue, the native build makes.
+web: $(BUILD)/CMakeCache.txt
+	@bash tools/install-deps.sh web
+	@cmake --build $(BUILD) -j $(JOBS) --target glyph_atlas text_catalog
+	@$(MAKE) web-compile
+
+# The emscripten part of `make web` alone, once the atlas is made (`make test` runs it beside the native build).
+web-compile:
+	@test -f $(WEB_BUILD)/CMakeCache.txt || { mkdir -p $(WEB_BUILD)/home && $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
+		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVIREEL_GLYPH_ATLAS=$(GLYPH_ATLAS) \
+		-DVIREEL_TEXT_CATALOG=$(TEXT_CATALOG) $(CMAKE_FLAGS) >/dev/null; }
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@bash tools/make_web.sh $(WEB_BUILD) . $(BUILD)/web
+
+# Serves the browser build on http://127.0.0.1:$(PORT)/ (PORT=0: a free port, printed).
+web-serve: web
+	cd $(BUILD)/web && python3 -m http.server --bind 127.0.0.1 $(PORT)
+
 # Switches a cache option on (once) after installing the packages it needs: $(1) build, $(2) option, $(3) package sets.
 define enable_option
 	@grep -q '^$(2):BOOL=ON' $(1)/CMakeCache.txt 2>/dev/null || { bash tools/install-deps.sh $(3) && \
@@ -37,20 +64,25 @@ server: $(BUILD)/CMakeCache.txt
 	@grep -q '^VIREEL_SERVER_BUILT:INTERNAL=1' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vireel-server
 
+# The browser build compiles beside the native one (both need the glyph atlas and texts first).
 test: $(BUILD)/CMakeCache.txt
 	$(call enable_option,$(BUILD),BUILD_TESTING,test server server-test)
-	@cmake --build $(BUILD) -j $(JOBS)
+	@bash tools/install-deps.sh web
+	@cmake --build $(BUILD) -j $(JOBS) --target glyph_atlas text_catalog
+	@$(MAKE) web-compile & web=$$!; cmake --build $(BUILD) -j $(JOBS); native=$$?; wait $$web && exit $$native
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: $(BUILD)/CMakeCache.txt
 	$(call enable_option,$(BUILD),BUILD_TESTING,test)
 	$(call enable_option,$(BUILD),VIREEL_BENCH,bench)
+	@$(MAKE) web
 	@cmake --build $(BUILD) -j $(JOBS) --target all make_replay_corpus
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 	@echo "== bench/startup_window.sh"; bash bench/startup_window.sh $(BUILD)/vireel .
 	@echo "== bench/live_window.sh"; bash bench/live_window.sh $(BUILD)/vireel
 	@echo "== bench/replay_tool_startup.sh"; bash bench/replay_tool_startup.sh $(BUILD)
 	@echo "== bench/server_load.sh"; bash tools/install-deps.sh server server-test && bash bench/server_load.sh $(BUILD)
+	@echo "== bench/web_bench.js"; node bench/web_bench.js $(BUILD)/web $(BUILD)/web_reference .
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	@bash tools/install-deps.sh test asan

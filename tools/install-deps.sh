@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one kind of work on Vireel needs; does nothing when all are present.
-# usage: tools/install-deps.sh [play|test|bench|asan|deb|server|server-test]...   (default: play)
+# usage: tools/install-deps.sh [play|test|bench|asan|deb|server|server-test|web]...   (default: play)
+# The web set also installs the pinned npm packages of tests/web (puppeteer-core) when missing.
 set -eu
 
 # One row a set: what it is for, then its packages. Every set beyond play also builds the game.
@@ -14,6 +15,7 @@ declare -A sets=(
   [deb]="dpkg-dev file"
   [server]="libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev libicu-dev"
   [server-test]="postgresql wrk python3"
+  [web]="emscripten nodejs npm chromium python3"
 )
 
 wanted=("${sets[play]}")
@@ -25,6 +27,8 @@ done
 
 missing=()
 for p in ${wanted[*]}; do
+  # npm comes with some builds of node (NodeSource's) that Debian's own npm would conflict with.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   case "$status" in
     *"install ok installed"*) ;;
@@ -32,7 +36,18 @@ for p in ${wanted[*]}; do
   esac
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The browser tests drive Chromium through puppeteer-core, pinned in tests/web/package-lock.json.
+install_npm_packages() {
+  local here
+  here=$(cd "$(dirname "$0")/.." && pwd)
+  [ -d "$here/tests/web/node_modules/puppeteer-core" ] && return 0
+  (cd "$here/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  case " $* " in *" web "*) install_npm_packages ;; esac
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 sudo=""
@@ -42,3 +57,4 @@ export DEBIAN_FRONTEND=noninteractive
 wait_lock="-o DPkg::Lock::Timeout=600"
 $sudo apt-get $wait_lock update -qq
 $sudo apt-get $wait_lock install -y -qq --no-install-recommends "${missing[@]}"
+case " $* " in *" web "*) install_npm_packages ;; esac

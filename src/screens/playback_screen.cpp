@@ -174,3 +174,16 @@ int open_replay_at_start(const char* path)
     returns_to_title = 1;
     return 0;
 }
+
+int open_replay_paused_at(const char* path, int frame, int overlay)
+{
+    if (open_replay_at_start(path) != 0)
+        return -1;
+    overlay_hidden = overlay ? 0 : 1;
+    if (frame > 0) {
+        seek_playback(frame < transport_length ? frame : transport_length);
+        freeze_frame();
+        transport_paused = 1;
+    }
+    return 0;
+}

@@ -40,3 +40,9 @@ void seek_playback(int frame);
 // title when it ends. Returns 0, or -1 after printing the reason on stderr when the path is
 // missing, not a regular file or empty (the game then starts at the title as usual).
 int open_replay_at_start(const char* path);
+
+// Called by an entry point that opens replays while the game runs (a link, a dropped file):
+// as open_replay_at_start, then paused at `frame` (1 and up, the last frame at most) when
+// frame > 0, and with the overlay hidden when `overlay` is 0. Returns 0, or -1 as
+// open_replay_at_start (the current scene then goes on).
+int open_replay_paused_at(const char* path, int frame, int overlay);

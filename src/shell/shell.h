@@ -16,6 +16,14 @@ int game_start(void);
 int game_pass(void);
 // Shutdown: writes the score file, shuts the platform down and lets the lock go.
 void game_shutdown(void);
+// The program's start, for an entry point that runs the passes itself (the browser's frame
+// callback): the command line, the places of the files, the settings, start-up and any replay
+// FILE. Returns -1 when the game runs and passes may follow, else the exit status game_main
+// would return without running.
+int game_open(int argc, const char* const* argv);
+// Called once after the last pass of a game_open that returned -1: the window's changes and
+// the settings kept, shutdown. Returns the exit status.
+int game_close(void);
 // The whole program, called by main: the command line, the places of the files, the settings,
 // start-up, passes until the end, the settings again (while the lock is held), shutdown. Returns
 // the exit status: 0 after a normal end or --help / --version, 1 when that answer could not be

@@ -134,7 +134,7 @@ static int chosen_language(void)
     return language_for_locales(locales, count);
 }
 
-int game_main(int argc, const char* const* argv)
+int game_open(int argc, const char* const* argv)
 {
     int answered = answer_command_line(argc, argv);
     if (answered >= 0)
@@ -150,10 +150,23 @@ int game_main(int argc, const char* const* argv)
     audio_set_muted(game_options.mute);
     if (game_options.replay_file[0] != '\0')
         open_replay_at_start(game_options.replay_file);
-    while (game_pass() == 0) {
-    }
+    return -1;
+}
+
+int game_close(void)
+{
     remember_window();
     keep_settings();
     game_shutdown();
     return EXIT_OK;
+}
+
+int game_main(int argc, const char* const* argv)
+{
+    int answered = game_open(argc, argv);
+    if (answered >= 0)
+        return answered;
+    while (game_pass() == 0) {
+    }
+    return game_close();
 }

@@ -1,0 +1,143 @@
+// The browser build in headless Chromium: first frame, a pass with drawing against the native
+// game, a whole game re-enacted, the main thread's share in play, and the download's size.
+//
+// usage: node bench/web_bench.js WEB_FOLDER WEB_REFERENCE [SOURCE_FOLDER]
+// Targets: first frame under 1.5 s from a cold cache, a pass within 2x the native one, a whole
+// game re-enacted under 2 ms, and the first frame's download under 3 MB gzipped. A figure over its
+// target is reported, not fatal.
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const lib = require('../tests/web/browser_lib.js');
+
+const [webRoot, referenceTool, sourceDir = path.join(__dirname, '..')] = process.argv.slice(2);
+const PASSES = 1200;
+const SAMPLE_SECONDS = 5;
+
+function report(name, value, unit, target) {
+  const over = target !== undefined && value > target;
+  console.log(`${name}: ${value.toFixed(unit === 'ms' ? 3 : 1)} ${unit}` +
+    (target === undefined ? '' : ` (target ${target} ${unit}${over ? ', OVER' : ''})`));
+}
+
+// Everything the page fetches before its first frame, each file gzipped as a web host sends it.
+function firstFrameBytes() {
+  const files = ['index.html', 'vireel_page.js', 'vireel.js', 'vireel.wasm', 'files.json',
+    ...JSON.parse(fs.readFileSync(path.join(webRoot, 'files.json')))];
+  let raw = 0, gzipped = 0;
+  for (const file of files) {
+    const bytes = fs.readFileSync(path.join(webRoot, file));
+    raw += bytes.length;
+    gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  return { raw, gzipped };
+}
+
+// The game's script to the play field: the title, the menu, Game Start and the countdown.
+const TO_PLAY = ['pass 400', 'down KeyZ', 'pass 1', 'up KeyZ', 'pass 260'];
+
+function nativePassMs(scratch) {
+  const run = (passes) => {
+    const data = fs.mkdtempSync(path.join(scratch, 'native-'));
+    const start = process.hrtime.bigint();
+    childProcess.execFileSync(referenceTool, [data, data], { input: [...TO_PLAY, `pass ${passes}`].join('\n') + '\n', cwd: sourceDir });
+    return Number(process.hrtime.bigint() - start) / 1e6;
+  };
+  run(0);  // warm the file cache
+  return (run(PASSES) - run(0)) / PASSES;
+}
+
+async function main() {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vireel-web-bench-'));
+  const server = await lib.serve(webRoot, path.join(sourceDir, 'tests/golden'));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  try {
+    const size = firstFrameBytes();
+    report('download before the first frame, gzipped', size.gzipped / 1e6, 'MB', 3);
+    report('download before the first frame, as stored', size.raw / 1e6, 'MB');
+
+    // Cold: a new browser profile, nothing cached, the frame callback running on its own.
+    let browser = await lib.launch(scratch);
+    let page = await browser.newPage();
+    await page.setViewport({ width: 640, height: 480 });
+    await page.goto(url);
+    await page.waitForFunction(() => window.Module && Module.vireelPage && Module.vireelPage.firstFrameMs > 0, { timeout: 60000 });
+    report('first frame drawn, cold', await page.evaluate(() => Module.vireelPage.firstFrameMs), 'ms', 1500);
+    await browser.close();
+
+    browser = await lib.launch(scratch);
+    page = await lib.openPage(browser, url, { manual: true, clock: 0 });
+    for (const line of TO_PLAY) {
+      const [word, arg] = line.split(' ');
+      if (word === 'pass') await lib.runPasses(page, Number(arg));
+      else await page.keyboard[word](arg);
+    }
+    // The page's pass presents its frame on the canvas; the headless one shows it nowhere, so the
+    // pass is also timed with the canvas left out.
+    const [wasmMs, unpresentedMs] = await page.evaluate((n) => {
+      const timed = () => {
+        const start = performance.now();
+        Module._web_run_passes(n);
+        return (performance.now() - start) / n;
+      };
+      const presented = timed();
+      const putFrame = Module.vireelPage.putFrame;
+      Module.vireelPage.putFrame = () => {};
+      const unpresented = timed();
+      Module.vireelPage.putFrame = putFrame;
+      return [presented, unpresented];
+    }, PASSES / 2);
+    const nativeMs = nativePassMs(scratch);
+    report('a pass in a game with drawing, wasm, presented on the canvas', wasmMs, 'ms');
+    report('a pass in a game with drawing, wasm, canvas left out', unpresentedMs, 'ms');
+    report('a pass in a game with drawing, native headless', nativeMs, 'ms');
+    report('wasm / native, presented', wasmMs / nativeMs, 'x', 2);
+    report('wasm / native, canvas left out', unpresentedMs / nativeMs, 'x', 2);
+
+    // Opening a replay re-enacts the whole game once, rules only, to learn its length.
+    const reenactMs = await page.evaluate(async () => {
+      const bytes = new Uint8Array(await (await fetch('/extra/boost_game.replay')).arrayBuffer());
+      Module.FS.writeFile('/tmp/bench.dat', bytes);
+      const times = [];
+      for (let k = 0; k < 20; k++) {
+        const start = performance.now();
+        Module.ccall('web_open_replay', 'number', ['string', 'number', 'number'], ['/tmp/bench.dat', 0, 1]);
+        times.push(performance.now() - start);
+      }
+      return times.sort((a, b) => a - b)[10];
+    });
+    report('a whole game re-enacted in wasm (median of 20 replay openings)', reenactMs, 'ms', 2);
+    await browser.close();
+
+    // In play at 60 passes a second, the frame callback running them: the main thread's busy
+    // time over wall time.
+    browser = await lib.launch(scratch);
+    page = await lib.openPage(browser, url, { manual: true, clock: 0 });
+    for (const line of TO_PLAY) {
+      const [word, arg] = line.split(' ');
+      if (word === 'pass') await lib.runPasses(page, Number(arg));
+      else await page.keyboard[word](arg);
+    }
+    await page.evaluate(() => Module._web_set_automatic(1));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Performance.enable');
+    const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+    const before = await metrics();
+    await new Promise((r) => setTimeout(r, SAMPLE_SECONDS * 1000));
+    const after = await metrics();
+    report('main thread busy in play at 60 passes a second', (100 * (after.TaskDuration - before.TaskDuration)) / (after.Timestamp - before.Timestamp), '%');
+    await browser.close();
+  } finally {
+    server.close();
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,75 @@
+// What the browser tests and benchmarks share: a static server on 127.0.0.1, headless Chromium, and the page driven pass by pass.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { readPng } = require('./png_read.js');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/json', '.png': 'image/png', '.wav': 'audio/wav', '.ogg': 'audio/ogg',
+};
+
+// Serves `root` (and anything under `extra` at /extra/) on 127.0.0.1 at a port the OS picks.
+function serve(root, extra) {
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    let base = root;
+    if (extra && name.startsWith('/extra/')) {
+      base = extra;
+      name = name.slice('/extra'.length);
+    }
+    let file = path.join(base, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
+    if (name.endsWith('/')) file = path.join(file, 'index.html');
+    fs.readFile(file, (error, bytes) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.end(bytes);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Chromium as root in a container: no sandbox, no GPU, nothing reaching out to the network.
+async function launch(scratch) {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: fs.mkdtempSync(path.join(scratch || os.tmpdir(), 'profile-')),
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+  });
+}
+
+// A page in a 640 x 480 viewport; `automation` is what the game reads before it starts
+// ({manual: true, clock: 0}: the test runs the passes, the clock starts at 0).
+async function openPage(browser, url, automation) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 640, height: 480 });
+  page.on('pageerror', (error) => console.error('page error:', error.message));
+  if (automation) await page.evaluateOnNewDocument((a) => { window.vireelAutomation = a; }, automation);
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.vireelPage && Module.calledRun, { timeout: 30000 });
+  await page.evaluate(() => Module.vireelPage.ready);
+  return page;
+}
+
+// Runs `count` passes of the game in the page; returns whether the game goes on.
+function runPasses(page, count) {
+  return page.evaluate((n) => Module._web_run_passes(n), count);
+}
+
+// The canvas's pixels as R, G, B bytes (alpha dropped), read back through a lossless PNG of it.
+async function canvasRgb(page) {
+  const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
+  return readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')).rgb;
+}
+
+module.exports = { serve, launch, openPage, runPasses, canvasRgb };

@@ -1,0 +1,144 @@
+// The browser tests' reference: the game on the headless platform, driven by the same key scripts as the page, writing what it shows.
+//
+// usage: web_reference DATA_DIR OUT_DIR < SCRIPT
+// The game starts as the page starts it (the clock at 0, DATA_DIR as its save folder), then
+// reads the script, one step a line:
+//   pass N        runs N passes
+//   open FILE FRAME OVERLAY
+//                 opens a replay as a link or a dropped file does (paused at FRAME when FRAME > 0,
+//                 the overlay hidden when OVERLAY is 0)
+//   down CODE     holds the key with that KeyboardEvent.code ("KeyZ", "ArrowUp", "Escape")
+//   up CODE       lets it go
+//   press CODE N  holds the key for one pass, then lets it go for N passes (the page sends
+//                 these as script events, many at a time, where down and up go through
+//                 Chromium's own input)
+//   shot NAME     writes the frame shown as OUT_DIR/NAME.rgb (640 x 480 x R, G, B)
+//   record NAME N runs N passes, writing one hash of each frame shown to OUT_DIR/NAME.hashes
+//   sounds NAME   writes "slot volume" of each effect started so far to OUT_DIR/NAME.sounds
+// The page (tests/web/browser_test.js) runs the same script; both must show the same frames.
+#include "platform/i_video.h"
+#include "platform/null/i_null.h"
+#include "platform/web/web_keys.h"
+#include "screens/playback_screen.h"
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+enum { SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT };
+
+// The frame as the canvas holds it, bytes R, G, B, A read as one little-endian word each,
+// hashed word by word (FNV-1a); the page hashes its canvas the same way.
+static unsigned frame_hash(void)
+{
+    const unsigned* pixels = i_screen_pixels();
+    unsigned hash = 2166136261u;
+    for (int i = 0; i < SCREEN_PIXELS; i++) {
+        unsigned p = pixels[i];
+        unsigned word = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+        hash = (hash ^ word) * 16777619u;
+    }
+    return hash;
+}
+
+static int write_shot(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return -1;
+    const unsigned* pixels = i_screen_pixels();
+    for (int i = 0; i < SCREEN_PIXELS; i++) {
+        unsigned char rgb[3] = {static_cast<unsigned char>(pixels[i] >> 16), static_cast<unsigned char>(pixels[i] >> 8),
+                                static_cast<unsigned char>(pixels[i])};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    return std::fclose(file);
+}
+
+static int set_key(const char* code, int down)
+{
+    int k = web_key_code(code);
+    if (k < 0) {
+        std::fprintf(stderr, "web_reference: no key %s\n", code);
+        return -1;
+    }
+    null_set_key(k, down);
+    return 0;
+}
+
+static int record(const std::string& path, int passes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return -1;
+    for (int k = 0; k < passes; k++) {
+        game_pass();
+        std::fprintf(file, "%08x\n", frame_hash());
+    }
+    return std::fclose(file);
+}
+
+static int write_sounds(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return -1;
+    for (int k = 0; k < null_sound_count(); k++)
+        std::fprintf(file, "%d %d\n", null_sound(k).id, null_sound(k).volume);
+    return std::fclose(file);
+}
+
+static int run_step(const char* line, const std::string& out)
+{
+    char word[16], arg[256];
+    int count = 0, overlay = 1;
+    if (std::sscanf(line, "%15s %255s %d %d", word, arg, &count, &overlay) < 2)
+        return line[0] == '\n' || line[0] == '#' || line[0] == '\0' ? 0 : -1;
+    if (std::strcmp(word, "pass") == 0) {
+        for (int k = std::atoi(arg); k > 0; k--)
+            game_pass();
+        return 0;
+    }
+    if (std::strcmp(word, "down") == 0 || std::strcmp(word, "up") == 0)
+        return set_key(arg, word[0] == 'd');
+    if (std::strcmp(word, "press") == 0) {
+        if (set_key(arg, 1) != 0)
+            return -1;
+        game_pass();
+        set_key(arg, 0);
+        for (int k = 0; k < count; k++)
+            game_pass();
+        return 0;
+    }
+    if (std::strcmp(word, "shot") == 0)
+        return write_shot(out + "/" + arg + ".rgb");
+    if (std::strcmp(word, "sounds") == 0)
+        return write_sounds(out + "/" + arg + ".sounds");
+    if (std::strcmp(word, "open") == 0)
+        return open_replay_paused_at(arg, count, overlay);
+    if (std::strcmp(word, "record") == 0)
+        return record(out + "/" + arg + ".hashes", count);
+    return -1;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: web_reference DATA_DIR OUT_DIR < SCRIPT\n");
+        return 2;
+    }
+    const char* game_arguments[] = {"vireel", "--data-dir", argv[1]};
+    null_set_clock(0);
+    if (game_open(3, game_arguments) >= 0)
+        return 1;
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin)) {
+        if (run_step(line, argv[2]) != 0) {
+            std::fprintf(stderr, "web_reference: cannot do: %s", line);
+            return 1;
+        }
+    }
+    return game_close();
+}
