@@ -126,8 +126,8 @@ TEST_F(History, SavedGameIsAReplayFileAndClashesGetASuffix)
     score = 777;
     play_frame = 4000;
     fs::remove("history");  // made on the first save
-    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING), 0);
-    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING), 0);
+    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_FINISHED), 0);
+    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_FINISHED), 0);
     EXPECT_EQ(names_in("history"), (std::set<std::string>{"2026-12-16_21-04-33_000777.dat",
                                                            "2026-12-16_21-04-33_000777-2.dat"}));
     std::vector<unsigned char> bytes = read_bytes("history/2026-12-16_21-04-33_000777.dat");
@@ -144,7 +144,7 @@ TEST_F(History, UnwritableFolderOrOverlongGameKeepsNothingAndSaysWhy)
     play_frame = 4000;
     write_bytes("not_a_folder", {1});
     testing::internal::CaptureStderr();
-    EXPECT_EQ(save_game_to_history_at("not_a_folder", DECEMBER_EVENING), -1);
+    EXPECT_EQ(save_game_to_history_at("not_a_folder", DECEMBER_EVENING, GAME_FINISHED), -1);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("not_a_folder/2026-12-16_21-04-33_000005.dat"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
@@ -156,7 +156,7 @@ TEST_F(History, UnwritableFolderOrOverlongGameKeepsNothingAndSaysWhy)
     small.rlim_max = old_limit.rlim_max;
     setrlimit(RLIMIT_FSIZE, &small);
     testing::internal::CaptureStderr();
-    int full = save_game_to_history_at("history", DECEMBER_EVENING);
+    int full = save_game_to_history_at("history", DECEMBER_EVENING, GAME_FINISHED);
     said = testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
@@ -166,7 +166,7 @@ TEST_F(History, UnwritableFolderOrOverlongGameKeepsNothingAndSaysWhy)
 
     play_frame = INPUT_LOG_FRAMES;  // the log could not hold the whole game
     testing::internal::CaptureStderr();
-    EXPECT_EQ(save_game_to_history_at("history", DECEMBER_EVENING), -1);
+    EXPECT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_FINISHED), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(fs::is_empty("history"));
 }

@@ -8,6 +8,7 @@
 #include "puzzle/game.h"
 #include "puzzle/playback.h"
 #include "save/replay_file.h"
+#include "screens/pause.h"
 #include "screens/play_field.h"
 #include "screens/playback_overlay.h"
 #include "screens/scene.h"
@@ -62,12 +63,13 @@ static void play_one_frame(bool drawn)
 {
     LogWatch watch;
     watch_log(&watch);
-    FrameInput input = {0, key_pressed(KEY_ESCAPE), key_pressed(KEY_Z)};
+    FrameInput input = {0, escape_for_frame(), key_pressed(KEY_Z)};
     int outcome = playback_frame(input, drawn ? draw_game_layer : nullptr);
+    note_frame_outcome(outcome);
     transport_keys_lit = log_keys_performed(&watch);
     transport_frame++;
     if (outcome == FRAME_ENDS)
-        scene = returns_to_title ? SCENE_TITLE : SCENE_REPLAY_SELECT;
+        scene = playback_way_back();
     else if (outcome == FRAME_PAUSES)
         scene = SCENE_PAUSE;
 }
@@ -79,6 +81,8 @@ static void play_frames(int count)
     for (int k = 0; k < count && scene == SCENE_REPLAY; k++)
         play_one_frame(k + 1 == count);
 }
+
+int playback_way_back(void) { return returns_to_title ? SCENE_TITLE : SCENE_REPLAY_SELECT; }
 
 void seek_playback(int frame)
 {

@@ -29,6 +29,9 @@ void playback_screen(void);
 // the plain playback after `frame`, whatever was shown before.
 void seek_playback(int frame);
 
+// Called by the pause when a playback is left: the scene it goes back to (where it was opened from).
+int playback_way_back(void);
+
 // Called by the shell's start-up with the FILE of the command line, after game_start and
 // before the first pass: loads any replay file and starts its playback, which returns to the
 // title when it ends. Returns 0, or -1 after printing the reason on stderr when the path is

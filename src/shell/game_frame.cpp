@@ -4,6 +4,7 @@
 #include "puzzle/controls.h"
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
+#include "screens/pause.h"
 #include "screens/play_field.h"
 #include "screens/playback_screen.h"
 #include "shell/sound_cues.h"
@@ -35,12 +36,13 @@ int pressed_log_bits(void)
 
 static FrameInput frame_input(void)
 {
-    return FrameInput{pressed_log_bits(), key_pressed(KEY_ESCAPE), key_pressed(KEY_Z)};
+    return FrameInput{pressed_log_bits(), escape_for_frame(), key_pressed(KEY_Z)};
 }
 
 // The end of a live game leads to its result; the end of a playback back to the replays.
 static void follow_frame(int outcome)
 {
+    note_frame_outcome(outcome);
     if (outcome == FRAME_ENDS)
         scene = replay_mode == 0 ? SCENE_RESULT : SCENE_REPLAY_SELECT;
     else if (outcome == FRAME_PAUSES)

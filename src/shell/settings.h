@@ -21,15 +21,17 @@ struct Settings {
     int window_mode;           // WINDOW_MODE_WINDOWED or WINDOW_MODE_FULLSCREEN (shell/options.h)
     int scale;                 // window size in multiples of 640 x 480, 1..8, or SCALE_AUTO to fit the desktop
     int smooth;                // 1: the frame fills the window, smoothly scaled; 0: whole multiples, crisp pixels
+    int show_fps;              // 1: the frame rate shows bottom right
     int keys[ACTION_COUNT];    // DirectInput scan code of the key for each action
     int effects_volume;        // 0..VOLUME_LEVELS (screens/sounds.h)
     int music_volume;          // 0..VOLUME_LEVELS
+    int mute;                  // 1: no sound at all (the M key switches it for the run)
 };
 
 extern Settings game_settings;  // read from settings.ini at start-up; the window's state is put back into it at the end
 
-// The settings of a first start: windowed, fitted to the desktop, crisp, the arrow keys, Z, X
-// and Escape, effects at 8 and music at 6.
+// The settings of a first start: windowed, fitted to the desktop, crisp, the frame rate shown,
+// the arrow keys, Z, X and Escape, effects at 8 and music at 6, sound on.
 void default_settings(Settings* out);
 
 // The game's own scan code for an action (what the rules and screens read): its default key.
@@ -52,6 +54,14 @@ void load_settings(const char* path, Settings* out);
 // atomically when the two differ, creating its folder (mode 0700) when missing; an unchanged
 // file is never rewritten. Returns 0 (written or nothing to write), or -1 when it could not be written.
 int save_settings(const char* path, const Settings& loaded, const Settings& now);
+
+// Called by start-up once settings.ini is read (and by tests): the file keep_settings writes,
+// and the settings it holds now.
+void settings_file_is(const char* path, const Settings& on_disk);
+// Called by the settings screen the moment a setting changes, and at the end of the game:
+// writes game_settings to the file (save_settings: atomically, and only when they differ from
+// what it holds). Returns 0, or -1 when it could not be written.
+int keep_settings(void);
 
 // Names of keys as the file spells them ("Z", "Left", "Space"): the scan code of a name
 // (any case), or -1; and the name of a scan code, or nullptr.

@@ -14,8 +14,7 @@
 
 enum { EXIT_OK = 0, EXIT_USAGE = 2, EXIT_CANNOT_START = 255 };
 
-static GamePaths game_paths;     // found once at start-up
-static Settings loaded_settings;  // settings.ini as read, to tell whether anything changed
+static GamePaths game_paths;  // found once at start-up
 
 // --help, --version or a bad command line: prints what was asked and returns the exit status,
 // or -1 when the game should run.
@@ -48,7 +47,7 @@ static void find_files(void)
                      game_paths.save_folder);
     set_save_folder(game_paths.save_folder);
     load_settings(game_paths.settings_file, &game_settings);
-    loaded_settings = game_settings;
+    settings_file_is(game_paths.settings_file, game_settings);
 }
 
 // The command line over the settings for this run only; the window's own changes are kept at the end.
@@ -61,6 +60,13 @@ static void open_window_as_asked(void)
     int mode = game_options.window_mode != WINDOW_MODE_UNSET ? game_options.window_mode : game_settings.window_mode;
     asked_fullscreen = mode == WINDOW_MODE_FULLSCREEN;
     i_set_window_options(asked_scale, asked_fullscreen, game_settings.smooth);
+}
+
+void apply_window_settings(void)
+{
+    asked_scale = game_settings.scale;
+    asked_fullscreen = game_settings.window_mode == WINDOW_MODE_FULLSCREEN;
+    i_change_window(asked_scale, asked_fullscreen, game_settings.smooth);
 }
 
 // What the player did to the window (a resize, a switch of mode) goes into the settings.
@@ -85,14 +91,14 @@ int game_main(int argc, const char* const* argv)
     if (game_start() != 0)
         return EXIT_CANNOT_START;
     audio_set_volumes(game_settings.effects_volume, game_settings.music_volume);
-    audio_set_muted(game_options.mute);
+    audio_set_muted(game_options.mute || game_settings.mute);
     if (game_options.replay_file[0] != '\0')
         open_replay_at_start(game_options.replay_file);
     while (game_pass() == 0) {
     }
     remember_window();
     game_shutdown();
-    if (save_settings(game_paths.settings_file, loaded_settings, game_settings) != 0)
+    if (keep_settings() != 0)
         std::fprintf(stderr, "vireel: cannot write %s\n", game_paths.settings_file);
     return EXIT_OK;
 }
