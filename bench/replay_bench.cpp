@@ -2,8 +2,10 @@
 #include "test_support.h"
 
 #include "puzzle/game.h"
+#include "puzzle/playback.h"
 #include "replay/replay_commands.h"
 #include "replay/replay_run.h"
+#include "screens/playback_screen.h"
 #include "save/replay_file.h"
 
 #include <benchmark/benchmark.h>
@@ -72,8 +74,7 @@ void BM_VerifyOneGame(benchmark::State& state)
         ReplayFile file;
         const char* why = nullptr;
         load_replay(path.c_str(), &file, &why);
-        start_replay();
-        frames += play_replay_to_end(REPLAY_FRAME_CAP);
+        frames += play_to_end(PLAYBACK_FRAME_CAP, nullptr, nullptr);
     }
     double frames_per_game = static_cast<double>(frames) / static_cast<double>(corpus.size());
     state.counters["frames_per_game"] = frames_per_game;
@@ -101,10 +102,10 @@ void BM_RenderFrame(benchmark::State& state)
     for (auto _ : state) {
         if (scene != SCENE_REPLAY) {
             load_replay(boost_game.c_str(), &file, &why);
-            start_replay();
+            scene = SCENE_REPLAY;
         }
         i_clear_screen();
-        play_replay_frame();
+        play_playback_frame(0, 1, true);
         draw_frame_rate();
         benchmark::DoNotOptimize(i_screen_pixels()[0]);
     }

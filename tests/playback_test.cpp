@@ -5,8 +5,7 @@
 
 #include "puzzle/trace.h"
 #include "screens/playback_overlay.h"
-#include "puzzle/figures.h"
-#include "puzzle/frame.h"
+#include "puzzle/playback.h"
 #include "screens/play_field.h"
 #include "screens/playback_screen.h"
 
@@ -20,8 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const FrameInput NO_KEYS = {0, 0, 0};
 
 // Frames the reference runs past the end of the game, so fast forward never outruns it.
 const int PAST_THE_END = 2000;
@@ -46,10 +43,8 @@ protected:
         plain_.push_back(state_line(0));
         plain_keys_.push_back(0);
         for (int frame = 1; frame <= transport_length + PAST_THE_END; frame++) {
-            LogWatch watch;
-            watch_log(&watch);
-            playback_frame(NO_KEYS, nullptr);
-            plain_keys_.push_back(log_keys_performed(&watch));
+            playback_step(0, 0, nullptr);
+            plain_keys_.push_back(playback_keys);
             plain_.push_back(state_line(frame));
         }
     }
@@ -183,7 +178,7 @@ TEST_F(Playback, OverlayHiddenIsThePlainFramePausedHoldsIt)
     load_replay();
     for (int i = 0; i < 700; i++) {
         i_clear_screen();
-        playback_frame(NO_KEYS, draw_game_layer);
+        playback_step(0, 0, draw_game_layer);
     }
     std::vector<unsigned> plain = snapshot();
 

@@ -171,20 +171,25 @@ TEST(TimeUp, TheEndOfAGameLeadsToTheResultAndTheEndOfAPlaybackToTheReplays)
         int z_counter;
         int scene_after;
     };
-    const Case cases[] = {{0, 1, SCENE_RESULT}, {1, 1, SCENE_REPLAY_SELECT}, {0, 2, SCENE_PLAY}};
+    const Case cases[] = {{0, 1, SCENE_RESULT}, {1, 1, SCENE_REPLAY_SELECT}, {0, 2, SCENE_PLAY}, {1, 2, SCENE_REPLAY}};
     for (const Case& c : cases) {
         start_live_game(3);
-        replay_mode = c.replay_mode;
+        if (c.replay_mode == 1)
+            open_playback();
         countdown = 0;
         time_limit = 100;
         play_frame = 300;
-        scene = SCENE_PLAY;
-        release_all_key_counters();
-        key_hold[KEY_Z] = c.z_counter;
-        if (c.replay_mode == 0)
+        scene = c.replay_mode == 0 ? SCENE_PLAY : SCENE_REPLAY;
+        unsigned char keys[256] = {};
+        keys[KEY_Z] = 1;
+        if (c.z_counter == 2)
+            update_key_hold(keys);
+        if (c.replay_mode == 0) {
+            update_key_hold(keys);
             live_game_frame();
-        else
-            replay_game_frame();
+        } else {
+            replay_scene_pass(keys);
+        }
         EXPECT_EQ(scene, c.scene_after) << "replay_mode " << c.replay_mode << " z " << c.z_counter;
     }
 }

@@ -24,7 +24,6 @@ protected:
         start_live_game(11);
         set_board(FOUR_AROUND_START);
         play_frame = 1;
-        std::memset(replay_hold, 0, sizeof replay_hold);
     }
 };
 
@@ -115,7 +114,8 @@ TEST_F(Controls, ATurnPressedWithAMoveTurnsTheNewCornerLiveAndInPlayback)
     cursor_col = 3;
     release_all_key_counters();
     replay_mode = 1;
-    replay_controls();
+    forget_waiting_presses();
+    replay_controls(input_log);
     EXPECT_EQ(board_picture(), live_after);
     EXPECT_EQ(cursor_col, 4);
 }
@@ -145,17 +145,17 @@ TEST_F(Controls, AfterTimeUpKeysActOnlyWhileAChainRuns)
     EXPECT_EQ(input_log[3600], LOG_UP | LOG_Z);
 }
 
-TEST_F(Controls, PlaybackGateKeepsTheCountersAndTheEntry)
+TEST_F(Controls, AfterTimeUpPlaybackDecodesNothing)
 {
     play_frame = 3601;
     time_limit = 3600;
     combo = 0;
     input_log[3601] = LOG_DOWN;
-    replay_hold[2] = 5;
-    replay_controls();
-    EXPECT_EQ(input_log[3601], LOG_DOWN);
-    EXPECT_EQ(replay_hold[2], 5);
+    EXPECT_EQ(replay_controls(input_log), 0);
     EXPECT_EQ(cursor_row, 6);
+    combo = 1;  // a chain started in time: the entry is still whole
+    EXPECT_EQ(replay_controls(input_log), LOG_DOWN);
+    EXPECT_EQ(cursor_row, 7);
 }
 
 // While pieces fall a step lasts several frames, and playback performs the step's entry on the
@@ -245,74 +245,47 @@ TEST_F(Controls, NothingIsRecordedFromEntry36000On)
     EXPECT_EQ(input_log[35999], LOG_DOWN);
 }
 
-TEST_F(Controls, PlaybackDecodesCountsAndConsumesEntries)
+// A playback performs each entry's keys on the first frame of its step; a step decoded again
+// while pieces fall reads the next six bits (nothing, for what the recorder wrote), so stray high
+// bits of a file act then as Up and Right; past the log nothing acts. The log is never changed.
+TEST_F(Controls, PlaybackDecodesEachEntryOncePerStepAndLeavesTheLogAlone)
 {
     replay_mode = 1;
     input_log[10] = LOG_UP;
-    input_log[11] = LOG_UP;          // in two entries in a row: the counter reaches 2, and it acts
+    input_log[11] = LOG_UP;  // in two entries in a row: it acts on both
     input_log[12] = 0;
     input_log[13] = LOG_UP | LOG_X;
+    input_log[20] = LOG_DOWN | LOG_Z;
+    input_log[30] = 0xC0;  // never written by the recorder
+    std::vector<unsigned char> log_before(input_log, input_log + INPUT_LOG_FRAMES);
     struct Step {
         int play_frame;
-        int up_counter;
-        int cursor_row;
+        int performed;
+        int cursor_col, cursor_row;
     };
-    const Step steps[] = {{10, 1, 5}, {11, 2, 4}, {12, 0, 4}, {13, 1, 3}};
-    cursor_row = 6;
+    const Step steps[] = {
+        {10, LOG_UP, 3, 5},
+        {11, LOG_UP, 3, 4},
+        {12, 0, 3, 4},
+        {13, LOG_UP | LOG_X, 3, 3},
+        {20, LOG_DOWN | LOG_Z, 3, 4},
+        {20, 0, 3, 4},  // the same step again: nothing left
+        {30, 0, 3, 4},
+        {30, LOG_UP | LOG_RIGHT, 4, 3},
+        {30, 0, 4, 3},
+        {36000, 0, 4, 3},
+        {2000000000, 0, 4, 3},
+    };
+    time_limit = 2100000000;
     for (const Step& s : steps) {
         play_frame = s.play_frame;
-        replay_controls();
-        EXPECT_EQ(replay_hold[0], s.up_counter) << "step " << s.play_frame;
+        EXPECT_EQ(replay_controls(input_log), s.performed) << "step " << s.play_frame;
+        EXPECT_EQ(cursor_col, s.cursor_col) << "step " << s.play_frame;
         EXPECT_EQ(cursor_row, s.cursor_row) << "step " << s.play_frame;
-        EXPECT_EQ(input_log[s.play_frame], 0) << "consumed";
     }
-    EXPECT_EQ(replay_hold[5], 1);
-}
-
-TEST_F(Controls, PlaybackActsOnASharedEntryOnceThenFindsItEmpty)
-{
-    replay_mode = 1;
-    play_frame = 20;
-    input_log[20] = LOG_UP | LOG_Z;
-    replay_controls();
-    EXPECT_EQ(cursor_row, 5);
-    EXPECT_EQ(corner_cells(3, 5), "3143");  // the new corner: fillers 1 3 over 3 4, turned clockwise
-    replay_controls();  // same step again
-    EXPECT_EQ(cursor_row, 5);
-    for (int k = 0; k < REPLAY_KEY_COUNT; k++)
-        EXPECT_EQ(replay_hold[k], 0);
-}
-
-TEST_F(Controls, PlaybackOfStrayHighBitsKeepsThemInTheEntry)
-{
-    replay_mode = 1;
-    play_frame = 30;
-    input_log[30] = 0xC0;  // never written by the recorder
-    replay_controls();
-    EXPECT_EQ(input_log[30], 0x03);
-    for (int k = 0; k < REPLAY_KEY_COUNT; k++)
-        EXPECT_EQ(replay_hold[k], 0);
-    replay_controls();  // what is left decodes as Up and Right
-    EXPECT_EQ(cursor_row, 5);
-    EXPECT_EQ(cursor_col, 4);
-    EXPECT_EQ(input_log[30], 0);
-}
-
-TEST_F(Controls, PlaybackPastTheLogDecodesAnEmptyEntryAndTouchesNothing)
-{
-    replay_mode = 1;
-    std::vector<unsigned char> log_before(input_log, input_log + INPUT_LOG_FRAMES);
-    BoardPicture board_before = board_picture();
-    for (int frame : {36000, 36001, 2000000000}) {
-        for (int k = 0; k < REPLAY_KEY_COUNT; k++)
-            replay_hold[k] = k;  // counter 1 is Right: it must not act
-        play_frame = frame;
-        time_limit = 2100000000;
-        replay_controls();
-        for (int k = 0; k < REPLAY_KEY_COUNT; k++)
-            EXPECT_EQ(replay_hold[k], 0);
-    }
-    EXPECT_EQ(cursor_col, 3);
-    EXPECT_EQ(board_picture(), board_before);
     EXPECT_EQ(std::vector<unsigned char>(input_log, input_log + INPUT_LOG_FRAMES), log_before);
+
+    forget_waiting_presses();  // a new set-up decodes the entry afresh
+    play_frame = 20;
+    EXPECT_EQ(replay_controls(input_log), LOG_DOWN | LOG_Z);
 }

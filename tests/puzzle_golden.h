@@ -11,8 +11,6 @@
 #include <cstring>
 #include <string>
 
-enum { GOLDEN_FRAME_LIMIT = 200000 };
-
 // The golden games kept in tests/golden/, each as NAME.replay and NAME.trace.
 static const char* const GOLDEN_NAMES[] = {"boost_game", "wander_game"};
 
@@ -43,6 +41,6 @@ template <typename EachFrame>
 int reenact_golden_replay(const GoldenReplay& replay, EachFrame each_frame)
 {
     decode_replay(replay.bytes, replay.size);
-    start_playback();
-    return play_to_end(GOLDEN_FRAME_LIMIT, call_each_frame<EachFrame>, &each_frame);
+    start_playback(input_log, game_seed);
+    return play_to_end(PLAYBACK_FRAME_CAP, call_each_frame<EachFrame>, &each_frame);
 }

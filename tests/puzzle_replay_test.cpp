@@ -57,12 +57,10 @@ TEST(LiveAndPlayback, TheSameSeedAndLogGiveTheSameGameOnEveryFrame)
         std::memset(input_log, 0xFF, sizeof input_log);  // whatever was in memory before the load
         std::copy(log.begin(), log.end(), input_log);
         game_seed = g.seed;
-        new_replay_game();
-        scene = SCENE_REPLAY;
         release_all_key_counters();
+        open_playback();
         for (size_t f = 0; f < live.lines.size(); f++) {
-            update_key_hold(live.keys[f].data());
-            replay_game_frame();
+            replay_scene_pass(live.keys[f].data());
             ASSERT_EQ(trace_line(static_cast<int>(f + 1)), live.lines[f]) << "seed " << g.seed;
             ASSERT_EQ(scene == SCENE_REPLAY, f + 1 < live.lines.size()) << "ends on the same frame";
         }
@@ -115,14 +113,12 @@ TEST(LiveAndPlayback, PressesAtAnyMomentPlayBackOnTheSameFrames)
         }
         ASSERT_EQ(scene, SCENE_RESULT);
 
-        new_replay_game();
-        scene = SCENE_REPLAY;
         release_all_key_counters();
+        open_playback();
         for (size_t f = 0; f < live.size(); f++) {
             std::memset(keys, 0, sizeof keys);
             keys[KEY_Z] = f + 1 == live.size();
-            update_key_hold(keys);
-            replay_game_frame();
+            replay_scene_pass(keys);
             ASSERT_EQ(trace_line(static_cast<int>(f + 1)), live[f]);
         }
         EXPECT_EQ(scene, SCENE_REPLAY_SELECT);
@@ -146,7 +142,7 @@ TEST(LiveAndPlayback, ALogOfAnyBytesPlaysPastItsEndWithinTheRules)
     game_seed = 31;
     i_set_drawing(0);
     release_all_key_counters();
-    new_replay_game();
+    start_playback(input_log, game_seed);
     scene = SCENE_REPLAY;
     time_limit = 1 << 30;  // never time up: play on past the log
     int last_play_frame = 0;
@@ -154,7 +150,7 @@ TEST(LiveAndPlayback, ALogOfAnyBytesPlaysPastItsEndWithinTheRules)
     for (int frame = 1; play_frame <= INPUT_LOG_FRAMES + 100; frame++) {
         ASSERT_LT(frame, 200000);
         bool controls_may_run = countdown == 0 && clear_wait == 0;
-        replay_game_frame();
+        play_playback_frame(0, 0, false);
         for (int c = 0; c < BOARD_COLUMNS; c++) {
             for (int r = 0; r < BOARD_ROWS; r++) {
                 expect_in_range("colour", board[c][r].color, COLOR_EMPTY, TOP_COLOR, frame);
@@ -164,21 +160,15 @@ TEST(LiveAndPlayback, ALogOfAnyBytesPlaysPastItsEndWithinTheRules)
         expect_in_range("cursor column", cursor_col, 1, 5, frame);
         expect_in_range("cursor row", cursor_row, 1, 11, frame);
         ASSERT_GE(play_frame, last_play_frame) << "frame " << frame;
-        for (int k = 0; k < REPLAY_KEY_COUNT; k++)
-            ASSERT_GE(replay_hold[k], 0);
         if (play_frame >= INPUT_LOG_FRAMES && controls_may_run && clear_wait == 0) {
             // A frame whose controls ran past the end of the log: nothing decoded.
-            for (int k = 0; k < REPLAY_KEY_COUNT; k++)
-                ASSERT_EQ(replay_hold[k], 0) << "frame " << frame;
+            ASSERT_EQ(transport_keys_lit, 0) << "frame " << frame;
             past_the_log_decoded = true;
         }
         last_play_frame = play_frame;
     }
     EXPECT_TRUE(past_the_log_decoded);
     EXPECT_EQ(scene, SCENE_REPLAY);
-    // Decoding only ever shifts an entry right: every entry is what it was, shifted by 0, 6 or 12.
-    for (int i = 0; i < INPUT_LOG_FRAMES; i++) {
-        unsigned was = log_copy[i], now = input_log[i];
-        ASSERT_TRUE(now == was || now == (was >> 6) || now == 0) << "entry " << i;
-    }
+    // Playing reads the log and never writes it: memory holds the replay as it was loaded.
+    EXPECT_EQ(std::vector<unsigned char>(input_log, input_log + INPUT_LOG_FRAMES), log_copy);
 }

@@ -44,7 +44,7 @@ TEST(Setup, ReplayOfTheSameSeedDealsTheSameBoard)
     std::vector<int> live = board_colors();
     for (int i = 0; i < 500; i++)  // whatever was drawn in between
         random_up_to(20);
-    new_replay_game();
+    start_playback(input_log, game_seed);
     EXPECT_EQ(board_colors(), live);
     for (int color : live) {  // always full, always from the nine colours
         EXPECT_GE(color, 0);
@@ -73,14 +73,12 @@ TEST(Setup, StartValuesOfBothKinds)
     struct Kind {
         void (*setup)(void);
         int replay_mode;
-        int pause_return;
     };
-    const Kind kinds[] = {{[] { new_live_game(i_clock_ms()); }, 0, PAUSE_RETURN_PLAY}, {new_replay_game, 1, PAUSE_RETURN_REPLAY}};
+    const Kind kinds[] = {{[] { new_live_game(i_clock_ms()); }, 0}, {restart_playback, 1}};
     for (const Kind& kind : kinds) {
         leave_a_game_behind();
         kind.setup();
         EXPECT_EQ(replay_mode, kind.replay_mode);
-        EXPECT_EQ(pause_return, kind.pause_return);
         EXPECT_EQ(countdown, 180);
         EXPECT_EQ(clear_wait, 0);
         EXPECT_EQ(score, 0);
@@ -97,30 +95,35 @@ TEST(Setup, StartValuesOfBothKinds)
     }
 }
 
-TEST(Setup, LiveClearsTheLogAndReplayKeepsLogAndSeedButResetsTheHoldCounters)
+// The playback keeps its own copy of the replay: a live game that clears memory's log, or a
+// restart, still plays the replay as it was given.
+TEST(Setup, LiveClearsTheLogAndThePlaybackKeepsItsOwnReplay)
 {
     null_set_clock(42);
     new_live_game(i_clock_ms());
     input_log[100] = LOG_UP | LOG_Z;
     input_log[35999] = LOG_X;
-    replay_hold[0] = 3;
     game_seed = 777;
     score = 4321;  // as a replay file would load it
 
-    new_replay_game();
+    start_playback(input_log, game_seed);
     EXPECT_EQ(game_seed, 777);
     EXPECT_EQ(input_log[100], LOG_UP | LOG_Z);
     EXPECT_EQ(input_log[35999], LOG_X);
     EXPECT_EQ(score, 0);
-    for (int k = 0; k < REPLAY_KEY_COUNT; k++)
-        EXPECT_EQ(replay_hold[k], 0);
     EXPECT_EQ(board_colors(), dealt_colors(777));
 
-    replay_hold[0] = 3;
     new_live_game(i_clock_ms());
     EXPECT_EQ(input_log[100], 0);
     EXPECT_EQ(input_log[35999], 0);
-    EXPECT_EQ(replay_hold[0], 3);  // a live game leaves the playback counters alone
+    restart_playback();
+    EXPECT_EQ(board_colors(), dealt_colors(777));
+    countdown = 0;
+    set_board(filler_board());
+    play_frame = 99;  // a step on a full board that clears nothing: entry 100 acts
+    playback_step(0, 0, nullptr);
+    EXPECT_EQ(play_frame, 100);
+    EXPECT_EQ(playback_keys, LOG_UP | LOG_Z);
 }
 
 TEST(Setup, StartingGroupsClearOnTheFirstStepAtComboZero)

@@ -8,8 +8,10 @@
 #include "puzzle/clear.h"
 #include "puzzle/controls.h"
 #include "puzzle/game.h"
+#include "puzzle/playback.h"
 #include "puzzle/resolve.h"
 #include "puzzle/trace.h"
+#include "screens/playback_screen.h"
 #include "shell/shell.h"
 
 #include <cstring>
@@ -82,6 +84,18 @@ inline void start_live_game(int seed)
     new_live_game(i_clock_ms());
     countdown = 0;
     scene = SCENE_PLAY;
+}
+
+// One pass of the replay scene, the way the game runs it, with a live frame's keys: only Escape
+// and Z reach the playback (the arrows, Tab and Space are the theatre's transport keys, which a
+// viewer leaves alone here).
+inline void replay_scene_pass(const unsigned char live_keys[256])
+{
+    unsigned char keys[256] = {};
+    keys[KEY_ESCAPE] = live_keys[KEY_ESCAPE];
+    keys[KEY_Z] = live_keys[KEY_Z];
+    update_key_hold(keys);
+    replay_scene_frame();
 }
 
 // The state a trace line shows, for comparing two games frame by frame.

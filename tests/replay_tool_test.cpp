@@ -6,6 +6,7 @@
 #include "puzzle/controls.h"
 #include "puzzle/figures.h"
 #include "puzzle/game.h"
+#include "puzzle/playback.h"
 #include "replay/replay_commands.h"
 #include "replay/replay_render.h"
 #include "replay/replay_run.h"
@@ -171,11 +172,11 @@ protected:
     void SetUp() override
     {
         enter_scratch_dir(true);
-        replay_frame_cap = REPLAY_FRAME_CAP;
+        replay_frame_cap = PLAYBACK_FRAME_CAP;
     }
     void TearDown() override
     {
-        replay_frame_cap = REPLAY_FRAME_CAP;
+        replay_frame_cap = PLAYBACK_FRAME_CAP;
         i_set_drawing(1);
     }
 };
@@ -348,15 +349,14 @@ TEST_F(ReplayTool, GarbageLogsAndTheFuzzCorpusStayInsideTheBoardAndTheLogAndEnd)
         ReplayFile file;
         const char* why = nullptr;
         ASSERT_EQ(load_replay(path.c_str(), &file, &why), 0);
-        start_replay();
         int frame = 0, previous = play_frame;
-        while (frame < REPLAY_FRAME_CAP && !play_replay_frame()) {
+        while (frame < PLAYBACK_FRAME_CAP && playback_step(0, 1, nullptr) != FRAME_ENDS) {
             frame++;
             ASSERT_EQ(broken_game_invariant(), nullptr) << "frame " << frame;
             ASSERT_GE(play_frame, previous) << "frame " << frame;
             previous = play_frame;
         }
-        EXPECT_LT(frame, REPLAY_FRAME_CAP);
+        EXPECT_LT(frame, PLAYBACK_FRAME_CAP);
     }
 }
 
@@ -397,10 +397,9 @@ int playback_length(void)
     ReplayFile file;
     const char* why = nullptr;
     EXPECT_EQ(load_replay("replay1.dat", &file, &why), 0);
-    start_replay();
     int drawing = i_drawing();
     i_set_drawing(0);
-    int frames = play_replay_to_end(REPLAY_FRAME_CAP);
+    int frames = play_to_end(PLAYBACK_FRAME_CAP, nullptr, nullptr);
     i_set_drawing(drawing);
     return frames;
 }
@@ -502,13 +501,10 @@ TEST_F(ReplayRender, KeysLightWhereTheLogActsAndClipsMustFitThePlayback)
     ReplayFile file;
     const char* why = nullptr;
     ASSERT_EQ(load_replay("replay1.dat", &file, &why), 0);
-    start_replay();
     int pressed_frame = 0, quiet_frame = 0;
     for (int frame = 1; frame <= total && (pressed_frame == 0 || quiet_frame == 0); frame++) {
-        LogWatch watch;
-        watch_log(&watch);
-        play_replay_frame();
-        int keys = log_keys_performed(&watch);
+        playback_step(0, 1, nullptr);
+        int keys = playback_keys;
         if (keys != 0 && pressed_frame == 0)
             pressed_frame = frame;
         else if (keys == 0 && frame > 200 && quiet_frame == 0)

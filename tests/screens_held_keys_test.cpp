@@ -15,7 +15,7 @@ TEST_F(HeldKeys, ZAndEscapeHeldLeaveEveryMenuWhereItIs)
     for (int screen : screens) {
         for (int key : {KEY_Z, KEY_ESCAPE}) {
             title_frame = 1000;  // the title's menu, well past its intro
-            pause_return = PAUSE_RETURN_PLAY;
+            replay_mode = 0;
             int best = hi_score;
             scene = screen;
             set_keys({key}, 2);

@@ -118,8 +118,9 @@ TEST_F(SettingsScreen, KeysAreBoundByPressingThemAndConflictsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         choose(c.row);
-        tap_key(KEY_Z);
+        tap_key(KEY_ENTER);  // Z is J's once J turns clockwise
         ASSERT_EQ(settings_binding, 1);
+        audio_set_muted(0);  // M, refused here, still mutes everywhere
         null_reset_sound_log();
         tap_key(c.key);
         EXPECT_EQ(settings_binding, 0);
@@ -134,7 +135,7 @@ TEST_F(SettingsScreen, KeysAreBoundByPressingThemAndConflictsAreRefused)
     EXPECT_NE(file_text().find("pause = Enter\n"), std::string::npos);
 
     choose("reset keys to defaults");
-    tap_key(KEY_Z);
+    tap_key(KEY_SPACE);
     for (int a = 0; a < ACTION_COUNT; a++)
         EXPECT_EQ(game_settings.keys[a], action_game_key(a));
     EXPECT_NE(file_text().find("turn_clockwise = Z\n"), std::string::npos);

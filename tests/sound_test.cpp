@@ -130,17 +130,13 @@ TEST(GameSounds, APlaybackSoundsLikeItsLiveGame)
     EXPECT_EQ(live.count("time_up"), 1);
     EXPECT_GE(live.count("clock_tick"), TICKING_SECONDS) << "more when clears bring the clock back over a second";
 
-    std::vector<unsigned char> log(input_log, input_log + INPUT_LOG_FRAMES);
-    std::copy(log.begin(), log.end(), input_log);
     game_seed = 4242;
-    new_replay_game();
-    scene = SCENE_REPLAY;
     release_all_key_counters();
+    open_playback();
     null_reset_sound_log();
     SoundRecorder playback;
     for (size_t f = 0; f < keys.size(); f++) {
-        update_key_hold(keys[f].data());
-        replay_game_frame();
+        replay_scene_pass(keys[f].data());
         playback.take(static_cast<int>(f + 1));
     }
     EXPECT_EQ(playback.lines, live.lines);

@@ -14,7 +14,6 @@
 #include <string>
 
 // Each golden game: its clock seed, the bot's seed, and how long the bot looks for clears.
-enum { GOLDEN_FRAME_LIMIT = 200000 };
 
 struct GoldenScript {
     const char* name;
@@ -47,8 +46,8 @@ static bool write_trace(const std::string& replay_path, const std::string& path)
     TraceFile trace{std::fopen(path.c_str(), "w"), true};
     if (!trace.file)
         return false;
-    start_playback();
-    play_to_end(GOLDEN_FRAME_LIMIT, write_trace_line, &trace);
+    start_playback(input_log, game_seed);
+    play_to_end(PLAYBACK_FRAME_CAP, write_trace_line, &trace);
     return std::fclose(trace.file) == 0 && trace.ok;
 }
 
@@ -61,7 +60,7 @@ int main(int argc, char** argv)
     std::string folder = argv[1];
     for (const GoldenScript& script : scripts) {
         i_set_drawing(0);
-        BotGameStats stats = play_bot_game(script.seed, script.bot_seed, script.seek_until, GOLDEN_FRAME_LIMIT);
+        BotGameStats stats = play_bot_game(script.seed, script.bot_seed, script.seek_until, PLAYBACK_FRAME_CAP);
         int live_score = score;
         std::string base = folder + "/" + script.name;
         if (write_replay_path((base + ".replay").c_str()) != 0 || !write_trace(base + ".replay", base + ".trace")) {

@@ -41,17 +41,16 @@ static void move_right(void)
 namespace {
 struct ControlKey {
     int log_bit;  // its bit in an input log entry
-    int hold;     // its playback hold counter (the bit's position)
     void (*action)(void);
 };
 }  // namespace
 static const ControlKey control_keys[] = {
-    {LOG_UP, 0, move_up},
-    {LOG_DOWN, 2, move_down},
-    {LOG_LEFT, 3, move_left},
-    {LOG_RIGHT, 1, move_right},
-    {LOG_Z, 4, turn_clockwise},
-    {LOG_X, 5, turn_counter_clockwise},
+    {LOG_UP, move_up},
+    {LOG_DOWN, move_down},
+    {LOG_LEFT, move_left},
+    {LOG_RIGHT, move_right},
+    {LOG_Z, turn_clockwise},
+    {LOG_X, turn_counter_clockwise},
 };
 
 // Once time is up the keys stay dead, unless a chain that started in time is still running.
@@ -64,61 +63,67 @@ static bool play_frame_in_log(void) { return play_frame >= 0 && play_frame < INP
 // first frame of the next step, so the game plays it on the very frame its playback will.
 static int waiting_presses;          // LOG_* bits pressed on later frames of a step
 static int last_controls_step = -1;  // play_frame of the last frame the live controls ran
+static int decoded_step = -1;        // play_frame of the last entry the playback decoded
+static int decodes_of_step;          // how often that entry was decoded
 
 void forget_waiting_presses(void)
 {
     waiting_presses = 0;
     last_controls_step = -1;
+    decoded_step = -1;
+    decodes_of_step = 0;
 }
 
-void live_controls(int pressed_now)
+// Every key of `presses` acts, in the table's order; returns the bits that did.
+static int perform(int presses)
+{
+    for (const ControlKey& key : control_keys)
+        if (presses & key.log_bit)
+            key.action();
+    return presses & LOG_KEYS;
+}
+
+int live_controls(int pressed_now)
 {
     if (controls_locked()) {
         waiting_presses = 0;  // never logged, so never played back either
-        return;
+        return 0;
     }
     int presses = waiting_presses | (pressed_now & LOG_KEYS);
     bool first_frame_of_step = play_frame != last_controls_step;
     last_controls_step = play_frame;
     if (!first_frame_of_step) {
         waiting_presses = presses;
-        return;
+        return 0;
     }
     waiting_presses = 0;
-    for (const ControlKey& key : control_keys) {
-        if (!(presses & key.log_bit))
-            continue;
-        if (play_frame_in_log())  // a longer game goes on unrecorded
-            input_log[play_frame] |= static_cast<unsigned char>(key.log_bit);
-        key.action();
-    }
+    if (play_frame_in_log())  // a longer game goes on unrecorded
+        input_log[play_frame] |= static_cast<unsigned char>(presses);
+    return perform(presses);
 }
 
-// Each counter counts the decoded entries in a row that carried its bit. The entry keeps what is
-// left after six shifts (0 for anything the recorder wrote), so decoding it again while
-// play_frame stands still finds no keys. Past the end of the log there is no entry: it decodes
-// as an empty one and nothing is read or written.
-static void decode_log_entry(void)
+// A playback decodes an entry six bits at a time: the first decoding of a step reads its low six
+// bits, each further one while play_frame stands still the next six (nothing for an entry the
+// recorder wrote, which never sets the top two bits). Past the end of the log the entry is empty.
+static int decode_log_entry(const unsigned char* log)
 {
-    unsigned v = play_frame_in_log() ? input_log[play_frame] : 0u;
-    for (int k = 0; k < REPLAY_KEY_COUNT; k++) {
-        replay_hold[k] = (v & 1u) ? replay_hold[k] + 1 : 0;
-        v >>= 1;
+    if (!play_frame_in_log())
+        return 0;
+    if (play_frame != decoded_step) {
+        decoded_step = play_frame;
+        decodes_of_step = 0;
     }
-    if (play_frame_in_log())
-        input_log[play_frame] = static_cast<unsigned char>(v);
+    int shift = LOG_KEY_BITS * decodes_of_step++;
+    return shift < 8 ? (log[play_frame] >> shift) & LOG_KEYS : 0;
 }
 
 // Every key the decoded entry holds acts: the recorder sets a bit only for a press, and a key
 // pressed before a clear and again on the first frame after its animation is two presses.
-void replay_controls(void)
+int replay_controls(const unsigned char* log)
 {
     if (controls_locked())
-        return;
-    decode_log_entry();
-    for (const ControlKey& key : control_keys)
-        if (replay_hold[key.hold] > 0)
-            key.action();
+        return 0;
+    return perform(decode_log_entry(log));
 }
 
 // The four cells under the cursor: the corner between columns cursor_col - 1 and cursor_col

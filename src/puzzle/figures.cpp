@@ -1,4 +1,4 @@
-// The keys a playback frame performed and the figures of a whole game, read off the state between frames.
+// The figures of a whole game, read off the state between the frames of its playback.
 #include "puzzle/figures.h"
 
 #include "puzzle/clear.h"
@@ -8,48 +8,41 @@
 
 #include <cstring>
 
-static int log_entry(int step) { return step >= 0 && step < INPUT_LOG_FRAMES ? input_log[step] : 0; }
+// The figures so far and the state after the previous frame, which each frame is compared with.
+namespace {
+struct Measuring {
+    GameFigures* figures;
+    int was_combo, was_boost, was_counting;
+    bool time_ran_out;
+};
+}  // namespace
 
-void watch_log(LogWatch* watch)
+static void note_frame(int /*frame*/, void* context)
 {
-    watch->step = play_frame;
-    watch->entries[0] = log_entry(play_frame);
-    watch->entries[1] = log_entry(play_frame + 1);
+    Measuring* m = static_cast<Measuring*>(context);
+    GameFigures* figures = m->figures;
+    figures->turns += (playback_keys & LOG_Z) != 0;
+    figures->turns += (playback_keys & LOG_X) != 0;
+    figures->clears += combo > m->was_combo;
+    figures->boosts += boost_active == 1 && m->was_boost != 1;
+    if (combo > figures->largest_chain)
+        figures->largest_chain = combo;
+    if (!m->was_counting && !m->time_ran_out)
+        figures->play_frames++;
+    m->time_ran_out = m->time_ran_out || (!m->was_counting && time_is_up());
+    figures->score = score;
+    m->was_combo = combo;
+    m->was_boost = boost_active;
+    m->was_counting = countdown > 0;
 }
 
-int log_keys_performed(const LogWatch* watch)
-{
-    int advanced = play_frame - watch->step;
-    if (advanced != 0 && advanced != 1)
-        return 0;
-    int before = watch->entries[advanced];
-    return log_entry(play_frame) != before ? before & LOG_KEYS : 0;
-}
-
-int measure_loaded_replay(GameFigures* figures, int frame_cap)
+int measure_playback(GameFigures* figures, int frame_cap)
 {
     std::memset(figures, 0, sizeof *figures);
-    start_playback();
-    bool time_ran_out = false;
-    for (int frame = 1; frame <= frame_cap; frame++) {
-        int was_combo = combo, was_boost = boost_active, was_counting = countdown > 0;
-        LogWatch watch;
-        watch_log(&watch);
-        int ended = playback_frame_to_end(nullptr);
-        int turned = log_keys_performed(&watch);
-        figures->turns += (turned & LOG_Z) != 0;
-        figures->turns += (turned & LOG_X) != 0;
-        figures->clears += combo > was_combo;
-        figures->boosts += boost_active == 1 && was_boost != 1;
-        if (combo > figures->largest_chain)
-            figures->largest_chain = combo;
-        if (!was_counting && !time_ran_out)
-            figures->play_frames++;
-        time_ran_out = time_ran_out || (!was_counting && time_is_up());
-        if (ended) {
-            figures->score = score;
-            return frame;
-        }
-    }
-    return -1;
+    restart_playback();
+    Measuring m = {figures, combo, boost_active, countdown > 0, false};
+    int frames = play_to_end(frame_cap, note_frame, &m);
+    if (frames < 0)
+        figures->score = 0;
+    return frames;
 }

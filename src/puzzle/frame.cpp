@@ -2,7 +2,6 @@
 #include "puzzle/frame.h"
 
 #include "puzzle/clear.h"
-#include "puzzle/controls.h"
 #include "puzzle/events.h"
 #include "puzzle/game.h"
 #include "puzzle/resolve.h"
@@ -13,8 +12,7 @@ static void draw_layer(FrameDrawer draw, int layer)
         draw(layer);
 }
 
-// Both kinds of frame differ only in where the moves and turns come from.
-static int game_frame(const FrameInput& input, FrameDrawer draw, bool live)
+int game_frame(const FrameInput& input, FrameControls controls, FrameDrawer draw)
 {
     clear_rule_events();
     if (countdown > 0) {
@@ -32,17 +30,11 @@ static int game_frame(const FrameInput& input, FrameDrawer draw, bool live)
         draw_layer(draw, DRAW_CLEAR);
         clear_animation_step();
         clear_wait--;
-    } else if (live) {
-        live_controls(input.presses);
     } else {
-        replay_controls();
+        controls(input.presses);
     }
     draw_layer(draw, DRAW_TOP);
     if (time_up_confirmed(input.z))
         return FRAME_ENDS;
     return full_step && input.escape ? FRAME_PAUSES : FRAME_GOES_ON;
 }
-
-int live_frame(const FrameInput& input, FrameDrawer draw) { return game_frame(input, draw, true); }
-
-int playback_frame(const FrameInput& input, FrameDrawer draw) { return game_frame(input, draw, false); }

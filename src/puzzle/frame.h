@@ -2,7 +2,7 @@
 #pragma once
 
 // What the frame is told of the keys: the LOG_* bits pressed this frame (a live game's moves and
-// turns; a playback takes its own from the log), and whether Escape and Z were pressed.
+// turns; a playback's controls take theirs from its log), and whether Escape and Z were pressed.
 struct FrameInput {
     int presses;
     int escape;
@@ -18,10 +18,12 @@ typedef void (*FrameDrawer)(int layer);
 // What became of the game in the frame.
 enum { FRAME_GOES_ON = 0, FRAME_PAUSES = 1, FRAME_ENDS = 2 };
 
-// Called once per frame by the live game scene (with live controls) and by every playback
-// (the game's replay scene, the replay tool, the tests; controls from the log). `draw` is
-// called at each layer's point, or nullptr to run the rules alone. Returns FRAME_ENDS on the
-// frame Z is accepted after "TIME UP", else FRAME_PAUSES when Escape was pressed on a step
-// taken on a full board, else FRAME_GOES_ON.
-int live_frame(const FrameInput& input, FrameDrawer draw);
-int playback_frame(const FrameInput& input, FrameDrawer draw);
+// The controls a frame runs when no clear animation runs: given the frame's presses, they act and
+// return the LOG_* bits they performed (live_controls, or the playback's log entry).
+typedef int (*FrameControls)(int presses);
+
+// Called once per frame by the live game scene (with live_controls) and by the playback step
+// (with its log's controls). `draw` is called at each layer's point, or nullptr to run the rules
+// alone. Returns FRAME_ENDS on the frame Z is accepted after "TIME UP", else FRAME_PAUSES when
+// Escape was pressed on a step taken on a full board, else FRAME_GOES_ON.
+int game_frame(const FrameInput& input, FrameControls controls, FrameDrawer draw);

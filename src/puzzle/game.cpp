@@ -8,7 +8,6 @@
 
 Cell board[BOARD_COLUMNS][BOARD_ROWS];
 int replay_mode;
-int pause_return;
 int countdown;
 int clear_wait;
 int score;
@@ -22,7 +21,6 @@ int cursor_row;
 int breaking[BOARD_COLUMNS][BOARD_ROWS];
 int game_seed;
 unsigned char input_log[INPUT_LOG_FRAMES];
-int replay_hold[REPLAY_KEY_COUNT];
 
 // 72 draws of 0..8 in board order; a replay makes the very same draws from the same seed.
 static void deal_board(void)
@@ -59,16 +57,13 @@ void new_live_game(int seed)
     reset_game_state();
     forget_waiting_presses();
     replay_mode = 0;
-    pause_return = PAUSE_RETURN_PLAY;
 }
 
-void new_replay_game(void)
+void new_playback_game(int seed)
 {
-    seed_random(game_seed);
-    std::memset(replay_hold, 0, sizeof replay_hold);
+    seed_random(seed);
     deal_board();
     reset_game_state();
     forget_waiting_presses();
     replay_mode = 1;
-    pause_return = PAUSE_RETURN_REPLAY;
 }

@@ -4,9 +4,8 @@
 enum { BOARD_COLUMNS = 6, BOARD_ROWS = 12, BOARD_CELLS = BOARD_COLUMNS * BOARD_ROWS };
 enum { COLOR_EMPTY = -1, TOP_COLOR = 8, TOP_BOOST_COLOR = 4 };
 enum { LINK_UP = 1, LINK_RIGHT = 2, LINK_DOWN = 4, LINK_LEFT = 8 };
-enum { INPUT_LOG_FRAMES = 36000, REPLAY_KEY_COUNT = 6 };
+enum { INPUT_LOG_FRAMES = 36000 };
 enum { COUNTDOWN_FRAMES = 180, START_TIME_LIMIT = 3600, START_CURSOR_COL = 3, START_CURSOR_ROW = 6 };
-enum { PAUSE_RETURN_PLAY = 1, PAUSE_RETURN_REPLAY = 2 };
 // The cursor sits on a corner inside the field: columns 1..5, rows 1..11.
 enum { CURSOR_MIN = 1, CURSOR_MAX_COL = BOARD_COLUMNS - 1, CURSOR_MAX_ROW = BOARD_ROWS - 1 };
 
@@ -20,8 +19,7 @@ struct Cell {
 // Board order is this layout's order: flat index c * 12 + r.
 extern Cell board[BOARD_COLUMNS][BOARD_ROWS];
 
-extern int replay_mode;    // 0 live game, 1 playback
-extern int pause_return;   // PAUSE_RETURN_PLAY or PAUSE_RETURN_REPLAY
+extern int replay_mode;    // 0 live game, 1 playback: where the pause returns to
 extern int countdown;      // start countdown frames left
 extern int clear_wait;     // clear animation frames left
 extern int score;
@@ -33,13 +31,13 @@ extern int boost_active;
 extern int cursor_col;     // 1..5: corner between columns cursor_col - 1 and cursor_col
 extern int cursor_row;     // 1..11
 extern int breaking[BOARD_COLUMNS][BOARD_ROWS];  // colour being cleared in a cell, -1 for none
-extern int game_seed;
-extern unsigned char input_log[INPUT_LOG_FRAMES];
-extern int replay_hold[REPLAY_KEY_COUNT];  // playback hold counters, one per log bit
+extern int game_seed;       // the live game's seed; a replay file's once read
+extern unsigned char input_log[INPUT_LOG_FRAMES];  // the live game's record; a replay file's log once read
 
 // Called by the title menu right after it sets the play scene, with the clock as `seed`:
 // seeds the generator, clears the log, deals the board and resets the game state.
 void new_live_game(int seed);
-// Called by the replay selection after loading a replay file: seeds from game_seed, keeps the
-// log, deals the same board and resets the game state for playback.
-void new_replay_game(void);
+// Called by the playback (puzzle/playback.h) whenever it starts or restarts: seeds the generator
+// with `seed`, deals the same board and resets the game state for playback. Memory's log and
+// game_seed, which only a live game and a replay file write, are not touched.
+void new_playback_game(int seed);

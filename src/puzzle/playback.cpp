@@ -1,19 +1,42 @@
-// The playback driver: a loaded replay re-enacted frame by frame with Z held, drawn or not.
+// The playback: the replay it was given, dealt and re-enacted frame by frame, drawn or not.
 #include "puzzle/playback.h"
 
+#include "puzzle/controls.h"
 #include "puzzle/game.h"
 
-// Z pressed on every frame is what ends a playback once "TIME UP" has waited; the log gives the rest.
-static const FrameInput Z_HELD = {0, 0, 1};
+#include <cstring>
 
-void start_playback(void) { new_replay_game(); }
+int playback_keys;
 
-int playback_frame_to_end(FrameDrawer draw) { return playback_frame(Z_HELD, draw) == FRAME_ENDS; }
+static unsigned char playback_log[INPUT_LOG_FRAMES];  // the replay's log as it was given
+static int playback_seed;
+
+void start_playback(const unsigned char* log, int seed)
+{
+    if (log != playback_log)
+        std::memcpy(playback_log, log, sizeof playback_log);
+    playback_seed = seed;
+    restart_playback();
+}
+
+void restart_playback(void)
+{
+    new_playback_game(playback_seed);
+    playback_keys = 0;
+}
+
+static int log_controls(int /*presses*/) { return playback_keys = replay_controls(playback_log); }
+
+int playback_step(int escape, int z, FrameDrawer draw)
+{
+    playback_keys = 0;
+    return game_frame(FrameInput{0, escape, z}, log_controls, draw);
+}
 
 int play_to_end(int frame_cap, void (*each_frame)(int frame, void* context), void* context)
 {
     for (int frame = 1; frame <= frame_cap; frame++) {
-        int ended = playback_frame_to_end(nullptr);
+        int ended = playback_step(0, 1, nullptr) == FRAME_ENDS;
         if (each_frame)
             each_frame(frame, context);
         if (ended)

@@ -1,18 +1,30 @@
-// Playing a loaded replay to its end with Z held, the way every headless re-enactment runs it.
+// Playback: a replay's log and seed, kept as loaded, re-enacted one frame at a time.
 #pragma once
 
 #include "puzzle/frame.h"
 
-// Called once input_log and game_seed hold a replay: deals the game for playback.
-void start_playback(void);
+// No recorded game gets anywhere near this many frames (the log holds 36000 steps): a playback
+// still running after them is one that never ends.
+enum { PLAYBACK_FRAME_CAP = 360000 };
 
-// One playback frame with Z held pressed on every frame and no other key (the way a viewer
-// who keeps Z down watches): `draw` as for playback_frame. Returns 1 on the frame the playback
-// ends ("TIME UP" accepted Z), else 0.
-int playback_frame_to_end(FrameDrawer draw);
+// Called by whatever plays a replay (the theatre, the history's figures, the replay tool, the
+// tests) once it holds the replay's log (INPUT_LOG_FRAMES entries) and seed: keeps a copy of them
+// as the playback's replay, which playing never changes, and deals the game.
+void start_playback(const unsigned char* log, int seed);
+// Called to go back to the set-up of the replay start_playback kept (the theatre's seeking, the
+// renderer after measuring): deals the same game again.
+void restart_playback(void);
 
-// Called by the replay tool, the golden-replay maker, the fuzz target and the tests: plays
-// frames until the playback ends, calling `each_frame(frame, context)` (when given) after
-// every frame, frame 1 being the first after the setup. Returns the number of frames, or -1
-// when it was still running after `frame_cap` frames.
+// The one playback frame, called by the theatre (with the pass's Escape and Z), by play_to_end
+// (Z pressed on every frame) and through them by everything else: the rules with the log's
+// keys, `draw` as for game_frame. Returns FRAME_*.
+int playback_step(int escape, int z, FrameDrawer draw);
+// The LOG_* bits the log performed in the last playback_step (0 when its controls did not run).
+extern int playback_keys;
+
+// Called by the theatre, the replay tool, the golden-replay maker, the fuzz target, the figures
+// and the tests: plays frames from where the playback stands until it ends, with Z pressed on
+// every frame (the way a viewer who keeps Z down watches) and nothing drawn, calling
+// `each_frame(frame, context)` (when given) after every frame, frame 1 being the first played.
+// Returns the number of frames, or -1 when it was still running after `frame_cap` frames.
 int play_to_end(int frame_cap, void (*each_frame)(int frame, void* context), void* context);

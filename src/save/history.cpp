@@ -2,6 +2,7 @@
 #include "save/history.h"
 
 #include "puzzle/game.h"
+#include "puzzle/playback.h"
 #include "save/file_io.h"
 #include "save/replay_file.h"
 #include "save/save_folder.h"
@@ -170,22 +171,17 @@ int save_game_to_history(int how)
 
 // ---- Figures ----
 
-// No recorded game gets anywhere near this many frames (the log holds 36000 steps).
-enum { FIGURES_FRAME_CAP = 360000 };
-static unsigned char kept_log[INPUT_LOG_FRAMES];  // memory's log while a file is measured
-
 int measure_replay_file(const char* path, GameFigures* figures)
 {
     struct stat info;
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
-    std::memcpy(kept_log, input_log, sizeof kept_log);
-    int kept_seed = game_seed, kept_score = score;
-    int frames = read_replay_path(path, nullptr) < 0 ? -1 : measure_loaded_replay(figures, FIGURES_FRAME_CAP);
-    std::memcpy(input_log, kept_log, sizeof kept_log);
-    game_seed = kept_seed;
-    score = kept_score;
-    return frames < 0 ? -1 : 0;
+    const unsigned char* log;
+    int seed;
+    if (read_replay_log(path, &log, &seed) < 0)
+        return -1;
+    start_playback(log, seed);
+    return measure_playback(figures, PLAYBACK_FRAME_CAP) < 0 ? -1 : 0;
 }
 
 // ---- Pruning ----

@@ -23,7 +23,8 @@ struct HistoryGame {
 };
 
 // Re-enacts the replay file at `path` into `figures`. Returns 0, or -1 when the file is not a
-// replay that plays to its end. The game's state must look untouched afterwards.
+// replay that plays to its end. It plays on the game's state, board and generator (so never
+// while a game or a playback is running) and leaves memory's log and seed alone.
 typedef int (*MeasureReplay)(const char* path, GameFigures* figures);
 
 // The last listing, owned here and written only by list_history and sort_history.
@@ -68,9 +69,9 @@ int list_history(const char* folder, MeasureReplay measure, int keep_index);
 void sort_history(int order);
 
 // The MeasureReplay of the game's browser and of `vireel-replay stats`: reads the replay file at
-// `path` and re-enacts it, rules only, with measure_loaded_replay. Returns 0, or -1 when it is not
-// a regular file, cannot be read or never ends. The log, seed and score are put back afterwards,
-// so a missing slot file still plays what it played before.
+// `path` with read_replay_log (memory's log and seed stay as they were, so a missing slot file
+// still plays what it played before) and re-enacts it, rules only, with measure_playback.
+// Returns 0, or -1 when it is not a regular file, cannot be read or never ends.
 int measure_replay_file(const char* path, GameFigures* figures);
 
 // The index file's name inside a history folder.

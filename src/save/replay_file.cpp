@@ -77,6 +77,17 @@ int read_replay_path(const char* path, long long* size)
     return count;
 }
 
+int read_replay_log(const char* path, const unsigned char** log, int* seed)
+{
+    int count = read_regular_file(path, replay_bytes, REPLAY_FILE_BYTES, nullptr);
+    if (count < 0)
+        return count;
+    std::memset(replay_bytes + count, 0, static_cast<size_t>(REPLAY_FILE_BYTES - count));
+    *log = replay_bytes;
+    *seed = count >= REPLAY_SEED_OFFSET + 4 ? get_le32(replay_bytes + REPLAY_SEED_OFFSET) : 0;
+    return count;
+}
+
 // A slot's file is one of the game's saved files: a link there is followed only to the player's own file.
 // The slot's file read into replay_bytes: the count (at least 1), or -1 when there is none.
 static int read_slot_bytes(int slot)

@@ -28,6 +28,10 @@ int replay_file_name(int slot, char* name, int size);
 // (may be nullptr). Returns the number of bytes taken (at most REPLAY_FILE_BYTES; a longer file's
 // excess is not read), or FILE_CANNOT_OPEN or FILE_NOT_REGULAR (file_io.h; memory unchanged).
 int read_replay_path(const char* path, long long* size);
+// The same read for the history's figures, leaving memory's log, seed and score alone: `log`
+// points at the file's log (INPUT_LOG_FRAMES entries, zero past a short file's end; valid until
+// the next read) and `seed` gets its seed (0 when it holds none). Returns as read_replay_path.
+int read_replay_log(const char* path, const unsigned char** log, int* seed);
 // The same write to any path (the golden-replay maker, the tests). Returns 0 or -1.
 int write_replay_path(const char* path);
 

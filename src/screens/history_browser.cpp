@@ -129,7 +129,7 @@ static void play_chosen_game(void)
     int length = std::snprintf(path, sizeof path, "%s/%s", history_folder, history_games[history_choice].name);
     if (length <= 0 || length >= static_cast<int>(sizeof path) || read_replay_path(path, nullptr) < 0)
         return;
-    open_playback();
+    open_playback_from(SCENE_HISTORY);
 }
 
 // Drawn before the keys, like the menus, so a change shows from the next frame.

@@ -80,8 +80,5 @@ void pause_screen(void)
     // The Escape that paused is held by now, so only a fresh press resumes.
     if (!key_pressed(KEY_ESCAPE))
         return;
-    if (pause_return == PAUSE_RETURN_PLAY)
-        scene = SCENE_PLAY;
-    else if (pause_return == PAUSE_RETURN_REPLAY)
-        scene = SCENE_REPLAY;
+    scene = replay_mode ? SCENE_REPLAY : SCENE_PLAY;
 }

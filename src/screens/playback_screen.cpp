@@ -2,8 +2,6 @@
 #include "screens/playback_screen.h"
 
 #include "platform/i_video.h"
-#include "puzzle/controls.h"
-#include "puzzle/figures.h"
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
 #include "puzzle/playback.h"
@@ -25,48 +23,35 @@ int transport_speed;
 int transport_keys_lit;
 int overlay_hidden;
 
-// No recorded game gets anywhere near this (the log holds 36000 steps); a replay still running
-// here is given this length and plays on as long as it goes.
-enum { LENGTH_CAP = 360000 };
-
-static unsigned char loaded_log[INPUT_LOG_FRAMES];  // the log as loaded, before playback consumed it
 static unsigned frozen_frame[SCREEN_WIDTH * SCREEN_HEIGHT];  // the frame shown while paused
-static int returns_to_title;                                // 1 for a replay opened from the command line
+static int way_back = SCENE_REPLAY_SELECT;                  // the scene the playback was opened from
 
-// Back to the set-up with the log as it was loaded.
+// Back to the set-up of the replay as it was loaded.
 static void restart_from_setup(void)
 {
-    std::memcpy(input_log, loaded_log, sizeof input_log);
-    start_playback();
+    restart_playback();
     transport_frame = 0;
 }
 
 void open_playback(void)
 {
-    std::memcpy(loaded_log, input_log, sizeof loaded_log);
-    restart_from_setup();
-    transport_length = 0;
-    while (transport_length < LENGTH_CAP && !playback_frame_to_end(nullptr))
-        transport_length++;
-    transport_length++;  // the frame that accepted Z
+    way_back = SCENE_REPLAY_SELECT;
+    start_playback(input_log, game_seed);
+    transport_length = play_to_end(PLAYBACK_FRAME_CAP, nullptr, nullptr);
+    if (transport_length < 0)
+        transport_length = PLAYBACK_FRAME_CAP;  // it plays on past the bar's end
     restart_from_setup();
     transport_paused = 0;
     transport_speed = 1;
     transport_keys_lit = 0;
-    returns_to_title = 0;
     scene = SCENE_REPLAY;
 }
 
-// One playback frame with this pass's Escape and Z, drawn or rules only; the playback pauses or
-// ends as it always has. Notes the keys the log performed in it.
-static void play_one_frame(bool drawn)
+void play_playback_frame(int escape, int z, bool drawn)
 {
-    LogWatch watch;
-    watch_log(&watch);
-    FrameInput input = {0, escape_for_frame(), key_pressed(KEY_Z)};
-    int outcome = playback_frame(input, drawn ? draw_game_layer : nullptr);
+    int outcome = playback_step(escape, z, drawn ? draw_game_layer : nullptr);
     note_frame_outcome(outcome);
-    transport_keys_lit = log_keys_performed(&watch);
+    transport_keys_lit = playback_keys;
     transport_frame++;
     if (outcome == FRAME_ENDS)
         scene = playback_way_back();
@@ -74,30 +59,34 @@ static void play_one_frame(bool drawn)
         scene = SCENE_PAUSE;
 }
 
-// `count` frames with the pass's keys, only the last one drawn; stops where the playback leaves
-// its scene.
+// `count` frames with the pass's Escape (or one kept from a frame that could not pause) and Z,
+// only the last one drawn; stops where the playback
+// leaves its scene.
 static void play_frames(int count)
 {
     for (int k = 0; k < count && scene == SCENE_REPLAY; k++)
-        play_one_frame(k + 1 == count);
+        play_playback_frame(escape_for_frame(), key_pressed(KEY_Z), k + 1 == count);
 }
 
-int playback_way_back(void) { return returns_to_title ? SCENE_TITLE : SCENE_REPLAY_SELECT; }
+int playback_way_back(void) { return way_back; }
+
+void open_playback_from(int scene_to_return_to)
+{
+    open_playback();
+    way_back = scene_to_return_to;
+}
 
 void seek_playback(int frame)
 {
     if (frame < 1)
         frame = 1;
     restart_from_setup();
-    static const FrameInput NO_KEYS = {0, 0, 0};
     while (transport_frame < frame - 1) {
-        playback_frame(NO_KEYS, nullptr);
+        playback_step(0, 0, nullptr);
         transport_frame++;
     }
-    LogWatch watch;
-    watch_log(&watch);
-    playback_frame(NO_KEYS, draw_game_layer);
-    transport_keys_lit = log_keys_performed(&watch);
+    playback_step(0, 0, draw_game_layer);
+    transport_keys_lit = playback_keys;
     transport_frame++;
 }
 
@@ -192,7 +181,6 @@ int open_replay_at_start(const char* path)
     if (info.st_size != REPLAY_FILE_BYTES)
         std::fprintf(stderr, "vireel: %s: warning: %lld bytes, not %d; played as far as it goes\n", path,
                      static_cast<long long>(info.st_size), REPLAY_FILE_BYTES);
-    open_playback();
-    returns_to_title = 1;
+    open_playback_from(SCENE_TITLE);
     return 0;
 }

@@ -13,10 +13,18 @@ extern int transport_keys_lit;   // LOG_* bits the log performed on the frame sh
 extern int overlay_hidden;       // 1 after Tab: the frame is exactly the plain playback's
 
 // Called by everything that starts a playback (the replay selection, the history browser, a
-// replay named on the command line) once input_log and game_seed hold the replay: keeps a copy
-// of the log for seeking, learns the playback's length headless, sets the playback up and
-// switches to the replay scene.
+// replay named on the command line) once input_log and game_seed hold the replay: hands them to
+// the playback, learns its length headless, restarts it and switches to the replay scene.
 void open_playback(void);
+// The same for a playback that goes back, at its end or when left from the pause, to
+// `scene_to_return_to` instead of the replay selection (the history, or the title for the command line's).
+void open_playback_from(int scene_to_return_to);
+
+// The frame of a playback as the game plays it, called by the transport (with the pass's Escape
+// and Z), the replay renderer (Z pressed on every frame) and the tests: one playback_step, drawn
+// or rules only, the keys the log performed in transport_keys_lit, then the scene follows: the
+// pause, or at the end back where the playback came from (playback_way_back).
+void play_playback_frame(int escape, int z, bool drawn);
 
 // Called by the frame loop once a pass while scene is SCENE_REPLAY: reads the transport keys
 // (Space, Right with or without Shift, Left, Shift+Left, `.` and `,` while paused, Tab), plays

@@ -1,4 +1,4 @@
-// The frame of a live game and of a playback: the frame's keys in, the play field drawn, the scene switched.
+// The frame of a live game and of the replay scene: the frame's keys in, the play field drawn, the scene switched.
 #include "shell/shell.h"
 
 #include "puzzle/controls.h"
@@ -39,28 +39,16 @@ static FrameInput frame_input(void)
     return FrameInput{pressed_log_bits(), escape_for_frame(), key_pressed(KEY_Z)};
 }
 
-// The end of a live game leads to its result; the end of a playback back to the replays.
-static void follow_frame(int outcome)
-{
-    note_frame_outcome(outcome);
-    if (outcome == FRAME_ENDS)
-        scene = replay_mode == 0 ? SCENE_RESULT : SCENE_REPLAY_SELECT;
-    else if (outcome == FRAME_PAUSES)
-        scene = SCENE_PAUSE;
-}
-
+// The end of a live game leads to its result.
 void live_game_frame(void)
 {
-    int outcome = live_frame(frame_input(), draw_game_layer);
+    int outcome = game_frame(frame_input(), live_controls, draw_game_layer);
+    note_frame_outcome(outcome);
     play_rule_event_sounds();
-    follow_frame(outcome);
-}
-
-void replay_game_frame(void)
-{
-    int outcome = playback_frame(frame_input(), draw_game_layer);
-    play_rule_event_sounds();
-    follow_frame(outcome);
+    if (outcome == FRAME_ENDS)
+        scene = SCENE_RESULT;
+    else if (outcome == FRAME_PAUSES)
+        scene = SCENE_PAUSE;
 }
 
 void replay_scene_frame(void)

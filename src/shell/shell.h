@@ -29,12 +29,12 @@ void apply_window_settings(void);
 // Runs the screen of the current scene, as step 4 of a pass (no screen for unknown values).
 void run_scene(void);
 
-// The frame of a live game (scene 1) and of a playback (scene 3): the rule steps of the frame
-// with the play field drawn between them, then the pause or the end of the game.
+// The frame of a live game (scene 1): the rule steps of the frame with the play field drawn
+// between them, then the pause or the game's result.
 void live_game_frame(void);
-void replay_game_frame(void);
-// The replay scene (scene 3): the theatre's transport plays the frames; a frame played at the
-// normal speed sounds as its game did, fast forward and seeking are silent.
+// The replay scene (scene 3): the theatre (playback_screen) reads the transport keys and plays
+// its frames with play_playback_frame; a frame played at the normal speed sounds as its game did,
+// fast forward and seeking are silent.
 void replay_scene_frame(void);
 // The LOG_* bits of the moves and turns pressed this frame (from key_hold).
 int pressed_log_bits(void);

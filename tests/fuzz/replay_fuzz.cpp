@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes, read as a replay file and played back to the end, keep the game sane.
 #include "platform/i_video.h"
 #include "puzzle/game.h"
+#include "puzzle/playback.h"
 #include "replay/replay_run.h"
 
 #include <cstdint>
@@ -34,6 +35,17 @@ static void store_input(const uint8_t* data, size_t size)
         fail("cannot store the input", 0);
 }
 
+// After every frame: the game stays sane and play_frame never goes back.
+static void check_frame(int frame, void* context)
+{
+    int* previous_play_frame = static_cast<int*>(context);
+    if (const char* broken = broken_game_invariant())
+        fail(broken, frame);
+    if (play_frame < *previous_play_frame)
+        fail("play_frame went back", frame);
+    *previous_play_frame = play_frame;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (replay_fd < 0)
@@ -43,18 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* why = "";
     if (load_replay(replay_path, &file, &why) != 0)
         fail(why, 0);
-    start_replay();
     int previous_play_frame = play_frame;
-    for (int frame = 1; frame <= REPLAY_FRAME_CAP; frame++) {
-        int ended = play_replay_frame();
-        if (const char* broken = broken_game_invariant())
-            fail(broken, frame);
-        if (play_frame < previous_play_frame)
-            fail("play_frame went back", frame);
-        previous_play_frame = play_frame;
-        if (ended)
-            return 0;
-    }
-    fail("the playback never ended", REPLAY_FRAME_CAP);
+    if (play_to_end(PLAYBACK_FRAME_CAP, check_frame, &previous_play_frame) < 0)
+        fail("the playback never ended", PLAYBACK_FRAME_CAP);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "replay/replay_commands.h"
 
 #include "puzzle/game.h"
+#include "puzzle/playback.h"
 #include "puzzle/trace.h"
 #include "replay/replay_run.h"
 #include "save/replay_file.h"
@@ -69,8 +70,7 @@ static void verify_one(const char* path, VerifyCounts* counts, FILE* out, FILE* 
         counts->unreadable++;
         return;
     }
-    start_replay();
-    int frames = play_replay_to_end(replay_frame_cap);
+    int frames = play_to_end(replay_frame_cap, nullptr, nullptr);
     if (frames < 0) {
         report_endless(path, err);
         counts->endless++;
@@ -99,26 +99,44 @@ int replay_verify(const char* const* paths, int count, FILE* out, FILE* err)
     return REPLAY_EXIT_OK;
 }
 
+// What trace writes to, and whether a line did not fit.
+namespace {
+struct TraceOutput {
+    FILE* out;
+    int unfit_frame;  // the first frame whose line did not fit, 0 while all did
+};
+}  // namespace
+
+static void write_trace_line(int frame, void* context)
+{
+    TraceOutput* trace = static_cast<TraceOutput*>(context);
+    char line[TRACE_LINE_MAX];
+    if (trace->unfit_frame != 0)
+        return;
+    if (format_trace_line(line, sizeof line, frame) < 0) {
+        trace->unfit_frame = frame;
+        return;
+    }
+    std::fputs(line, trace->out);
+    std::fputc('\n', trace->out);
+}
+
 int replay_trace(const char* path, FILE* out, FILE* err)
 {
     ReplayFile file;
     if (load_or_report(path, &file, err) != 0)
         return REPLAY_EXIT_USAGE;
-    start_replay();
-    char line[TRACE_LINE_MAX];
-    for (int frame = 1; frame <= replay_frame_cap; frame++) {
-        int ended = play_replay_frame();
-        if (format_trace_line(line, sizeof line, frame) < 0) {
-            std::fprintf(err, "vireel-replay: %s: trace line of frame %d does not fit\n", path, frame);
-            return REPLAY_EXIT_FAILED;
-        }
-        std::fputs(line, out);
-        std::fputc('\n', out);
-        if (ended)
-            return REPLAY_EXIT_OK;
+    TraceOutput trace = {out, 0};
+    int frames = play_to_end(replay_frame_cap, write_trace_line, &trace);
+    if (trace.unfit_frame != 0) {
+        std::fprintf(err, "vireel-replay: %s: trace line of frame %d does not fit\n", path, trace.unfit_frame);
+        return REPLAY_EXIT_FAILED;
     }
-    report_endless(path, err);
-    return REPLAY_EXIT_FAILED;
+    if (frames < 0) {
+        report_endless(path, err);
+        return REPLAY_EXIT_FAILED;
+    }
+    return REPLAY_EXIT_OK;
 }
 
 static bool ends_with(const char* text, const char* ending)

@@ -3,7 +3,6 @@
 
 #include "platform/i_system.h"
 #include "platform/i_video.h"
-#include "puzzle/figures.h"
 #include "puzzle/playback.h"
 #include "replay/replay_commands.h"
 #include "replay/replay_run.h"
@@ -12,6 +11,7 @@
 #include "screens/help.h"
 #include "screens/play_field.h"
 #include "screens/playback_overlay.h"
+#include "screens/playback_screen.h"
 #include "screens/scene.h"
 #include "shell/shell.h"
 
@@ -97,53 +97,45 @@ void stop_tool(void)
 // LOG_* bits the log performed since the last frame drawn, for the input display.
 static int keys_since_drawn;
 
-// One playback frame, rules only, noting the keys the log performed.
-static void play_undrawn_frame(void)
+// One frame of the playback as the theatre plays it for a viewer who presses Z on every frame,
+// drawn or rules only, noting the keys the log performed.
+static void play_frame(bool drawn)
 {
-    LogWatch watch;
-    watch_log(&watch);
-    playback_frame_to_end(nullptr);
-    keys_since_drawn |= log_keys_performed(&watch);
+    play_playback_frame(0, 1, drawn);
+    keys_since_drawn |= transport_keys_lit;
 }
+
+static void play_undrawn_frame(void) { play_frame(false); }
 
 // One pass of the loop as the game makes it in a playback: cleared buffer, the replay frame,
 // the input display when asked, then the frame-rate text, whose colour follows the scene (the
-// last frame has left the playback for the replay selection). Returns 1 on the last frame.
-static int draw_replay_frame(int with_keys)
+// last frame has left the playback for the replay selection).
+static void draw_replay_frame(int with_keys)
 {
     i_set_drawing(1);
     i_clear_screen();
     scene = SCENE_REPLAY;
-    LogWatch watch;
-    watch_log(&watch);
-    int ended = playback_frame_to_end(draw_game_layer);
-    keys_since_drawn |= log_keys_performed(&watch);
-    if (ended)
-        scene = SCENE_REPLAY_SELECT;
+    play_frame(true);
     if (with_keys)
         draw_input_display(INPUT_DISPLAY_X, INPUT_DISPLAY_Y, keys_since_drawn);
     keys_since_drawn = 0;
     draw_frame_rate();
-    return ended;
 }
 
-// Loads and plays the whole file with drawing off to learn its length in `total`, then loads
-// it again (playback consumes the log) and sets it up for the real run. Returns an exit status.
+// Loads the file and plays it with drawing off to learn its length in `total`, then restarts
+// the playback for the real run. Returns an exit status.
 static int measure_then_restart(const char* path, int* total, FILE* err)
 {
     ReplayFile file;
     if (load_or_report(path, &file, err) != 0)
         return REPLAY_EXIT_USAGE;
-    start_replay();
     i_set_drawing(0);
-    *total = play_replay_to_end(replay_frame_cap);
+    *total = play_to_end(replay_frame_cap, nullptr, nullptr);
     if (*total < 0) {
         report_endless(path, err);
         return REPLAY_EXIT_FAILED;
     }
-    const char* why = "";
-    load_replay(path, &file, &why);
-    start_replay();
+    restart_playback();
     return REPLAY_EXIT_OK;
 }
 

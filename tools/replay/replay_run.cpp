@@ -1,4 +1,4 @@
-// Loading a replay file and playing it back headless, one replay frame at a time.
+// Loading a replay file for the replay tool and starting its playback; the checks of a sane game.
 #include "replay/replay_run.h"
 
 #include "puzzle/controls.h"
@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-int replay_frame_cap = REPLAY_FRAME_CAP;
+int replay_frame_cap = PLAYBACK_FRAME_CAP;
 
 int load_replay(const char* path, ReplayFile* file, const char** why)
 {
@@ -28,14 +28,9 @@ int load_replay(const char* path, ReplayFile* file, const char** why)
     file->has_score = file->bytes >= REPLAY_SCORE_OFFSET + 4;
     file->seed = game_seed;
     file->stored_score = score;
+    start_playback(input_log, game_seed);
     return 0;
 }
-
-void start_replay(void) { start_playback(); }
-
-int play_replay_frame(void) { return playback_frame_to_end(nullptr); }
-
-int play_replay_to_end(int frame_cap) { return play_to_end(frame_cap, nullptr, nullptr); }
 
 const char* broken_game_invariant(void)
 {
