@@ -102,20 +102,27 @@ TEST_F(History, NamesCarryDateTimeAndSixDigitScore)
     struct Case {
         const char* name;
         int score;
+        int quit;
     };
     const Case cases[] = {
-        {"2026-12-16_21-04-33_012345.dat", 12345},
-        {"2026-12-16_21-04-33_012345-2.dat", 12345},
-        {"2026-12-16_21-04-33_12345678.dat", 12345678},
-        {"2026-12-16_21-04-33_01234.dat", -1},     // five digits
-        {"2026-12-16_21-04-33_012345.dat~", -1},
-        {"2026-12-16 21-04-33_012345.dat", -1},
-        {"replay1.dat", -1},
-        {"index.txt", -1},
-        {"2026-12-16_21-04-33_012345-x.dat", -1},
+        {"2026-12-16_21-04-33_012345.dat", 12345, 0},
+        {"2026-12-16_21-04-33_012345-2.dat", 12345, 0},
+        {"2026-12-16_21-04-33_12345678.dat", 12345678, 0},
+        {"2026-12-16_21-04-33_012345_quit.dat", 12345, 1},
+        {"2026-12-16_21-04-33_012345_quit-3.dat", 12345, 1},
+        {"2026-12-16_21-04-33_01234.dat", -1, 0},     // five digits
+        {"2026-12-16_21-04-33_012345.dat~", -1, 0},
+        {"2026-12-16 21-04-33_012345.dat", -1, 0},
+        {"replay1.dat", -1, 0},
+        {"index.txt", -1, 0},
+        {"2026-12-16_21-04-33_012345-x.dat", -1, 0},
+        {"2026-12-16_21-04-33_012345-2_quit.dat", -1, 0},  // the mark comes before a clash's number
+        {"2026-12-16_21-04-33_012345_qui.dat", -1, 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(history_name_score(c.name), c.score) << c.name;
+        EXPECT_EQ(history_name_quit(c.name), c.quit) << c.name;
+    }
 }
 
 TEST_F(History, SavedGameIsAReplayFileAndClashesGetASuffix)
@@ -135,6 +142,13 @@ TEST_F(History, SavedGameIsAReplayFileAndClashesGetASuffix)
     EXPECT_EQ(bytes[3], 0x10);
     EXPECT_EQ(get_le32(bytes.data() + INPUT_LOG_FRAMES), 4242);
     EXPECT_EQ(get_le32(bytes.data() + INPUT_LOG_FRAMES + 4), 777);
+
+    // A game quit from the pause is marked in its name, and clashes the same way.
+    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_QUIT), 0);
+    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_QUIT), 0);
+    std::set<std::string> names = names_in("history");
+    EXPECT_EQ(names.count("2026-12-16_21-04-33_000777_quit.dat"), 1u);
+    EXPECT_EQ(names.count("2026-12-16_21-04-33_000777_quit-2.dat"), 1u);
 }
 
 // The game goes on whatever happens to the history: one line on stderr, nothing else.
