@@ -1,5 +1,6 @@
 // Around the game's frame: the command line, settings.ini, where files live, the player's keys and
 // pads in the key snapshot, the frame's place in a window of any size, and the pad's stick.
+#include "child_process.h"
 #include "test_support.h"
 
 #include "platform/frame_fit.h"
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -268,6 +271,50 @@ TEST(Settings, FileIsWrittenOnlyWhenSomethingChanged)
         << "no temporary file left beside it";
 }
 
+// A file edited by hand may hold long comments: it is read to its end, and one past any sane
+// size is read only as far as the cap and marked as one the game must not rewrite.
+TEST(Settings, ALongFileIsReadToItsEndAndAHugeOneIsNeverRewritten)
+{
+    TempFolder scratch;
+    std::string path = (scratch.path / "settings.ini").string();
+    std::string comments;
+    while (comments.size() < 6000)
+        comments += "# a note the player wrote about the keys they like, kept with the file\n";
+    struct Case {
+        size_t padding;
+        int loaded, music_volume;
+    };
+    const Case cases[] = {{6000, 0, 3}, {SETTINGS_FILE_MAX, -1, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.padding);
+        std::string text = "[sound]\neffects_volume = 2\n";
+        while (text.size() < c.padding)
+            text += comments;
+        std::ofstream(path) << text << "music_volume = 3\n";
+        Settings s;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load_settings(path.c_str(), &s), c.loaded);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.effects_volume, 2);
+        EXPECT_EQ(s.music_volume, c.music_volume);
+        EXPECT_EQ(said.find("will not rewrite") != std::string::npos, c.loaded != 0) << said;
+    }
+}
+
+// A warning quotes the file's text: an escape sequence there must not reach the terminal as one.
+TEST(Settings, ControlCharactersInAWarningAreShownEscaped)
+{
+    Settings s;
+    default_settings(&s);
+    const char* text = "[window]\nmode = \x1b]0;owned\x07\x1b[2J\n";
+    char warnings[512] = {};
+    FILE* sink = fmemopen(warnings, sizeof warnings - 1, "w");
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(parse_settings(text, &s, "settings.ini", sink), 1);
+    std::fclose(sink);
+    EXPECT_STREQ(warnings, "vireel: settings.ini:2: bad value '\\x1B]0;owned\\x07\\x1B[2J', ignored\n");
+}
+
 TEST(Settings, UnreadableFileMeansDefaults)
 {
     TempFolder scratch;
@@ -364,7 +411,8 @@ TEST(Paths, SaveAndSettingsFoldersFromOptionAndEnvironment)
     const Case cases[] = {
         {".", "", "/xd", "/xc", "/h", "/xd/vireel", "/xc/vireel/settings.ini"},
         {".", "", "relative", "", "/h", "/h/.local/share/vireel", "/h/.config/vireel/settings.ini"},
-        {".", "", nullptr, nullptr, nullptr, "", "settings.ini"},  // no home at all: the working folder
+        {".", "", nullptr, nullptr, nullptr, "", ""},  // no home at all: nowhere (no_home is set)
+        {".", "", "/xd", nullptr, nullptr, "", ""},    // a data home alone is not enough
         {".", "/d", "/xd", "/xc", "/h", "/d", "/d/settings.ini"},
         {"repo", "mine", nullptr, nullptr, "/h", "mine", "mine/settings.ini"},  // beats the repository run
     };
@@ -374,7 +422,50 @@ TEST(Paths, SaveAndSettingsFoldersFromOptionAndEnvironment)
         EXPECT_EQ(disk.resolve(c.cwd, "usr/bin/vireel", c.data_dir, c.xdg_data, c.xdg_config, c.home, &p), 0);
         EXPECT_STREQ(p.save_folder, c.save);
         EXPECT_STREQ(p.settings_file, c.settings);
+        EXPECT_EQ(p.no_home, c.settings[0] == '\0');
     }
+}
+
+// Sets an environment variable (nullptr: unsets it) for the life of the object.
+struct EnvironmentValue {
+    std::string name;
+    std::string before;
+    bool was_set;
+    EnvironmentValue(const char* variable, const char* value) : name(variable)
+    {
+        const char* old = std::getenv(variable);
+        was_set = old != nullptr;
+        before = old ? old : "";
+        if (value)
+            setenv(variable, value, 1);
+        else
+            unsetenv(variable);
+    }
+    ~EnvironmentValue()
+    {
+        if (was_set)
+            setenv(name.c_str(), before.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+// Without HOME (a service, `env -i`) the user's home comes from the password database, rather than
+// the game saving into whatever folder it was started from.
+TEST(Paths, WithoutHomeTheHomeFolderComesFromThePasswordDatabase)
+{
+    TempFolder scratch;
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(scratch.path);
+    EnvironmentValue home("HOME", nullptr), data("XDG_DATA_HOME", nullptr), config("XDG_CONFIG_HOME", nullptr);
+    const struct passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    GamePaths p;
+    find_game_paths("", &p);
+    fs::current_path(old_cwd);
+    EXPECT_EQ(p.no_home, 0);
+    EXPECT_EQ(std::string(p.save_folder), std::string(user->pw_dir) + "/.local/share/vireel");
+    EXPECT_EQ(std::string(p.settings_file), std::string(user->pw_dir) + "/.config/vireel/settings.ini");
 }
 
 TEST(Paths, NoPicturesAnywhere)
@@ -398,6 +489,69 @@ TEST(Paths, MakeFoldersMakesEveryLevelPrivate)
         EXPECT_EQ(fs::status(scratch.path / level).permissions() & fs::perms::all, fs::perms::owner_all) << level;
     std::ofstream(scratch.path / "file") << "x";
     EXPECT_EQ(make_folders((scratch.path / "file" / "below").c_str()), -1);
+}
+
+// --- The whole program ---
+
+// Runs game_main with `args` in a child process in the working folder, its output to `out` and
+// its errors to said.txt; a game started ends at its first pass. Returns the exit status.
+int run_game_main(std::vector<const char*> args, const char* out)
+{
+    return run_in_child(
+        [&] {
+            if (!std::freopen(out, "w", stdout) || !std::freopen("said.txt", "w", stderr))
+                return 100;
+            args.insert(args.begin(), "vireel");
+            null_close_window_at_start();
+            int status = game_main(static_cast<int>(args.size()), args.data());
+            std::fflush(stderr);
+            return status;
+        },
+        30);
+}
+
+std::string said_text(void)
+{
+    std::ifstream in("said.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An answer that never reached its reader (a full disk, a closed pipe) is a failure, as for the
+// replay tool.
+TEST(Program, HelpAndVersionThatCannotBeWrittenFail)
+{
+    TempFolder scratch;
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(scratch.path);
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(run_game_main({option}, "answer.txt"), 0);
+        EXPECT_GT(fs::file_size("answer.txt"), 0u);
+        EXPECT_EQ(run_game_main({option}, "/dev/full"), 1);
+        EXPECT_NE(said_text().find("vireel: cannot write the answer: No space left on device"), std::string::npos)
+            << said_text();
+    }
+    fs::current_path(old_cwd);
+}
+
+// A --data-dir with no room left for its files' names keeps nothing, and says so.
+TEST(Program, ADataFolderTooLongForItsFilesIsSaidAndNothingIsKept)
+{
+    TempFolder scratch;
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(scratch.path);
+    std::string folder = "d";  // an existing folder of 4,088 characters, in steps a file system takes
+    while (folder.size() + 101 < 4088 - 2)
+        folder += "/" + std::string(100, 'x');
+    folder += "/" + std::string(4088 - folder.size() - 1, 'y');
+    ASSERT_EQ(folder.size(), 4088u);
+    fs::create_directories(folder);
+    EXPECT_EQ(run_game_main({"--data-dir", folder.c_str()}, "answer.txt"), 0);
+    std::string said = said_text();
+    EXPECT_NE(said.find("is too long; scores and replays will not be kept"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3) << "d, answer.txt, said.txt";
+    fs::current_path(old_cwd);
 }
 
 // --- Keys and pads ---

@@ -1,5 +1,5 @@
 // Faults from outside: the window closed in any scene, a folder gone, a save that cannot be renamed,
-// a named pipe in a file's place.
+// a named pipe in a file's place, a game killed after a save.
 #include "child_process.h"
 #include "test_support.h"
 
@@ -9,6 +9,7 @@
 #include "save/score_file.h"
 #include "screens/help.h"
 #include "screens/replay_select.h"
+#include "screens/result.h"
 #include "screens/title.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +159,6 @@ TEST_F(Faults, AFolderRemovedUnderTheRunningGameEndsItQuietlyAndNothingIsWritten
 {
     game_shutdown();
     fs::remove("save_data.dat");
-    fs::remove(LOCK_FILE_NAME);
     fs::remove("Vireel_Data");
     fs::create_directory("game");
     fs::create_directory_symlink(fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data", "game/Vireel_Data");
@@ -201,6 +201,70 @@ TEST_F(Faults, ANamedPipeAsTheScoreFileOrAReplaySlotIsPassedOverAndTheGameRunsOn
     }
 }
 
+// The same among the pictures and sounds, which the game opens before its first frame: it would
+// never show a window. A folder of links to the real files, but for one pipe.
+TEST_F(Faults, ANamedPipeAmongThePicturesOrSoundsIsAMissingFileAndTheGameStarts)
+{
+    game_shutdown();
+    fs::remove("Vireel_Data");
+    fs::path real = fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data";
+    for (const char* pipe : {"back.png", "title_image1.png", "sound/landing.wav", "sound/music_title.ogg"}) {
+        SCOPED_TRACE(pipe);
+        fs::remove_all("Vireel_Data");
+        fs::create_directories("Vireel_Data/sound");
+        for (const char* sub : {"", "sound"})
+            for (const fs::directory_entry& entry : fs::directory_iterator(real / sub))
+                if (entry.is_regular_file())
+                    fs::create_symlink(entry.path(), fs::path("Vireel_Data") / sub / entry.path().filename());
+        fs::path in_place = fs::path("Vireel_Data") / pipe;
+        ASSERT_TRUE(fs::remove(in_place));
+        ASSERT_EQ(mkfifo(in_place.c_str(), 0644), 0);
+        int status = run_in_child(
+            [] {
+                if (game_start() != 0)
+                    return 1;
+                run_passes(5);
+                game_shutdown();
+                return 0;
+            },
+            30);
+        EXPECT_EQ(status, 0) << (status == CHILD_TIMED_OUT ? "the game hung at start" : "");
+    }
+}
+
+// A game killed at any moment after its replay was saved still has the slot's score and the best
+// on disk: they are written as soon as they change, not only when the game ends.
+TEST_F(Faults, TheScoresReachTheDiskAsSoonAsASlotOrTheBestChanges)
+{
+    struct Case {
+        const char* what;
+        int choice;  // a slot, or 4 to keep none
+        int slot1, best;
+    };
+    const Case cases[] = {
+        {"a replay saved in slot 1 with a new best", 1, 4321, 4321},
+        {"no replay kept, a new best", 4, 0, 4321},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hi_score = 100;
+        replay_scores[0] = 0;
+        reach_result();
+        ASSERT_EQ(scene, SCENE_RESULT);
+        score = 4321;
+        result_choice = c.choice;
+        tap_until(KEY_Z, [] { return scene != SCENE_RESULT; }, 5);
+        std::vector<unsigned char> bytes = file_bytes("save_data.dat");  // the game is still running
+        ASSERT_EQ(bytes.size(), static_cast<size_t>(SCORE_FILE_BYTES));
+        EXPECT_EQ(le32_at(bytes, 0), c.best);
+        EXPECT_EQ(le32_at(bytes, 4), c.slot1);
+        game_shutdown();
+        fs::remove("save_data.dat");
+        SetUp();
+    }
+    game_shutdown();
+}
+
 TEST_F(Faults, ASaveThatCannotReplaceItsFileLeavesNoTemporaryFileAndTheOtherFilesAlone)
 {
     // A folder where the slot file should be: the new replay is written in full and then
@@ -217,7 +281,7 @@ TEST_F(Faults, ASaveThatCannotReplaceItsFileLeavesNoTemporaryFileAndTheOtherFile
     EXPECT_TRUE(file_bytes("replay1.dat") == slot1);
     int files = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator("."))
-        files += entry.path().filename() != "Vireel_Data" && entry.path().filename() != LOCK_FILE_NAME;
+        files += entry.path().filename() != "Vireel_Data";
     EXPECT_EQ(files, 2) << "a temporary file was left behind";
     game_shutdown();
 }

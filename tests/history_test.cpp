@@ -142,6 +142,8 @@ TEST_F(History, SavedGameIsAReplayFileAndClashesGetASuffix)
     EXPECT_EQ(bytes[3], 0x10);
     EXPECT_EQ(get_le32(bytes.data() + INPUT_LOG_FRAMES), 4242);
     EXPECT_EQ(get_le32(bytes.data() + INPUT_LOG_FRAMES + 4), 777);
+    EXPECT_EQ(fs::status("history").permissions() & fs::perms::all, fs::perms::owner_all)
+        << "private, as every other folder of the game";
 
     // A game quit from the pause is marked in its name, and clashes the same way.
     ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_QUIT), 0);
@@ -160,7 +162,7 @@ TEST_F(History, UnwritableFolderOrOverlongGameKeepsNothingAndSaysWhy)
     testing::internal::CaptureStderr();
     EXPECT_EQ(save_game_to_history_at("not_a_folder", DECEMBER_EVENING, GAME_FINISHED), -1);
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("not_a_folder/2026-12-16_21-04-33_000005.dat"), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot make not_a_folder: Not a directory"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
 
     // A full disk: the file-size limit fails the write as ENOSPC would, and no torn file is left.

@@ -567,7 +567,7 @@ TEST_F(ReplayRender, VideoFramesGoToTheEncoderRawWithTheNameAsOneArgument)
     ASSERT_EQ(replay_render_with("replay1.dat", out, clip, io.err), REPLAY_EXIT_OK);
     std::vector<std::string> args = lines_of(file_text("args.txt"));
     ASSERT_FALSE(args.empty());
-    std::string target = std::string("file:") + out + ".";  // a temporary name beside it
+    std::string target = "file:.vireel-render-";  // a temporary name beside it
     EXPECT_EQ(args.back().compare(0, target.size(), target), 0) << args.back();
     EXPECT_FALSE(fs::exists("hacked.mp4"));
     EXPECT_TRUE(fs::exists(out));
@@ -866,6 +866,39 @@ TEST(ReplayProgram, StatsSummariseFoldersAndFilesAndSkipWhatIsNotAReplay)
     EXPECT_FALSE(fs::exists("history/index.txt")) << "the tool never writes the game's files";
 }
 
+// A folder of more files than a listing holds is counted whole (1,030 links to one game, no copies
+// needed), and a run where no file at all was a replay fails as verify does.
+TEST(ReplayProgram, StatsCountEveryFileOfAFolderAndFailWhenNoneIsAReplay)
+{
+    enter_scratch_dir(false);
+    std::vector<std::string> replays = golden_replays();
+    ASSERT_FALSE(replays.empty());
+    fs::create_directory("many");
+    for (int i = 0; i < 1030; i++)
+        fs::create_hard_link(replays[0], "many/game" + std::to_string(i) + ".dat");
+    fs::create_directory("broken");
+    for (int i = 0; i < 3; i++)
+        write_bytes("broken/short" + std::to_string(i) + ".dat", {1, 2, 3});
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{"stats", "many"}, 0, "games: 1030\n"},
+        {{"stats", "broken"}, 2, "games: 0\nunreadable files: 3\n"},
+        {{"stats", "broken/short0.dat", "broken/short1.dat"}, 2, "games: 0\nunreadable files: 2\n"},
+        {{"stats", "broken", "many/game0.dat"}, 0, "games: 1\nunreadable files: 3\n"},
+        {{"stats", "empty"}, 0, "games: 0\n"},  // an empty history is no error
+    };
+    fs::create_directory("empty");
+    for (const Case& c : cases) {
+        ToolRun run = run_tool(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[1] << run.err;
+        EXPECT_EQ(run.out.compare(0, std::strlen(c.summary), c.summary), 0) << c.args[1] << ": " << run.out;
+    }
+}
+
 TEST(ReplayProgram, NeverWritesTheGamesOwnFiles)
 {
     enter_scratch_dir(true);
@@ -934,6 +967,54 @@ TEST(ReplayProgram, RenderUnderAFileSizeLimitFailsAndAmongPipesDoesNotWait)
         ASSERT_EQ(mkfifo(name, 0644), 0) << name;
     status = run_in_child([] { return run_tool({"render", "game.dat", "frame.png", "--frame", "400"}).status; }, 60);
     EXPECT_EQ(status, 0) << (status == CHILD_TIMED_OUT ? "waited on a pipe" : "");
+}
+
+// A render cut short by a signal (kill, a closed terminal, Ctrl-C) removes its unfinished file and
+// ends as the signal says. The stand-in encoder never reads, so the render waits on it until the
+// signal comes.
+TEST(ReplayProgram, ARenderEndedByASignalLeavesNoTemporaryFile)
+{
+    enter_scratch_dir(true);
+    std::vector<std::string> replays = golden_replays();
+    ASSERT_FALSE(replays.empty());
+    fs::copy_file(replays[0], "game.dat");
+    FakeEncoder encoder("echo $$ > encoder.pid; exec /bin/sleep 20");
+    for (int ending : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(ending);
+        fs::remove("encoder.pid");
+        std::string program = VIREEL_REPLAY_TOOL;
+        const char* argv[] = {program.c_str(), "render", "game.dat", "game.mp4", nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        for (int waited = 0; waited < 2000 && !fs::exists("encoder.pid"); waited++)
+            usleep(10000);
+        usleep(100000);  // the pid file is written before the script execs sleep
+        kill(pid, ending);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::ifstream pid_file("encoder.pid");
+        pid_t encoder_pid = 0;
+        pid_file >> encoder_pid;
+        if (encoder_pid > 0)
+            kill(encoder_pid, SIGKILL);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending) << status;
+        EXPECT_EQ(folder_names(),
+                  (std::vector<std::string>{"Vireel_Data", "bin", "encoder.pid", "game.dat"}));
+    }
+}
+
+// The temporary name is short and of its own, so an OUT as long as a name can be still renders.
+TEST(ReplayProgram, AnOutputNameAsLongAsTheFileSystemAllowsRenders)
+{
+    enter_scratch_dir(true);
+    std::vector<std::string> replays = golden_replays();
+    ASSERT_FALSE(replays.empty());
+    fs::copy_file(replays[0], "game.dat");
+    std::string out = std::string(250, 'n') + ".png";
+    ToolRun run = run_tool({"render", "game.dat", out, "--frame", "10"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(out));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"Vireel_Data", "game.dat", out}));
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include "puzzle/game.h"
 #include "save/file_io.h"
 #include "save/replay_file.h"
+#include "save/history.h"
+#include "save/save_folder.h"
 #include "save/score_file.h"
+#include "shell/paths.h"
+#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -390,4 +394,51 @@ TEST_F(SaveFiles, ALinkIsFollowedOnlyToThePlayersOwnFile)
     }
     EXPECT_TRUE(file_bytes(foreign.c_str()) == foreign_bytes);
     EXPECT_FALSE(fs::exists("elsewhere/none"));
+}
+
+// Root playing on a user's folder (sudo without -H, a service) leaves nothing there the user then
+// cannot replace: every new file and folder takes the owner of the folder it is made in.
+TEST_F(SaveFiles, WhatRootMakesInAUsersFolderIsTheUsers)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make files for another user";
+    ASSERT_EQ(chown(".", PLAYER_UID, PLAYER_GID), 0);
+    ASSERT_EQ(make_folders("data/vireel"), 0);
+    ASSERT_EQ(set_save_folder("data/vireel"), 0);
+    ASSERT_EQ(write_save_data(), 0);
+    ASSERT_EQ(write_replay_file(1), 0);
+    play_frame = 100;
+    ASSERT_EQ(save_game_to_history(GAME_FINISHED), 0);
+    Settings loaded, changed;
+    default_settings(&loaded);
+    changed = loaded;
+    changed.scale = 3;
+    ASSERT_EQ(save_settings("config/vireel/settings.ini", loaded, changed), 0);
+    set_save_folder("");
+    int checked = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(".")) {
+        struct stat info;
+        ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, PLAYER_UID) << entry.path();
+        EXPECT_EQ(info.st_gid, PLAYER_GID) << entry.path();
+        checked++;
+    }
+    EXPECT_EQ(checked, 9) << "two folders each for data and config, scores, a replay, history with a game, settings.ini";
+}
+
+// A folder whose path leaves no room for the names of its files is refused as a whole, rather
+// than some files being skipped without a word (the shell says why).
+TEST_F(SaveFiles, AFolderTooLongForItsFilesIsNoFolder)
+{
+    std::string fits(SAVE_PATH_MAX - 2 - SAVE_NAME_MAX, 'a');
+    ASSERT_EQ(set_save_folder(fits.c_str()), 0);
+    char path[SAVE_PATH_MAX];
+    EXPECT_EQ(save_path("history/2026-12-16_21-04-33_012345-2.dat", path, sizeof path), 0);
+    std::string too_long = fits + "/b";
+    EXPECT_EQ(set_save_folder(too_long.c_str()), -1);
+    EXPECT_EQ(has_save_folder(), 0);
+    EXPECT_EQ(save_path("save_data.dat", path, sizeof path), -1);
+    EXPECT_EQ(set_save_folder(nullptr), 0);
+    EXPECT_EQ(has_save_folder(), 0);
+    set_save_folder("");
 }

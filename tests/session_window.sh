@@ -24,13 +24,16 @@ wait_until 5 in_game_scene || fail "the game did not start"
 sleep 3.5                                 # the countdown
 for key in Left Up z x Right Down z; do press "$key"; done
 
+# The pause text is red over the field; a loaded machine may take a few frames to show it.
+pause_red() { count_color 30 200 250 280 FF0000; }
+shows_pause() { [ "$(pause_red)" -gt 50 ]; }
+shows_less_red() { [ "$(pause_red)" -lt "$1" ]; }
+
 press Escape
-sleep 0.3
-red_pause=$(count_color 30 200 250 280 FF0000)
-[ "$red_pause" -gt 50 ] || fail "the pause text is not shown ($red_pause red pixels)"
+wait_until 3 shows_pause || fail "the pause text is not shown ($(pause_red) red pixels)"
+red_pause=$(pause_red)
 press Escape
-sleep 0.3
-[ "$(count_color 30 200 250 280 FF0000)" -lt "$red_pause" ] || fail "the game did not resume"
+wait_until 3 shows_less_red "$red_pause" || fail "the game did not resume"
 [ "$(pixel 10 300)" = "FF0000" ] || fail "the field frame is not red at column 10"
 [ "$(pixel 249 300)" = "FF0000" ] || fail "the field frame is not red at column 249"
 
@@ -45,10 +48,10 @@ wait_until 5 in_game_scene || fail "the playback did not start"
 sleep 4                                   # past the countdown: the recorded game plays
 [ "$(pixel 10 300)" = "FF0000" ] || fail "the playback shows no field"
 press Escape                              # the playback pauses too
-sleep 0.3
-[ "$(count_color 30 200 250 280 FF0000)" -gt 50 ] || fail "the playback did not pause"
+wait_until 3 shows_pause || fail "the playback did not pause"
+red_pause=$(pause_red)
 press Escape
-sleep 0.3
+wait_until 3 shows_less_red "$red_pause" || fail "the playback did not resume"
 
 close_window "$WID" || fail "could not send the close request"
 wait_game_exit 5

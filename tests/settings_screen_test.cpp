@@ -21,7 +21,7 @@ protected:
         saved_ = game_settings;
         default_settings(&game_settings);
         std::remove("settings.ini");
-        settings_file_is("settings.ini", game_settings);
+        settings_file_is("settings.ini", game_settings, 1);
         audio_set_muted(0);
         null_release_all_keys();
         scene = SCENE_SETTINGS;
@@ -89,7 +89,7 @@ TEST_F(SettingsScreen, EachRowWritesItsSettingAtOnce)
 TEST_F(SettingsScreen, LevelsStopAtTheirEnds)
 {
     game_settings.music_volume = 10;
-    settings_file_is("settings.ini", game_settings);
+    settings_file_is("settings.ini", game_settings, 1);
     choose("music volume");
     tap_key(KEY_RIGHT);
     EXPECT_EQ(game_settings.music_volume, 10);
@@ -159,7 +159,7 @@ TEST_F(SettingsScreen, AFileThatCannotBeWrittenIsSaid)
 {
     std::filesystem::create_directory("blocked");
     std::ofstream("blocked/file").close();
-    settings_file_is("blocked/file/settings.ini", game_settings);
+    settings_file_is("blocked/file/settings.ini", game_settings, 1);
     choose("effects volume");
     tap_key(KEY_LEFT);
     EXPECT_EQ(game_settings.effects_volume, 7);

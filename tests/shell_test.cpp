@@ -112,22 +112,39 @@ TEST_F(Loop, PacingFollowsTheScheduleFromTheLastStamp)
     EXPECT_EQ(i_clock_ms(), 1066);
 }
 
-TEST_F(Loop, ASlowFrameIsCaughtUpByFramesWithoutSleep)
+// A frame up to two frames late is caught up by the frames after it; a stall of longer (a window
+// minimised or out of focus for seconds) starts the schedule again, instead of a burst of passes
+// back to back that would race the game through everything it missed.
+TEST_F(Loop, ALateFrameIsCaughtUpAndAStallRestartsTheSchedule)
 {
-    scene = 9;
-    game_pass();                // stamp at 1000, sleeps to 1016
-    null_set_clock(1200);       // this frame took far too long
-    std::vector<int> sleeps;
-    for (int pass = 2; pass <= 14; pass++) {
-        null_reset_sleep_log();
+    struct Case {
+        const char* what;
+        int clock_after_first;  // the stamp is taken at 1000 and the first pass sleeps to 1016
+        std::vector<int> sleeps;  // of passes 2, 3, 4, 5
+    };
+    const Case cases[] = {
+        // Pass 2 is due at 1033, two frames before 1066; passes 3 and 4 are due by then too.
+        {"two frames late", 1066, {0, 0, 0, 17}},
+        // Any later, pass 2 runs at once and the schedule starts again from it.
+        {"just over two frames late", 1067, {0, 16, 17, 17}},
+        {"a stall of ten seconds", 11016, {0, 16, 17, 17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        scene = 9;
         game_pass();
-        sleeps.push_back(null_last_sleep_ms());
+        null_set_clock(c.clock_after_first);
+        std::vector<int> sleeps;
+        for (int pass = 2; pass <= 5; pass++) {
+            null_reset_sleep_log();
+            game_pass();
+            sleeps.push_back(null_last_sleep_ms());
+        }
+        EXPECT_EQ(sleeps, c.sleeps);
+        game_shutdown();
     }
-    // Passes 2..12 are due at or before 1200 ms and run at once; pass 13 is due at 1216.
-    std::vector<int> expect(11, 0);
-    expect.push_back(16);
-    expect.push_back(17);
-    EXPECT_EQ(sleeps, expect);
+    SetUp();  // TearDown shuts down again
 }
 
 // Pixels of one colour in the frame-rate text's corner after a pass.

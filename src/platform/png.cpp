@@ -1,5 +1,6 @@
 // PNG files to and from 0xAARRGGBB pixels, row by row through libpng's full interface (set up for fast decoding).
 #include "platform/png.h"
+#include "platform/asset_file.h"
 #include "platform/i_video.h"
 
 #include <png.h>
@@ -28,7 +29,7 @@ static void ask_for_bgra(png_structp png, png_infop info)
 
 int read_png_argb(const char* path, int* w, int* h, unsigned** argb)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = open_asset_file(path);
     if (!file)
         return -1;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -14,12 +14,14 @@
 // A temporary file is the file's name, a dot and mkstemp's six letters or digits.
 static const char TEMPORARY_SUFFIX[] = ".XXXXXX";
 enum { TEMPORARY_LETTERS = 6 };
+static_assert(sizeof TEMPORARY_SUFFIX - 1 == TEMPORARY_NAME_EXTRA);
 static const mode_t NEW_FILE_MODE = 0644, PERMISSION_BITS = 0777;
 enum { PATH_BYTES = PATH_MAX + sizeof TEMPORARY_SUFFIX, WARNED_FILES_MAX = 16 };
 
 // Files that could not be saved and have been reported in this run (hashes of their paths).
 static unsigned warned_files[WARNED_FILES_MAX];
 static int warned_count;
+static int writes_allowed = 1;  // set by the instance lock; tools and tests never take it
 
 int open_regular_file(const char* path, long long* size)
 {
@@ -155,6 +157,39 @@ static void keep_owner(int fd, const struct stat& old)
     (void)ignored;
 }
 
+static bool is_folder(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The owner a new file or folder at `path` takes: its folder's, so that root running the game on
+// a user's folder leaves nothing there the user cannot replace. Returns 0 with `owner` set, or -1.
+static int folder_owner(const char* path, struct stat* owner)
+{
+    char folder[PATH_BYTES];
+    folder_of(path, folder, sizeof folder);
+    return stat(folder, owner) == 0 ? 0 : -1;
+}
+
+int make_private_folder(const char* path)
+{
+    if (mkdir(path, 0700) != 0) {
+        if (errno != EEXIST)
+            return -1;
+        if (is_folder(path))
+            return 0;
+        errno = ENOTDIR;  // something else has the folder's name
+        return -1;
+    }
+    struct stat owner;
+    if (geteuid() == 0 && folder_owner(path, &owner) == 0) {
+        int ignored = chown(path, owner.st_uid, owner.st_gid);  // a folder left root's still holds files
+        (void)ignored;
+    }
+    return 0;
+}
+
 // Results of replace_through_temporary.
 enum { REPLACED = 0, WRITE_FAILED = -1, NO_TEMPORARY = -2 };
 
@@ -169,9 +204,12 @@ static int replace_through_temporary(const char* path, const unsigned char* byte
     int fd = mkostemp(temporary, O_CLOEXEC);
     if (fd < 0)
         return NO_TEMPORARY;
+    struct stat folder;
+    if (!old && geteuid() == 0 && folder_owner(path, &folder) == 0)
+        old = &folder;  // a new file takes its folder's owner, and the mode of a new file
     int error = 0;
-    if (write_all(fd, bytes, size) != 0 || fsync(fd) != 0 ||
-        fchmod(fd, old ? old->st_mode & PERMISSION_BITS : NEW_FILE_MODE) != 0)
+    mode_t mode = old && S_ISREG(old->st_mode) ? old->st_mode & PERMISSION_BITS : NEW_FILE_MODE;
+    if (write_all(fd, bytes, size) != 0 || fsync(fd) != 0 || fchmod(fd, mode) != 0)
         error = errno;
     if (old)
         keep_owner(fd, *old);
@@ -226,6 +264,10 @@ static void warn_not_saved(const char* path, const char* why)
 
 void forget_save_warnings(void) { warned_count = 0; }
 
+void set_saving_allowed(int allowed) { writes_allowed = allowed; }
+
+int saving_allowed(void) { return writes_allowed; }
+
 // Everything that stops a save before any byte is written: the name, what it stands for and
 // its permissions. `old` is set to the existing file's state, and `exists` says whether there is one.
 static int check_saved_file(const char* path, char* target, struct stat* old, bool* exists)
@@ -249,6 +291,8 @@ static int check_saved_file(const char* path, char* target, struct stat* old, bo
 
 int write_file_atomically(const char* path, const unsigned char* bytes, int size)
 {
+    if (!writes_allowed)
+        return -1;
     char target[PATH_BYTES];
     struct stat old;
     bool exists = false;
@@ -264,26 +308,22 @@ int write_file_atomically(const char* path, const unsigned char* bytes, int size
     return 0;
 }
 
-// NAME.XXXXXX for one of the names, XXXXXX being six letters or digits as mkstemp makes them.
-static bool is_temporary_name(const char* entry, const char* const* names, int count)
+// The length of NAME when `entry` is NAME.XXXXXX, XXXXXX being six letters or digits as mkstemp
+// makes them; -1 for any other name.
+static int temporary_base_length(const char* entry)
 {
-    for (int n = 0; n < count; n++) {
-        size_t length = std::strlen(names[n]);
-        if (std::strncmp(entry, names[n], length) != 0 || entry[length] != '.')
-            continue;
-        const char* letters = entry + length + 1;
-        int k = 0;
-        while (k < TEMPORARY_LETTERS && ((letters[k] >= '0' && letters[k] <= '9') ||
-                                         (letters[k] >= 'A' && letters[k] <= 'Z') ||
-                                         (letters[k] >= 'a' && letters[k] <= 'z')))
-            k++;
-        if (k == TEMPORARY_LETTERS && letters[k] == '\0')
-            return true;
-    }
-    return false;
+    int length = static_cast<int>(std::strlen(entry)) - TEMPORARY_LETTERS - 1;
+    if (length <= 0 || entry[length] != '.')
+        return -1;
+    for (const char* c = entry + length + 1; *c; c++)
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z')))
+            return -1;
+    return length;
 }
 
-int remove_stale_temporaries(const char* folder, const char* const* names, int count)
+// Removes the regular files of this user in `folder` whose names are NAME.XXXXXX with `owns(NAME)`.
+template <typename Owns>
+static int remove_temporaries(const char* folder, Owns owns)
 {
     int folder_fd = open(folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd < 0)
@@ -296,7 +336,8 @@ int remove_stale_temporaries(const char* folder, const char* const* names, int c
     int removed = 0;
     while (const dirent* entry = readdir(listing)) {
         struct stat info;
-        if (!is_temporary_name(entry->d_name, names, count) ||
+        int length = temporary_base_length(entry->d_name);
+        if (length < 0 || !owns(entry->d_name, length) ||
             fstatat(folder_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && unlinkat(folder_fd, entry->d_name, 0) == 0)
@@ -305,6 +346,18 @@ int remove_stale_temporaries(const char* folder, const char* const* names, int c
     closedir(listing);
     return removed;
 }
+
+int remove_stale_temporaries(const char* folder, const char* const* names, int count)
+{
+    return remove_temporaries(folder, [names, count](const char* name, int length) {
+        for (int n = 0; n < count; n++)
+            if (std::strlen(names[n]) == static_cast<size_t>(length) && std::strncmp(name, names[n], length) == 0)
+                return true;
+        return false;
+    });
+}
+
+int remove_stale_temporaries_where(const char* folder, OwnsFileName owns) { return remove_temporaries(folder, owns); }
 
 int get_le32(const unsigned char* bytes)
 {

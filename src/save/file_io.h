@@ -1,6 +1,9 @@
 // Whole-file reads and crash-safe whole-file writes for the game's binary files.
 #pragma once
 
+// A temporary file's name is the file's name and ".XXXXXX": this many bytes longer.
+enum { TEMPORARY_NAME_EXTRA = 7 };
+
 // Results of open_regular_file and of the reads besides a descriptor or a count.
 enum { FILE_CANNOT_OPEN = -1, FILE_NOT_REGULAR = -2 };
 
@@ -27,18 +30,35 @@ int read_whole_file(const char* path, unsigned char* bytes, int capacity);
 int read_saved_file(const char* path, unsigned char* bytes, int capacity);
 // Called by the score and replay file owners: writes `size` bytes to a temporary file beside the
 // file (the link's target for a link), flushes it and renames it over the file, so an interrupted
-// or failed write leaves the old file intact. The new file keeps the old one's mode (0644 when
-// new). When the folder cannot take a temporary file but the file itself is writable, the file is
-// rewritten in place instead. A file without write permission is left as it is. On failure, says
-// why on stderr, once per file in a run. Returns 0, or -1 when nothing was written.
+// or failed write leaves the old file intact. The new file keeps the old one's mode and owner
+// (0644 and the folder's owner when new). When the folder cannot take a temporary file but the
+// file itself is writable, the file is rewritten in place instead. A file without write
+// permission is left as it is. On failure, says why on stderr, once per file in a run. While
+// saving is not allowed (below), writes nothing. Returns 0, or -1 when nothing was written.
 int write_file_atomically(const char* path, const unsigned char* bytes, int size);
 // Called by game_start: a new run may report each file that cannot be saved once again.
 void forget_save_warnings(void);
+
+// Called by take_instance_lock: 0 while this copy may not write the game's files (no lock on its
+// folder, or no folder at all), 1 once it may. While 0, write_file_atomically writes nothing and
+// says nothing (the reason was said once), and every other writer of the save folder asks
+// saving_allowed first. Tools and tests that never take the lock write as before.
+void set_saving_allowed(int allowed);
+int saving_allowed(void);
+
+// Called by whoever makes a folder for the game's files: mkdir with mode 0700. A folder root
+// makes in another user's folder takes that folder's owner, as every file the game makes does,
+// so the user can still use it. Returns 0 when the folder was made or already was one, else -1.
+int make_private_folder(const char* path);
 
 // Called at start-up, once the instance lock is held (so no other copy is writing): removes
 // what a write cut short left in `folder` ("" for the working folder): regular files of this
 // user named NAME.XXXXXX after one of the `count` names. Returns the count removed.
 int remove_stale_temporaries(const char* folder, const char* const* names, int count);
+// The same for a folder whose file names follow a rule: `owns` says whether NAME (the temporary
+// file's name without its ".XXXXXX", `length` bytes, not terminated there) is one of the owner's.
+typedef bool (*OwnsFileName)(const char* name, int length);
+int remove_stale_temporaries_where(const char* folder, OwnsFileName owns);
 
 // Little-endian 32-bit values.
 int get_le32(const unsigned char* bytes);

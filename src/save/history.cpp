@@ -30,6 +30,8 @@ static const char QUIT_MARK[] = "_quit";  // after the score in the name of a ga
 static const char HISTORY_FOLDER_NAME[] = "history";
 static const char INDEX_HEADER[] = "vireel-history-index 1\n";
 enum { INDEX_LINE_MAX = 160, INDEX_BYTES = HISTORY_LIST_MAX * INDEX_LINE_MAX + 64 };
+// A temporary file of the folder, "history/" NAME ".XXXXXX", fits among the save folder's names.
+static_assert(sizeof HISTORY_FOLDER_NAME + HISTORY_NAME_MAX + TEMPORARY_NAME_EXTRA <= SAVE_NAME_MAX);
 
 int history_file_name(long long when, int score, char* out, int size)
 {
@@ -141,7 +143,9 @@ int save_game_to_history_at(const char* folder, long long when, int how)
         std::fprintf(stderr, "vireel: the game was too long to keep in the history\n");
         return -1;
     }
-    if (mkdir(folder, 0755) != 0 && errno != EEXIST) {
+    if (!saving_allowed())
+        return -1;  // this copy holds no lock on its folder and has said so
+    if (make_private_folder(folder) != 0) {
         std::fprintf(stderr, "vireel: the game was not kept in the history: cannot make %s: %s\n", folder,
                      std::strerror(errno));
         return -1;
@@ -158,6 +162,22 @@ int save_game_to_history_at(const char* folder, long long when, int how)
 }
 
 int history_folder_path(char* out, int size) { return save_path(HISTORY_FOLDER_NAME, out, size); }
+
+// The history folder's own files: its games and its index.
+static bool history_file(const char* name, int length)
+{
+    size_t n = static_cast<size_t>(length), suffix = std::strlen(REPLAY_SUFFIX);
+    bool game = n > suffix && std::strncmp(name + n - suffix, REPLAY_SUFFIX, suffix) == 0;
+    bool index = n == std::strlen(HISTORY_INDEX_NAME) && std::strncmp(name, HISTORY_INDEX_NAME, n) == 0;
+    return game || index;
+}
+
+void remove_stale_history_temporaries(void)
+{
+    char folder[SAVE_PATH_MAX];
+    if (history_folder_path(folder, sizeof folder) == 0)
+        remove_stale_temporaries_where(folder, history_file);
+}
 
 int save_game_to_history(int how)
 {
@@ -262,7 +282,24 @@ static HistoryGame index_games[HISTORY_LIST_MAX];  // the index file as last rea
 static int index_game_count;
 static char index_text[INDEX_BYTES];  // the index file's bytes on their way in or out
 
-static const char INDEX_LINE_FORMAT[] = "%47s %lld %lld %d %d %d %d %d %d %d";
+// A line: the file's name, then its size, time, readability and figures.
+static const char INDEX_FIGURES_FORMAT[] = " %lld %lld %d %d %d %d %d %d %d";
+static const char INDEX_LINE_FORMAT[] = "%s %lld %lld %d %d %d %d %d %d %d\n";
+
+// One line of the index into `game`. Returns 0, or -1 when it is not a line of ours.
+static int parse_index_line(const char* line, HistoryGame* game)
+{
+    size_t name_length = std::strcspn(line, " ");
+    if (name_length == 0 || name_length >= HISTORY_NAME_MAX)
+        return -1;
+    std::memcpy(game->name, line, name_length);
+    game->name[name_length] = '\0';
+    GameFigures& f = game->figures;
+    int fields = std::sscanf(line + name_length, INDEX_FIGURES_FORMAT, &game->size, &game->modified_ns,
+                             &game->readable, &f.score, &f.largest_chain, &f.boosts, &f.clears, &f.turns,
+                             &f.play_frames);
+    return fields == 9 ? 0 : -1;
+}
 
 static void read_index(const char* folder)
 {
@@ -281,10 +318,7 @@ static void read_index(const char* folder)
         char* end = std::strchr(line, '\n');
         if (end)
             *end = '\0';
-        HistoryGame& game = index_games[index_game_count];
-        GameFigures& f = game.figures;
-        if (std::sscanf(line, INDEX_LINE_FORMAT, game.name, &game.size, &game.modified_ns, &game.readable, &f.score,
-                        &f.largest_chain, &f.boosts, &f.clears, &f.turns, &f.play_frames) == 10)
+        if (parse_index_line(line, &index_games[index_game_count]) == 0)
             index_game_count++;
         if (!end)
             break;
@@ -292,17 +326,22 @@ static void read_index(const char* folder)
     }
 }
 
+// Only whole lines go in: a game whose line does not fit is left out, and measured again next time.
 static void write_index(const char* folder)
 {
     int length = std::snprintf(index_text, sizeof index_text, "%s", INDEX_HEADER);
     for (int i = 0; i < history_game_count; i++) {
         const HistoryGame& game = history_games[i];
         const GameFigures& f = game.figures;
-        length += std::snprintf(index_text + length, sizeof index_text - static_cast<size_t>(length),
-                                "%s %lld %lld %d %d %d %d %d %d %d\n", game.name, game.size, game.modified_ns,
-                                game.readable, f.score, f.largest_chain, f.boosts, f.clears, f.turns,
-                                f.play_frames);
+        size_t room = sizeof index_text - static_cast<size_t>(length);
+        int line = std::snprintf(index_text + length, room, INDEX_LINE_FORMAT, game.name, game.size,
+                                 game.modified_ns, game.readable, f.score, f.largest_chain, f.boosts, f.clears,
+                                 f.turns, f.play_frames);
+        if (line < 0 || static_cast<size_t>(line) >= room)
+            break;
+        length += line;
     }
+    index_text[length] = '\0';
     char path[SAVE_PATH_MAX];
     if (join_path(folder, HISTORY_INDEX_NAME, path, sizeof path) == 0)
         write_file_atomically(path, reinterpret_cast<const unsigned char*>(index_text), length);
@@ -317,20 +356,30 @@ static const HistoryGame* indexed_game(const char* name)
 }
 
 
+// A name the listing takes (NAME.dat, not hidden, short enough to keep) into game->name, the rest
+// of the game cleared. Returns false for any other name.
+static bool take_listed_name(const char* name, HistoryGame* game)
+{
+    size_t length = std::strlen(name);
+    if (name[0] == '.' || !ends_with(name, REPLAY_SUFFIX) || length >= HISTORY_NAME_MAX)
+        return false;
+    std::memset(game, 0, sizeof *game);
+    std::memcpy(game->name, name, length + 1);
+    game->quit = history_name_quit(name);
+    return true;
+}
+
 // The *.dat names of a folder into history_games; with more than fit, the newest by name.
 static void read_game_names(DIR* dir)
 {
     history_game_count = 0;
     while (struct dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.' || !ends_with(entry->d_name, REPLAY_SUFFIX) ||
-            std::strlen(entry->d_name) >= HISTORY_NAME_MAX)
+        HistoryGame game;
+        if (!take_listed_name(entry->d_name, &game))
             continue;
         int slot = place_for_name(history_games, &history_game_count, entry->d_name);
-        if (slot < 0)
-            continue;
-        std::memset(&history_games[slot], 0, sizeof history_games[slot]);
-        std::snprintf(history_games[slot].name, HISTORY_NAME_MAX, "%s", entry->d_name);
-        history_games[slot].quit = history_name_quit(entry->d_name);
+        if (slot >= 0)
+            history_games[slot] = game;
     }
 }
 
@@ -376,6 +425,25 @@ int list_history(const char* folder, MeasureReplay measure, int keep_index)
     if (keep_index && changed)
         write_index(folder);
     return history_game_count;
+}
+
+int walk_history(const char* folder, MeasureReplay measure, VisitGame visit, void* context)
+{
+    DIR* dir = opendir(folder[0] ? folder : ".");
+    if (!dir)
+        return -1;
+    read_index(folder);
+    int count = 0;
+    while (struct dirent* entry = readdir(dir)) {
+        HistoryGame game;
+        if (!take_listed_name(entry->d_name, &game))
+            continue;
+        describe_game(folder, &game, measure);
+        visit(game, context);
+        count++;
+    }
+    closedir(dir);
+    return count;
 }
 
 void sort_history(int order)

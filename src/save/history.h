@@ -35,10 +35,15 @@ extern int history_game_count;
 // not fit. Called by the browser and by save_game_to_history.
 int history_folder_path(char* out, int size);
 
+// Called by take_instance_lock once the lock is held: removes what a write cut short left in the
+// history folder (NAME.dat.XXXXXX and index.txt.XXXXXX, regular files of this user).
+void remove_stale_history_temporaries(void);
+
 // Called by the frame loop when a live game reaches the result screen (`how` GAME_FINISHED) or is
 // quit from the pause (GAME_QUIT): writes input_log, game_seed and score as a replay file named
 // after the local time and the score, a quit game's name marked "_quit", into the history
-// folder (made when missing), atomically, then prunes the folder. A game too long for the log
+// folder (made when missing, mode 0700), atomically, then prunes the folder. While saving is not
+// allowed (file_io.h) nothing is written or removed. A game too long for the log
 // is not kept. A failure (full disk, unwritable folder) writes one line
 // on stderr and returns -1; the game goes on.
 int save_game_to_history(int how);
@@ -59,11 +64,17 @@ int history_name_quit(const char* name);
 // stay. Returns the number removed, or -1 when the folder cannot be read.
 int prune_history(const char* folder);
 
-// Called by the history browser when it opens, and by `vireel-replay stats`: lists every *.dat
+// Called by the history browser when it opens: lists every *.dat
 // file of `folder` into history_games with its figures, taken from the folder's index when the
 // file's size and time match it and from `measure` otherwise. With `keep_index` the index is
 // written back when anything changed. Returns the count, or -1 when the folder cannot be read.
 int list_history(const char* folder, MeasureReplay measure, int keep_index);
+
+// Called by `vireel-replay stats`: every *.dat file of `folder`, however many, one at a time and
+// in the folder's order, described as list_history describes them (the index is read, never
+// written), to `visit` with `context`. Returns the count, or -1 when the folder cannot be read.
+typedef void (*VisitGame)(const HistoryGame& game, void* context);
+int walk_history(const char* folder, MeasureReplay measure, VisitGame visit, void* context);
 
 // Orders history_games newest first (by name) or best first (by score, then newest).
 void sort_history(int order);

@@ -2,6 +2,7 @@
 #include "save/instance_lock.h"
 
 #include "save/file_io.h"
+#include "save/history.h"
 #include "save/replay_file.h"
 #include "save/save_folder.h"
 #include "save/score_file.h"
@@ -13,12 +14,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 enum { REPLAY_NAME_BYTES = 32 };
 
-static int lock_fd = -1;  // the open lock file while the lock is held; owned here
+static int lock_fd = -1;  // the open save folder while the lock is held; owned here
 
 // The save folder as the player would look for it: absolute where it can be resolved.
 static void describe_folder(char* out, int size)
@@ -28,12 +28,13 @@ static void describe_folder(char* out, int size)
     std::snprintf(out, static_cast<size_t>(size), "%s", realpath(folder, resolved) ? resolved : folder);
 }
 
+// A copy that cannot lock its folder could undo another copy's saves with its own stale ones at
+// its end, so it saves nothing at all.
 static int report_unlocked(const char* why)
 {
     char folder[PATH_MAX];
     describe_folder(folder, sizeof folder);
-    std::fprintf(stderr, "vireel: cannot lock %s/%s (%s); running without the single-copy lock\n", folder,
-                 LOCK_FILE_NAME, why);
+    std::fprintf(stderr, "vireel: cannot lock %s (%s); nothing will be saved in this run\n", folder, why);
     return LOCK_UNAVAILABLE;
 }
 
@@ -47,24 +48,16 @@ static void remove_stale_save_temporaries(void)
         names[slot] = replay_names[slot - 1];
     }
     remove_stale_temporaries(save_folder(), names, REPLAY_SLOTS + 1);
+    remove_stale_history_temporaries();
 }
 
-// O_NOFOLLOW and the owner check keep the lock ours: a link or someone else's file under the
-// lock's name could otherwise stop the game from starting, or let two copies run.
-int take_instance_lock(void)
+static int take_folder_lock(void)
 {
-    release_instance_lock();
-    char path[SAVE_PATH_MAX];
-    if (save_path(LOCK_FILE_NAME, path, sizeof path) != 0)
-        return report_unlocked("the path is too long");
-    int fd = open(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (!has_save_folder())
+        return LOCK_UNAVAILABLE;  // whoever took the folder away has said why
+    int fd = open(save_folder()[0] ? save_folder() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return report_unlocked(errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-        close(fd);
-        return report_unlocked("it is not a file of yours");
-    }
+        return report_unlocked(std::strerror(errno));
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         close(fd);
@@ -80,9 +73,18 @@ int take_instance_lock(void)
     return LOCK_HELD;
 }
 
+int take_instance_lock(void)
+{
+    release_instance_lock();
+    int result = take_folder_lock();
+    set_saving_allowed(result == LOCK_HELD);
+    return result;
+}
+
 void release_instance_lock(void)
 {
     if (lock_fd >= 0)
         close(lock_fd);
     lock_fd = -1;
+    set_saving_allowed(1);  // a process that is no longer the game (a tool, a test) writes as it likes
 }

@@ -11,6 +11,7 @@ extern int replay_scores[REPLAY_SLOTS];  // slot N is replay_scores[N - 1]
 // Called by game_start: reads the file into hi_score and replay_scores; a missing file leaves
 // them as they are, a short one is taken as far as it holds whole values.
 void read_save_data(void);
-// Called by game_shutdown: writes the four values, atomically (temporary file, flush, rename).
+// Called by the result screen as soon as a slot or the best score changes, and by game_shutdown:
+// writes the four values, atomically (temporary file, flush, rename).
 // Returns 0, or -1 when they could not be saved (said once on stderr).
 int write_save_data(void);

@@ -73,9 +73,11 @@ static bool slot_holds_better_game(int slot)
 
 // A slot's score changes only with its replay file, so the list never promises a game the file
 // does not hold. When the file cannot be written the screen stays, says so, and lets the
-// player try again, pick another slot or keep none.
+// player try again, pick another slot or keep none. A new slot score or best score is written
+// to the score file straight away, not only at the end of the game.
 static void confirm_result_choice(void)
 {
+    int scores_changed = 0;
     if (game_fits_replay() && result_choice >= 1 && result_choice < NO_SAVE_ITEM) {
         if (write_replay_file(result_choice) != 0) {
             result_save_failed = 1;
@@ -83,11 +85,16 @@ static void confirm_result_choice(void)
         }
         play_sound(SOUND_REPLAY_SAVED);
         replay_scores[result_choice - 1] = score;
+        scores_changed = 1;
     } else {
         play_sound(SOUND_MENU_CONFIRM);
     }
-    if (score > hi_score)
+    if (score > hi_score) {
         hi_score = score;
+        scores_changed = 1;
+    }
+    if (scores_changed)
+        write_save_data();  // at once: the replay file on disk and its slot's score go together
     result_save_failed = 0;
     scene = SCENE_TITLE;
 }

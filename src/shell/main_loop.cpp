@@ -35,6 +35,8 @@ enum { FPS_PERIOD = 60, FPS_TEXT_X = 570, FPS_TEXT_Y = 445 };
 enum { CLOCK_MASK = 0x7FFFFFFF, CLOCK_HALF = 0x40000000 };
 // No frame waits longer than one frame (1000 / 60 ms, rounded up), whatever the clock did.
 enum { LONGEST_WAIT_MS = 17 };
+// Frames a late loop runs without sleeping to get back on its schedule.
+enum { CATCH_UP_FRAMES = 2 };
 enum { FPS_COLOR_GAME = 0xFF0000, FPS_COLOR_MENU = 0xFFAA00 };
 
 // What runs in a frame of each scene; values without a row (8 to 12, or anything unknown)
@@ -104,10 +106,18 @@ void draw_frame_rate(void)
 }
 
 // Sleeps until this frame's slot on the schedule that started at the last time stamp, so a
-// slow frame is caught up by the frames after it; never longer than a frame.
+// slow frame is caught up by the frames after it; never longer than a frame. More than
+// CATCH_UP_FRAMES behind (the window was minimised, the machine stalled), the schedule starts
+// again from now instead of running a burst of frames back to back.
 static void pace_frame(void)
 {
-    int wait = (fps_frame_count * 1000) / 60 - clock_difference(i_clock_ms(), fps_stamp);
+    int now = i_clock_ms();
+    int wait = (fps_frame_count * 1000) / 60 - clock_difference(now, fps_stamp);
+    if (wait < -CATCH_UP_FRAMES * 1000 / 60) {
+        fps_stamp = now;
+        fps_frame_count = 0;
+        return;
+    }
     if (wait > LONGEST_WAIT_MS)
         wait = LONGEST_WAIT_MS;
     if (wait > 0)

@@ -1,10 +1,12 @@
 // Finding the pictures, the save folder and the settings file, for a repository run or an installed game.
 #include "shell/paths.h"
 
-#include <cerrno>
+#include "save/file_io.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +90,7 @@ static void user_folder(const char* home_variable, const char* home, const char*
 int resolve_paths(const PathInputs& in, GamePaths* out)
 {
     int found = find_pictures(in.exe_path ? in.exe_path : "", out->pictures);
+    out->no_home = 0;
     char settings_folder[OPTION_PATH_MAX];
     if (in.data_dir && in.data_dir[0] != '\0') {
         join(out->save_folder, in.data_dir, "", "");
@@ -98,9 +101,30 @@ int resolve_paths(const PathInputs& in, GamePaths* out)
     } else {
         user_folder(in.xdg_data_home, in.home, default_data_home, out->save_folder);
         user_folder(in.xdg_config_home, in.home, default_config_home, settings_folder);
+        out->no_home = out->save_folder[0] == '\0' || settings_folder[0] == '\0';
+    }
+    if (out->no_home) {
+        out->save_folder[0] = '\0';
+        out->settings_file[0] = '\0';
+        return found;
     }
     join(out->settings_file, settings_folder, settings_folder[0] ? "/" : "", settings_name);
     return found;
+}
+
+// $HOME, else the user's home in the password database, else nullptr.
+static const char* home_folder(char* out, int size)
+{
+    const char* variable = std::getenv("HOME");
+    if (variable && variable[0] != '\0')
+        return variable;
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    static char record[OPTION_PATH_MAX + 1024];  // the entry's strings
+    if (getpwuid_r(getuid(), &entry, record, sizeof record, &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+        return nullptr;
+    return std::snprintf(out, static_cast<size_t>(size), "%s", found->pw_dir) < size ? out : nullptr;
 }
 
 int find_game_paths(const char* data_dir, GamePaths* out)
@@ -108,7 +132,9 @@ int find_game_paths(const char* data_dir, GamePaths* out)
     char exe[OPTION_PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
     exe[length > 0 ? length : 0] = '\0';
-    PathInputs in = {exe, data_dir, std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")};
+    char home[OPTION_PATH_MAX];
+    PathInputs in = {exe, data_dir, std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CONFIG_HOME"),
+                     home_folder(home, sizeof home)};
     return resolve_paths(in, out);
 }
 
@@ -121,11 +147,9 @@ int make_folders(const char* path)
         if (*c != '/')
             continue;
         *c = '\0';
-        if (mkdir(partial, 0700) != 0 && errno != EEXIST)
+        if (make_private_folder(partial) != 0)
             return -1;
         *c = '/';
     }
-    if (mkdir(partial, 0700) != 0 && errno != EEXIST)
-        return -1;
-    return is_folder(partial) ? 0 : -1;
+    return make_private_folder(partial);
 }

@@ -241,10 +241,30 @@ static void cut_comment(char* value)
     }
 }
 
+enum { SHOWN_TEXT_MAX = LINE_MAX_BYTES * 4 };
+
+// `text` as it may be shown on a terminal: control characters (an escape sequence, a bell, a
+// carriage return hiding the line) as \xNN.
+static void escape_controls(const char* text, char* out, int size)
+{
+    int length = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && length + 4 < size; c++) {
+        if (*c < 0x20 || *c == 0x7F)
+            length += std::snprintf(out + length, static_cast<size_t>(size - length), "\\x%02X", *c);
+        else
+            out[length++] = static_cast<char>(*c);
+    }
+    out[length] = '\0';
+}
+
 static void warn(FILE* warnings, const char* file_name, int line_number, const char* why, const char* text)
 {
-    if (warnings)
-        std::fprintf(warnings, "vireel: %s:%d: %s '%s', ignored\n", file_name, line_number, why, text);
+    if (!warnings)
+        return;
+    char shown_name[SHOWN_TEXT_MAX], shown_text[SHOWN_TEXT_MAX];
+    escape_controls(file_name, shown_name, sizeof shown_name);
+    escape_controls(text, shown_text, sizeof shown_text);
+    std::fprintf(warnings, "vireel: %s:%d: %s '%s', ignored\n", shown_name, line_number, why, shown_text);
 }
 
 // One line; `section` is the current section ("" before the first, "?" in an unknown one).
@@ -340,16 +360,36 @@ int format_settings(const Settings& settings, char* out, int size)
 
 // --- The file ---
 
-void load_settings(const char* path, Settings* out)
+static unsigned char settings_text[SETTINGS_FILE_MAX + 1];  // the file's bytes while it is read
+
+int load_settings(const char* path, Settings* out)
 {
     default_settings(out);
-    static unsigned char text[SETTINGS_TEXT_MAX + 1];
-    int count = read_whole_file(path, text, SETTINGS_TEXT_MAX);
+    long long size = 0;
+    int count = read_regular_file(path, settings_text, SETTINGS_FILE_MAX, &size);
     if (count < 0)
-        return;
-    text[count] = '\0';
+        return 0;
+    settings_text[count] = '\0';
     const char* name = std::strrchr(path, '/');
-    parse_settings(reinterpret_cast<const char*>(text), out, name ? name + 1 : path, stderr);
+    name = name ? name + 1 : path;
+    if (size > SETTINGS_FILE_MAX) {
+        // The cut may fall inside a line: only whole lines are read.
+        char* last_line_end = std::strrchr(reinterpret_cast<char*>(settings_text), '\n');
+        *(last_line_end ? last_line_end + 1 : reinterpret_cast<char*>(settings_text)) = '\0';
+        std::fprintf(stderr, "vireel: %s is larger than %d bytes: only its start is read, and the game will not "
+                     "rewrite it\n", name, SETTINGS_FILE_MAX);
+    }
+    parse_settings(reinterpret_cast<const char*>(settings_text), out, name, stderr);
+    return size > SETTINGS_FILE_MAX ? -1 : 0;
+}
+
+void remove_stale_settings_temporaries(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    char folder[OPTION_PATH_MAX];
+    std::snprintf(folder, sizeof folder, "%.*s", slash ? static_cast<int>(slash - path) : 0, path);
+    const char* name = slash ? slash + 1 : path;
+    remove_stale_temporaries(slash && folder[0] == '\0' ? "/" : folder, &name, 1);
 }
 
 int save_settings(const char* path, const Settings& loaded, const Settings& now)
@@ -372,17 +412,21 @@ int save_settings(const char* path, const Settings& loaded, const Settings& now)
 
 static char settings_path[OPTION_PATH_MAX];  // where keep_settings writes
 static Settings settings_on_disk;            // what the file holds, as far as the game knows
+static int settings_read_whole;              // 0: the file was too large to read whole
 
-void settings_file_is(const char* path, const Settings& on_disk)
+void settings_file_is(const char* path, const Settings& on_disk, int read_whole)
 {
     std::snprintf(settings_path, sizeof settings_path, "%s", path);
     settings_on_disk = on_disk;
+    settings_read_whole = read_whole;
 }
 
 int keep_settings(void)
 {
+    if (!settings_read_whole || !saving_allowed())
+        return SETTINGS_LEFT_ALONE;
     if (save_settings(settings_path, settings_on_disk, game_settings) != 0)
-        return -1;
+        return SETTINGS_NOT_WRITTEN;
     settings_on_disk = game_settings;
-    return 0;
+    return SETTINGS_KEPT;
 }

@@ -153,7 +153,7 @@ static void setting_changed(const SettingsRow& row)
 {
     if (row.act)
         row.act();
-    settings_notice = keep_settings() == 0 ? SETTINGS_NOTICE_NONE : SETTINGS_NOTICE_NOT_WRITTEN;
+    settings_notice = keep_settings() == SETTINGS_KEPT ? SETTINGS_NOTICE_NONE : SETTINGS_NOTICE_NOT_WRITTEN;
 }
 
 // LEVEL stops at its ends (a step past one changes nothing); SWITCH and CHOICE go round.

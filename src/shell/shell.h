@@ -17,9 +17,10 @@ int game_pass(void);
 // Shutdown: writes the score file, shuts the platform down and lets the lock go.
 void game_shutdown(void);
 // The whole program, called by main: the command line, the places of the files, the settings,
-// start-up, passes until the end, shutdown, the settings again. Returns the exit status: 0 after
-// a normal end or --help / --version, 2 for a bad command line (nothing opened), 255 when it
-// could not start (another copy running on the save folder included).
+// start-up, passes until the end, the settings again (while the lock is held), shutdown. Returns
+// the exit status: 0 after a normal end or --help / --version, 1 when that answer could not be
+// written, 2 for a bad command line (nothing opened), 255 when it could not start (another copy
+// running on the save folder included).
 int game_main(int argc, const char* const* argv);
 
 // Called by the settings screen after it changed the window's mode, scale or smoothing in

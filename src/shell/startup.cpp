@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 #include "platform/i_system.h"
+#include "save/file_io.h"
 #include "save/save_folder.h"
 #include "screens/assets.h"
 #include "screens/playback_screen.h"
@@ -10,11 +11,24 @@
 #include "shell/paths.h"
 #include "shell/settings.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-enum { EXIT_OK = 0, EXIT_USAGE = 2, EXIT_CANNOT_START = 255 };
+enum { EXIT_OK = 0, EXIT_OUTPUT_FAILED = 1, EXIT_USAGE = 2, EXIT_CANNOT_START = 255 };
 
 static GamePaths game_paths;  // found once at start-up
+
+// The status after --help or --version: an answer that never reached its place (a full disk,
+// /dev/full, a closed pipe) is a failure.
+static int answer_written(void)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return EXIT_OK;
+    std::fprintf(stderr, "vireel: cannot write the answer: %s\n", errno ? std::strerror(errno) : "write error");
+    return EXIT_OUTPUT_FAILED;
+}
 
 // --help, --version or a bad command line: prints what was asked and returns the exit status,
 // or -1 when the game should run.
@@ -24,10 +38,10 @@ static int answer_command_line(int argc, const char* const* argv)
     switch (parse_options(argc, argv, &game_options, message, sizeof message)) {
     case OPTIONS_HELP:
         std::printf("%s%s", options_usage, options_help);
-        return EXIT_OK;
+        return answer_written();
     case OPTIONS_VERSION:
         std::printf("vireel %s\n", VIREEL_VERSION);
-        return EXIT_OK;
+        return answer_written();
     case OPTIONS_ERROR:
         std::fprintf(stderr, "vireel: %s\n%s", message, options_usage);
         return EXIT_USAGE;
@@ -36,18 +50,42 @@ static int answer_command_line(int argc, const char* const* argv)
     }
 }
 
-// Pictures, the save folder (made now: the game's lock lives there) and the settings.
+// The save folder, made now (the game's lock is taken on it), or none, said once on stderr.
+static void find_save_folder(void)
+{
+    if (game_paths.no_home) {
+        std::fprintf(stderr, "vireel: no home folder (HOME is unset and the user has none); "
+                             "scores, replays and settings will not be kept\n");
+        set_save_folder(nullptr);
+        return;
+    }
+    if (set_save_folder(game_paths.save_folder) != 0) {
+        std::fprintf(stderr, "vireel: the path of the folder %s is too long; scores and replays will not be kept\n",
+                     game_paths.save_folder);
+        return;
+    }
+    if (game_paths.save_folder[0] != '\0' && make_folders(game_paths.save_folder) != 0)
+        std::fprintf(stderr, "vireel: cannot make the folder %s; scores and replays will not be kept\n",
+                     game_paths.save_folder);
+}
+
+// Pictures, the save folder and the settings.
 static void find_files(void)
 {
     if (find_game_paths(game_options.data_dir, &game_paths) != 0)
         std::fprintf(stderr, "vireel: no Vireel_Data folder here or beside the program; the pictures will be missing\n");
     set_asset_folder(game_paths.pictures);
-    if (game_paths.save_folder[0] != '\0' && make_folders(game_paths.save_folder) != 0)
-        std::fprintf(stderr, "vireel: cannot make the folder %s; scores and replays will not be kept\n",
-                     game_paths.save_folder);
-    set_save_folder(game_paths.save_folder);
-    load_settings(game_paths.settings_file, &game_settings);
-    settings_file_is(game_paths.settings_file, game_settings);
+    find_save_folder();
+    int read_whole = load_settings(game_paths.settings_file, &game_settings) == 0;
+    settings_file_is(game_paths.settings_file, game_settings, read_whole);
+}
+
+// The settings as they are at the end, while the lock on the folder is still held; only a copy
+// that may save does, and only over a file it read whole.
+static void keep_settings_at_end(void)
+{
+    if (keep_settings() == SETTINGS_NOT_WRITTEN)
+        std::fprintf(stderr, "vireel: cannot write %s\n", game_paths.settings_file);
 }
 
 // The command line over the settings for this run only; the window's own changes are kept at the end.
@@ -90,6 +128,8 @@ int game_main(int argc, const char* const* argv)
     open_window_as_asked();
     if (game_start() != 0)
         return EXIT_CANNOT_START;
+    if (saving_allowed())
+        remove_stale_settings_temporaries(game_paths.settings_file);
     audio_set_volumes(game_settings.effects_volume, game_settings.music_volume);
     audio_set_muted(game_options.mute || game_settings.mute);
     if (game_options.replay_file[0] != '\0')
@@ -97,8 +137,7 @@ int game_main(int argc, const char* const* argv)
     while (game_pass() == 0) {
     }
     remember_window();
+    keep_settings_at_end();
     game_shutdown();
-    if (keep_settings() != 0)
-        std::fprintf(stderr, "vireel: cannot write %s\n", game_paths.settings_file);
     return EXIT_OK;
 }

@@ -17,10 +17,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <iterator>
 #include <unistd.h>
 
 enum { SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT, PROGRESS_BAR_WIDTH = 40 };
@@ -31,8 +33,14 @@ static const float STEADY_FRAME_RATE = 60.0f;
 static const char ENCODER[] = "ffmpeg";
 
 static unsigned png_pixels[SCREEN_PIXELS];  // the back buffer with its alpha made opaque
-// OUT's temporary name beside it while it is being written, "OUT.XXXXXX"
-static char pending_output[PATH_MAX + sizeof ".XXXXXX"];
+// OUT's temporary name beside it while it is being written: OUT's folder and a short name of its
+// own, so that an OUT as long as the file system allows still has room for one.
+static const char PENDING_NAME[] = ".vireel-render-XXXXXX";
+static char pending_output[PATH_MAX + sizeof PENDING_NAME];
+static volatile sig_atomic_t output_pending;  // 1 while pending_output exists; read by the signal handler
+// The signals that end a render part-way (kill, a closed terminal, Ctrl-C), and what they did before.
+static const int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
+static struct sigaction signal_actions_before[std::size(ENDING_SIGNALS)];
 
 static bool platform_started;
 
@@ -197,18 +205,51 @@ static int render_video(const char* out_path, const char* container, const Rende
     return finish_video(&video, ENCODER, err) == 0 ? REPLAY_EXIT_OK : REPLAY_EXIT_FAILED;
 }
 
+// A render ended by a signal removes its unfinished output, then ends as the signal would have.
+static void remove_pending_output_and_end(int signal_number)
+{
+    if (output_pending)
+        unlink(pending_output);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+static void watch_ending_signals(void)
+{
+    struct sigaction action = {};
+    action.sa_handler = remove_pending_output_and_end;
+    sigemptyset(&action.sa_mask);
+    for (int ending : ENDING_SIGNALS)
+        sigaddset(&action.sa_mask, ending);
+    for (size_t i = 0; i < std::size(ENDING_SIGNALS); i++)
+        sigaction(ENDING_SIGNALS[i], &action, &signal_actions_before[i]);
+}
+
+static void stop_watching_signals(void)
+{
+    for (size_t i = 0; i < std::size(ENDING_SIGNALS); i++)
+        sigaction(ENDING_SIGNALS[i], &signal_actions_before[i], nullptr);
+}
+
 // The output is written under a temporary name beside OUT (pending_output) and renamed into place
-// only once it is complete: a failed render leaves no broken file and an existing OUT as it was,
-// and a link at OUT is replaced rather than written through. Returns 0, or -1 having said why.
+// only once it is complete: a failed or interrupted render leaves no broken file and an existing
+// OUT as it was, and a link at OUT is replaced rather than written through. Returns 0, or -1
+// having said why.
 static int begin_output(const char* out_path, FILE* err)
 {
+    const char* slash = std::strrchr(out_path, '/');
+    int folder_length = slash ? static_cast<int>(slash - out_path) + 1 : 0;
     int fd = -1;
-    if (std::snprintf(pending_output, sizeof pending_output, "%s.XXXXXX", out_path) < static_cast<int>(sizeof pending_output))
+    watch_ending_signals();
+    if (std::snprintf(pending_output, sizeof pending_output, "%.*s%s", folder_length, out_path, PENDING_NAME) <
+        static_cast<int>(sizeof pending_output))
         fd = mkostemp(pending_output, O_CLOEXEC);
     if (fd < 0) {
         std::fprintf(err, "vireel-replay: cannot write %s: %s\n", out_path, std::strerror(errno));
+        stop_watching_signals();
         return -1;
     }
+    output_pending = 1;
     close(fd);
     return 0;
 }
@@ -228,13 +269,18 @@ static mode_t output_mode(const char* out_path)
 static int finish_output(const char* out_path, int status, FILE* err)
 {
     if (status == REPLAY_EXIT_OK && chmod(pending_output, output_mode(out_path)) == 0 &&
-        std::rename(pending_output, out_path) == 0)
+        std::rename(pending_output, out_path) == 0) {
+        output_pending = 0;
+        stop_watching_signals();
         return REPLAY_EXIT_OK;
+    }
     if (status == REPLAY_EXIT_OK) {
         std::fprintf(err, "vireel-replay: cannot write %s: %s\n", out_path, std::strerror(errno));
         status = REPLAY_EXIT_FAILED;
     }
     unlink(pending_output);
+    output_pending = 0;
+    stop_watching_signals();
     return status;
 }
 

@@ -51,18 +51,33 @@ static void add_file(const char* path, FILE* err)
     tally.unreadable++;
 }
 
-static void add_folder(const char* path, FILE* err)
+// The folder being walked and where to report, for visit_folder_game.
+namespace {
+struct FolderWalk {
+    const char* path;
+    FILE* err;
+};
+}  // namespace
+
+static void visit_folder_game(const HistoryGame& game, void* context)
 {
-    int count = list_history(path, measure_replay_file, 0);
-    for (int i = 0; i < count; i++) {
-        if (history_games[i].readable) {
-            add_game(history_games[i].figures, path, err);
-        } else {
-            std::fprintf(err, "vireel-replay: %s/%s: not a replay that plays to its end; skipped\n", path,
-                         history_games[i].name);
-            tally.unreadable++;
-        }
+    const FolderWalk& walk = *static_cast<const FolderWalk*>(context);
+    if (game.readable) {
+        add_game(game.figures, walk.path, walk.err);
+        return;
     }
+    std::fprintf(walk.err, "vireel-replay: %s/%s: not a replay that plays to its end; skipped\n", walk.path, game.name);
+    tally.unreadable++;
+}
+
+// Every game of the folder, one at a time, however many it holds. Returns 0, or -1 when it cannot be read.
+static int add_folder(const char* path, FILE* err)
+{
+    FolderWalk walk = {path, err};
+    if (walk_history(path, measure_replay_file, visit_folder_game, &walk) >= 0)
+        return 0;
+    std::fprintf(err, "vireel-replay: %s: cannot read the folder\n", path);
+    return -1;
 }
 
 // Summed figures of the readable games.
@@ -160,7 +175,7 @@ int replay_stats(const char* const* paths, int count, int format, FILE* out, FIL
             std::fprintf(err, "vireel-replay: %s: cannot open\n", paths[i]);
             missing = true;
         } else if (S_ISDIR(info.st_mode)) {
-            add_folder(paths[i], err);
+            missing |= add_folder(paths[i], err) != 0;
         } else {
             add_file(paths[i], err);
         }
@@ -170,5 +185,7 @@ int replay_stats(const char* const* paths, int count, int format, FILE* out, FIL
         print_json(summary, tally.unreadable, out);
     else
         print_text(summary, tally.unreadable, out);
-    return missing ? REPLAY_EXIT_USAGE : REPLAY_EXIT_OK;
+    // As verify: an input that could not be read at all, or nothing readable among the files, is exit 2.
+    bool nothing_read = tally.game_count == 0 && tally.unreadable > 0;
+    return missing || nothing_read ? REPLAY_EXIT_USAGE : REPLAY_EXIT_OK;
 }

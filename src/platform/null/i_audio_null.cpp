@@ -1,4 +1,5 @@
 // The headless audio: nothing is heard; every sound started is logged with the frame it started on.
+#include "platform/asset_file.h"
 #include "platform/i_audio.h"
 #include "platform/null/i_null.h"
 
@@ -23,7 +24,7 @@ int i_audio_start(void)
 
 static int file_exists(const char* path)
 {
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = open_asset_file(path);
     if (!f)
         return 0;
     std::fclose(f);

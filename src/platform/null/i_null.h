@@ -16,6 +16,9 @@ int null_last_sleep_ms(void);
 void null_reset_sleep_log(void);
 // Makes the next i_process_messages return -1, as if the window had been closed.
 void null_close_window(void);
+// The same for the first i_process_messages after the next i_start: a whole run of the program
+// (game_main) that ends at its first pass.
+void null_close_window_at_start(void);
 // Number of i_present calls since i_start.
 int null_presented_frames(void);
 

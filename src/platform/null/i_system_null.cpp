@@ -9,6 +9,7 @@ static int null_clock;                      // what i_clock_ms reports; sleeps a
 static int null_slept_total;
 static int null_last_sleep;
 static int null_close_pending;
+static int null_close_at_start;  // null_close_pending for the next i_start
 static int null_frames;
 static unsigned char null_pad[PAD_BUTTON_COUNT];  // what the next i_read_pad reports
 static int null_window_scale;                     // what i_set_window_options asked for
@@ -18,7 +19,8 @@ int i_start(const char*)
 {
     std::memset(null_keys, 0, sizeof null_keys);
     std::memset(null_pad, 0, sizeof null_pad);
-    null_close_pending = 0;
+    null_close_pending = null_close_at_start;
+    null_close_at_start = 0;
     null_frames = 0;
     start_drawing();
     return 0;
@@ -95,5 +97,7 @@ void null_reset_sleep_log(void)
 }
 
 void null_close_window(void) { null_close_pending = 1; }
+
+void null_close_window_at_start(void) { null_close_at_start = 1; }
 
 int null_presented_frames(void) { return null_frames; }

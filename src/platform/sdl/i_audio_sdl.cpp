@@ -1,6 +1,8 @@
 // Sound effects and music over SDL2_mixer: 48 kHz stereo, a short buffer, sixteen channels.
 #include "platform/i_audio.h"
 
+#include "platform/asset_file.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -64,15 +66,31 @@ int i_audio_start(void)
     return 0;
 }
 
+static const char NOT_A_FILE[] = "not a regular file that can be read";
+
+// The sound file as SDL reads it, or nullptr when it is not a regular file: a pipe in its place
+// must not hold the game at start.
+static SDL_RWops* open_asset_stream(const char* path)
+{
+    std::FILE* file = open_asset_file(path);
+    if (!file)
+        return nullptr;
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+    if (!stream)
+        std::fclose(file);
+    return stream;
+}
+
 int i_load_sound(int id, const char* path)
 {
     if (!audio_open || id < 0 || id >= AUDIO_SOUND_SLOTS)
         return -1;
     if (sounds[id])
         Mix_FreeChunk(sounds[id]);
-    sounds[id] = Mix_LoadWAV(path);
+    SDL_RWops* stream = open_asset_stream(path);
+    sounds[id] = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
     if (!sounds[id]) {
-        std::fprintf(stderr, "vireel: sound %s left silent: %s\n", path, Mix_GetError());
+        std::fprintf(stderr, "vireel: sound %s left silent: %s\n", path, stream ? Mix_GetError() : NOT_A_FILE);
         return -1;
     }
     return 0;
@@ -84,9 +102,10 @@ int i_load_music(int id, const char* path)
         return -1;
     if (music[id])
         Mix_FreeMusic(music[id]);
-    music[id] = Mix_LoadMUS(path);
+    SDL_RWops* stream = open_asset_stream(path);
+    music[id] = stream ? Mix_LoadMUS_RW(stream, 1) : nullptr;
     if (!music[id]) {
-        std::fprintf(stderr, "vireel: music %s left silent: %s\n", path, Mix_GetError());
+        std::fprintf(stderr, "vireel: music %s left silent: %s\n", path, stream ? Mix_GetError() : NOT_A_FILE);
         return -1;
     }
     return 0;
