@@ -634,7 +634,8 @@ TEST(Input, PadsAndKeyboardFeedOneSnapshot)
         int game_key;
     };
     const Case cases[] = {{PAD_UP, KEY_UP},       {PAD_DOWN, KEY_DOWN}, {PAD_LEFT, KEY_LEFT}, {PAD_RIGHT, KEY_RIGHT},
-                          {PAD_SOUTH, KEY_Z},     {PAD_EAST, KEY_X},    {PAD_START, KEY_ESCAPE}};
+                          {PAD_SOUTH, KEY_Z},     {PAD_EAST, KEY_X},    {PAD_START, KEY_ESCAPE},
+                          {PAD_BACK, KEY_Q}};
     unsigned char keys[KEY_COUNT];
     for (const Case& c : cases) {
         null_set_pad_button(c.pad_button, 1);

@@ -83,12 +83,19 @@ void reach_replay_select(void)
     tap_key(KEY_Z);
 }
 
+// Slot 1 chosen; an empty slot plays nothing, so this one holds what memory holds.
+void choose_slot_1(void)
+{
+    replay_choice = 1;
+    tap_key(KEY_Z);
+    run_passes(300);
+}
+
 void reach_replay(void)
 {
     reach_replay_select();
-    replay_choice = 1;  // no file there: the playback of what memory holds
-    tap_key(KEY_Z);
-    run_passes(300);
+    write_replay_file(1);
+    choose_slot_1();
 }
 
 void reach_help(void)
@@ -177,8 +184,9 @@ TEST_F(Faults, ANamedPipeAsTheScoreFileOrAReplaySlotIsPassedOverAndTheGameRunsOn
             [] {
                 if (game_start() != 0)
                     return 1;
-                reach_replay();  // slot 1
-                if (scene != SCENE_REPLAY)
+                reach_replay_select();
+                choose_slot_1();  // the pipe is no replay: refused, and the menu runs on
+                if (scene != SCENE_REPLAY_SELECT)
                     return 2;
                 null_close_window();
                 if (game_pass() != 1)

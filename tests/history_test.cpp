@@ -102,20 +102,27 @@ TEST_F(History, NamesCarryDateTimeAndSixDigitScore)
     struct Case {
         const char* name;
         int score;
+        int quit;
     };
     const Case cases[] = {
-        {"2026-12-16_21-04-33_012345.dat", 12345},
-        {"2026-12-16_21-04-33_012345-2.dat", 12345},
-        {"2026-12-16_21-04-33_12345678.dat", 12345678},
-        {"2026-12-16_21-04-33_01234.dat", -1},     // five digits
-        {"2026-12-16_21-04-33_012345.dat~", -1},
-        {"2026-12-16 21-04-33_012345.dat", -1},
-        {"replay1.dat", -1},
-        {"index.txt", -1},
-        {"2026-12-16_21-04-33_012345-x.dat", -1},
+        {"2026-12-16_21-04-33_012345.dat", 12345, 0},
+        {"2026-12-16_21-04-33_012345-2.dat", 12345, 0},
+        {"2026-12-16_21-04-33_12345678.dat", 12345678, 0},
+        {"2026-12-16_21-04-33_012345_quit.dat", 12345, 1},
+        {"2026-12-16_21-04-33_012345_quit-3.dat", 12345, 1},
+        {"2026-12-16_21-04-33_01234.dat", -1, 0},     // five digits
+        {"2026-12-16_21-04-33_012345.dat~", -1, 0},
+        {"2026-12-16 21-04-33_012345.dat", -1, 0},
+        {"replay1.dat", -1, 0},
+        {"index.txt", -1, 0},
+        {"2026-12-16_21-04-33_012345-x.dat", -1, 0},
+        {"2026-12-16_21-04-33_012345-2_quit.dat", -1, 0},  // the mark comes before a clash's number
+        {"2026-12-16_21-04-33_012345_qui.dat", -1, 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(history_name_score(c.name), c.score) << c.name;
+        EXPECT_EQ(history_name_quit(c.name), c.quit) << c.name;
+    }
 }
 
 TEST_F(History, SavedGameIsAReplayFileAndClashesGetASuffix)
@@ -126,8 +133,8 @@ TEST_F(History, SavedGameIsAReplayFileAndClashesGetASuffix)
     score = 777;
     play_frame = 4000;
     fs::remove("history");  // made on the first save
-    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING), 0);
-    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING), 0);
+    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_FINISHED), 0);
+    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_FINISHED), 0);
     EXPECT_EQ(names_in("history"), (std::set<std::string>{"2026-12-16_21-04-33_000777.dat",
                                                            "2026-12-16_21-04-33_000777-2.dat"}));
     std::vector<unsigned char> bytes = read_bytes("history/2026-12-16_21-04-33_000777.dat");
@@ -137,6 +144,13 @@ TEST_F(History, SavedGameIsAReplayFileAndClashesGetASuffix)
     EXPECT_EQ(get_le32(bytes.data() + INPUT_LOG_FRAMES + 4), 777);
     EXPECT_EQ(fs::status("history").permissions() & fs::perms::all, fs::perms::owner_all)
         << "private, as every other folder of the game";
+
+    // A game quit from the pause is marked in its name, and clashes the same way.
+    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_QUIT), 0);
+    ASSERT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_QUIT), 0);
+    std::set<std::string> names = names_in("history");
+    EXPECT_EQ(names.count("2026-12-16_21-04-33_000777_quit.dat"), 1u);
+    EXPECT_EQ(names.count("2026-12-16_21-04-33_000777_quit-2.dat"), 1u);
 }
 
 // The game goes on whatever happens to the history: one line on stderr, nothing else.
@@ -146,7 +160,7 @@ TEST_F(History, UnwritableFolderOrOverlongGameKeepsNothingAndSaysWhy)
     play_frame = 4000;
     write_bytes("not_a_folder", {1});
     testing::internal::CaptureStderr();
-    EXPECT_EQ(save_game_to_history_at("not_a_folder", DECEMBER_EVENING), -1);
+    EXPECT_EQ(save_game_to_history_at("not_a_folder", DECEMBER_EVENING, GAME_FINISHED), -1);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("cannot make not_a_folder: Not a directory"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
@@ -158,7 +172,7 @@ TEST_F(History, UnwritableFolderOrOverlongGameKeepsNothingAndSaysWhy)
     small.rlim_max = old_limit.rlim_max;
     setrlimit(RLIMIT_FSIZE, &small);
     testing::internal::CaptureStderr();
-    int full = save_game_to_history_at("history", DECEMBER_EVENING);
+    int full = save_game_to_history_at("history", DECEMBER_EVENING, GAME_FINISHED);
     said = testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
@@ -168,7 +182,7 @@ TEST_F(History, UnwritableFolderOrOverlongGameKeepsNothingAndSaysWhy)
 
     play_frame = INPUT_LOG_FRAMES;  // the log could not hold the whole game
     testing::internal::CaptureStderr();
-    EXPECT_EQ(save_game_to_history_at("history", DECEMBER_EVENING), -1);
+    EXPECT_EQ(save_game_to_history_at("history", DECEMBER_EVENING, GAME_FINISHED), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(fs::is_empty("history"));
 }

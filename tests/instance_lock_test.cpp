@@ -133,7 +133,7 @@ TEST_F(InstanceLock, WithoutTheLockTheGameRunsAndSavesNothing)
                 return 1;
             hi_score = 123;
             replay_scores[0] = 456;
-            int wrote = (write_replay_file(1) == 0) + (save_game_to_history() == 0) + (write_save_data() == 0);
+            int wrote = (write_replay_file(1) == 0) + (save_game_to_history(GAME_FINISHED) == 0) + (write_save_data() == 0);
             game_shutdown();
             std::fflush(stderr);  // the child ends with _exit
             return wrote == 0 ? 0 : 2;

@@ -15,7 +15,7 @@
 
 namespace {
 
-enum { HOUR_OF_FRAMES = 216000, WARM_UP_FRAMES = 30000, DRAW_EVERY = 10, SCREEN_COUNT = 8 };
+enum { HOUR_OF_FRAMES = 216000, WARM_UP_FRAMES = 30000, DRAW_EVERY = 10, SCREEN_COUNT = 9 };
 // Allocator noise; the text cache is filled to its bound before the first measure (see
 // fill_text_cache), so real growth, even 20 bytes a frame, shows well past this.
 const long RSS_SLACK_KB = 1024;
@@ -68,6 +68,9 @@ struct Monkey {
             if (title_choice == 4)
                 keys[KEY_Z] = 0;
         }
+        // Right opens the settings from the title: only from "Exit", so the other items are taken too.
+        if (scene == SCENE_TITLE && title_choice != 4)
+            keys[KEY_RIGHT] = 0;
         null_set_keys(keys);
     }
     void change_keys(void)
@@ -119,7 +122,7 @@ TEST(LongRun, AnHourOfRandomKeysThroughEveryScreen)
         i_set_drawing(frame % DRAW_EVERY == 0);
         ASSERT_EQ(game_pass(), 0) << "the loop ended at frame " << frame;
         scenes_seen.insert(scene);
-        ASSERT_TRUE(scene >= SCENE_TITLE && scene <= SCENE_HISTORY) << scene << " at frame " << frame;
+        ASSERT_TRUE(scene >= SCENE_TITLE && scene <= SCENE_KEY_LIST) << scene << " at frame " << frame;
         bool new_game = in_game(scene) && !in_game(previous_scene) && previous_scene != SCENE_PAUSE;
         if (new_game) {
             games++;
@@ -133,7 +136,7 @@ TEST(LongRun, AnHourOfRandomKeysThroughEveryScreen)
         previous_scene = scene;
         previous_play_frame = play_frame;
         // Memory is measured from the first moment every screen has been drawn at least once.
-        if (warm_frame == 0 && frame >= WARM_UP_FRAMES && scenes_seen.size() == SCREEN_COUNT) {
+        if (warm_frame == 0 && frame >= WARM_UP_FRAMES && scenes_seen.size() >= SCREEN_COUNT) {
             warm_frame = frame;
             fill_text_cache();
             warm_kb = resident_kb();
@@ -145,7 +148,7 @@ TEST(LongRun, AnHourOfRandomKeysThroughEveryScreen)
                 "rasterised by frame %d, %d at the end\n",
                 games, warm_kb, warm_frame, end_kb, warm_rasterised, warm_frame, i_text_rasterised());
     const int every_screen[] = {SCENE_TITLE, SCENE_PLAY,  SCENE_RESULT, SCENE_REPLAY,
-                                SCENE_REPLAY_SELECT, SCENE_HELP, SCENE_PAUSE, SCENE_HISTORY};
+                                SCENE_REPLAY_SELECT, SCENE_HELP, SCENE_PAUSE, SCENE_HISTORY, SCENE_SETTINGS};
     for (int s : every_screen)
         EXPECT_EQ(scenes_seen.count(s), 1u) << "never reached scene " << s;
     EXPECT_GE(games, 10);

@@ -408,7 +408,7 @@ TEST_F(SaveFiles, WhatRootMakesInAUsersFolderIsTheUsers)
     ASSERT_EQ(write_save_data(), 0);
     ASSERT_EQ(write_replay_file(1), 0);
     play_frame = 100;
-    ASSERT_EQ(save_game_to_history(), 0);
+    ASSERT_EQ(save_game_to_history(GAME_FINISHED), 0);
     Settings loaded, changed;
     default_settings(&loaded);
     changed = loaded;

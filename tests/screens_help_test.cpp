@@ -94,22 +94,43 @@ TEST_F(Help, LastLineEndsWithBothExclamationMarksAtOnce)
     EXPECT_STREQ(help_line[2], help_text[14]);
 }
 
-// Z is down in every frame; the page turns in the frame it becomes complete and not before.
+// A page left to itself completes on its own frame; a press in that very frame turns it.
 TEST_F(Help, EachPageCompletesOnItsFrameAndAPressThenTurnsIt)
 {
     const int complete[HELP_PAGE_COUNT] = {276, 270, 291, 294, 249};
     for (int p = 0; p < HELP_PAGE_COUNT; p++) {
         help_page = p;
         help_tick = 0;
-        set_keys({KEY_Z});
-        int tick = 0;
-        while (help_page == p && tick < 1000) {
-            tick = help_tick + 1;
+        set_keys({});
+        while (help_tick < complete[p] - 1)
             help_screen();
-        }
-        EXPECT_EQ(tick, complete[p]) << "page " << p + 1;
+        EXPECT_EQ(2 * help_reveal, 2 * ((complete[p] - 1) / 3)) << "page " << p + 1 << " still typing";
+        set_keys({KEY_Z});
+        help_screen();
+        EXPECT_EQ(help_page, p + 1) << "page " << p + 1;
         EXPECT_EQ(help_tick, 0);
         EXPECT_STREQ(help_line[0], "") << "the next page starts empty";
+    }
+}
+
+// Any confirm key on a page still typing shows it whole in that frame; only a later press turns it.
+TEST_F(Help, APressWhileTypingShowsThePageWholeAndTheNextTurnsIt)
+{
+    for (int key : {int(KEY_Z), int(KEY_ENTER), int(KEY_KEYPAD_ENTER), int(KEY_SPACE)}) {
+        SCOPED_TRACE(key);
+        help_page = 1;
+        help_tick = 0;
+        run_to_tick(10);
+        set_keys({key});
+        help_screen();
+        EXPECT_EQ(help_page, 1);
+        EXPECT_STREQ(help_line[2], help_text[5]) << "the last line shown in full";
+        set_keys({key}, 2);
+        help_screen();
+        EXPECT_EQ(help_page, 1) << "held, not pressed again";
+        set_keys({key});
+        help_screen();
+        EXPECT_EQ(help_page, 2);
     }
 }
 
@@ -127,13 +148,30 @@ TEST_F(Help, HeldZDoesNotTurnTheCompletedPage)
     EXPECT_EQ(help_page, 1);
 }
 
-TEST_F(Help, ArrowsAndEscapeDoNothing)
+TEST_F(Help, ArrowsDoNothing)
 {
     run_to_tick(300);
-    set_keys({KEY_ESCAPE, KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_X});
+    set_keys({KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT});
     help_screen();
     EXPECT_EQ(help_page, 0);
     EXPECT_EQ(scene, SCENE_HELP);
+}
+
+// X or Escape leave from any page, typing or complete, for the title.
+TEST_F(Help, XOrEscapeLeaveForTheTitleFromAnyPage)
+{
+    struct Case {
+        int key, page, tick;
+    } cases[] = {{KEY_X, 0, 5}, {KEY_ESCAPE, 2, 5}, {KEY_ESCAPE, 4, 260}, {KEY_X, 3, 300}};
+    for (const Case& c : cases) {
+        scene = SCENE_HELP;
+        help_page = c.page;
+        help_tick = c.tick;
+        set_keys({c.key});
+        help_screen();
+        EXPECT_EQ(scene, SCENE_TITLE) << "page " << c.page + 1 << " tick " << c.tick;
+        EXPECT_EQ(help_page, c.page);
+    }
 }
 
 // The marker's box, right of where any help line ends.

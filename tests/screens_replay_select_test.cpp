@@ -2,9 +2,11 @@
 #include "screens_support.h"
 
 #include "puzzle/game.h"
+#include "save/replay_file.h"
 #include "save/score_file.h"
 #include "screens/replay_select.h"
 #include "screens/assets.h"
+#include "screens/sounds.h"
 
 #include <cstring>
 #include <filesystem>
@@ -34,6 +36,7 @@ protected:
     {
         for (const char* name : {"replay1.dat", "replay2.dat", "replay3.dat"})
             fs::remove(name);
+        check_replay_slots();
         set_keys({});
         scene = SCENE_REPLAY_SELECT;
         replay_choice = 1;
@@ -71,15 +74,21 @@ TEST_F(ReplaySelect, SelectionWrapsAndShowsFromTheNextFrame)
     EXPECT_EQ(replay_choice, 1);
 }
 
-TEST_F(ReplaySelect, SlotScoresComeFromTheScoreFileEvenWithoutReplayFiles)
+// A slot with a replay file shows the score file's score; one without shows "----", whatever
+// the score file says.
+TEST_F(ReplaySelect, SlotScoresShowOnlyForSlotsHoldingAReplay)
 {
+    write_slot_file("replay2.dat", 99, 777);
+    check_replay_slots();
     for (int& slot_score : replay_scores)
         slot_score = 0;
     frame();
     std::vector<unsigned> zero = snapshot();
     replay_scores[1] = 4321;
+    replay_scores[2] = 4321;
     frame();
-    EXPECT_GT(count_differences(zero, snapshot(), 170, 80, SCREEN_WIDTH, 120), 0);
+    EXPECT_GT(count_differences(zero, snapshot(), 170, 80, SCREEN_WIDTH, 120), 0) << "slot 2 holds a replay";
+    EXPECT_EQ(count_differences(zero, snapshot(), 170, 120, SCREEN_WIDTH, 160), 0) << "slot 3 shows ----";
     EXPECT_EQ(count_differences(zero, snapshot(), 170, 40, SCREEN_WIDTH, 80), 0);
 }
 
@@ -109,15 +118,42 @@ TEST_F(ReplaySelect, SlotLoadsItsFileAndStartsAPlayback)
     EXPECT_EQ(countdown, 180);
 }
 
-TEST_F(ReplaySelect, MissingFilePlaysWhatMemoryHolds)
+// An empty slot (no file, or an empty one) cannot be chosen: a short sound says no, and memory
+// stays as it was.
+TEST_F(ReplaySelect, AnEmptySlotIsRefusedWithASound)
 {
-    replay_choice = 3;
-    set_keys({KEY_Z});
-    frame();
-    EXPECT_EQ(scene, SCENE_REPLAY);
-    EXPECT_EQ(game_seed, 1234);
-    EXPECT_EQ(input_log[7], 0x04);
-    EXPECT_EQ(replay_mode, 1);
+    std::ofstream("replay1.dat").close();
+    for (int slot : {1, 3}) {
+        SCOPED_TRACE(slot);
+        replay_choice = slot;
+        null_reset_sound_log();
+        set_keys({KEY_Z});
+        frame();
+        EXPECT_EQ(scene, SCENE_REPLAY_SELECT);
+        EXPECT_EQ(game_seed, 1234);
+        EXPECT_EQ(input_log[7], 0x04);
+        ASSERT_EQ(null_sound_count(), 1);
+        EXPECT_EQ(null_sound(0).id, SOUND_REFUSE);
+    }
+}
+
+// Every confirm key plays a slot; X and Escape go back from any item, as "back" does.
+TEST_F(ReplaySelect, ConfirmAndBackKeys)
+{
+    write_slot_file("replay2.dat", 99, 777);
+    struct Case {
+        int key, choice, scene;
+    } cases[] = {
+        {KEY_ENTER, 2, SCENE_REPLAY},  {KEY_KEYPAD_ENTER, 2, SCENE_REPLAY}, {KEY_SPACE, 2, SCENE_REPLAY},
+        {KEY_ENTER, 4, SCENE_TITLE},   {KEY_X, 2, SCENE_TITLE},             {KEY_ESCAPE, 1, SCENE_TITLE},
+    };
+    for (const Case& c : cases) {
+        scene = SCENE_REPLAY_SELECT;
+        replay_choice = c.choice;
+        set_keys({c.key});
+        frame();
+        EXPECT_EQ(scene, c.scene) << "key " << c.key << " on item " << c.choice;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "screens/assets.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,8 @@ protected:
         title_back_image = solid_image(SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF000040u);
         for (int slot = 1; slot <= 3; slot++)
             fs::remove_all(slot_file(slot));
+        check_replay_slots();
+        result_asking = 0;
         set_keys({});
         scene = SCENE_RESULT;
         result_choice = 1;
@@ -163,6 +166,75 @@ TEST_F(Result, TooLongGameShowsTheMessageInsteadOfTheItems)
     set_keys({KEY_DOWN});
     frame();
     EXPECT_EQ(result_choice, 2) << "the unseen selection still moves";
+}
+
+// Each slot shows the score of the game it holds beside it, or "----" when it holds none.
+TEST_F(Result, EachSlotShowsItsStoredScore)
+{
+    replay_scores[1] = 12086;
+    frame();
+    std::vector<unsigned> empty = snapshot();
+    ASSERT_EQ(write_replay_file(2), 0);
+    frame();
+    EXPECT_GT(count_differences(empty, snapshot(), 170, 120, SCREEN_WIDTH, 160), 0) << "slot 2's score";
+    EXPECT_EQ(count_differences(empty, snapshot(), 170, 80, SCREEN_WIDTH, 120), 0) << "slot 1 still ----";
+}
+
+// The white of the replace question, under the menu.
+int question_white(void) { return count_color(20, 280, SCREEN_WIDTH, 330, WHITE); }
+
+// A slot holding a better game is replaced only after a yes; a no leaves it and the menu as they
+// were. A worse game, or an empty slot, is replaced at once.
+TEST_F(Result, ReplacingABetterGameAsksFirst)
+{
+    struct Case {
+        const char* what;
+        int stored;  // the slot's stored score; -1: no file there
+        int answer;  // 0: no question expected
+        bool replaced;
+    } cases[] = {
+        {"better game, Z", 12086, KEY_Z, true},
+        {"better game, Enter", 12086, KEY_ENTER, true},
+        {"better game, X", 12086, KEY_X, false},
+        {"better game, Escape", 12086, KEY_ESCAPE, false},
+        {"worse game", 100, 0, true},
+        {"equal game", 500, 0, true},
+        {"empty slot, whatever the score file says", -1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        score = 500;
+        if (c.stored >= 0) {
+            int kept = score;
+            score = c.stored;
+            ASSERT_EQ(write_replay_file(1), 0);
+            score = kept;
+        }
+        replay_scores[0] = c.stored >= 0 ? c.stored : 99999;
+        set_keys({KEY_Z});
+        frame();
+        if (c.answer) {
+            EXPECT_EQ(scene, SCENE_RESULT);
+            EXPECT_EQ(result_asking, 1);
+            set_keys({});
+            frame();
+            EXPECT_GT(question_white(), 0);
+            set_keys({KEY_UP});
+            frame();
+            EXPECT_EQ(result_choice, 1) << "the question holds the menu still";
+            set_keys({c.answer});
+            frame();
+        }
+        EXPECT_EQ(result_asking, 0);
+        EXPECT_EQ(scene, c.replaced ? SCENE_TITLE : SCENE_RESULT);
+        EXPECT_EQ(replay_scores[0], c.replaced ? 500 : c.stored);
+        if (!c.replaced) {
+            set_keys({});
+            frame();
+            EXPECT_EQ(question_white(), 0) << "the question is gone";
+        }
+    }
 }
 
 }  // namespace

@@ -492,6 +492,15 @@ static void make_pause(bool into)
     normalise(0.75);
 }
 
+// Two short low buzzes, falling: no.
+static void make_refuse(void)
+{
+    begin_sound(EFFECT_RATE, 0.22);
+    add_tone({0, 0.08, pitch_hz(-14), pitch_hz(-15), SQUARE, 0.35, 0.002, 0.03, 0});
+    add_tone({0.1, 0.1, pitch_hz(-17), pitch_hz(-18), SQUARE, 0.35, 0.002, 0.04, 0});
+    normalise(0.6);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The music: note tables rendered by a tiny tracker
 
@@ -789,6 +798,7 @@ static const Effect EFFECTS[] = {
     {"time_up.wav", make_time_up},         {"result.wav", make_result},
     {"hi_score.wav", make_hi_score},       {"replay_saved.wav", make_replay_saved},
     {"pause_in.wav", make_pause_in},       {"pause_out.wav", make_pause_out},
+    {"refuse.wav", make_refuse},
 };
 
 static void make_play(void) { make_play_music(false); }

@@ -4,14 +4,20 @@
 
 enum { KEY_COUNT = 256 };
 
-// The buttons of a game pad as the game sees them (D-pad and left stick are the directions).
-enum { PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_SOUTH, PAD_EAST, PAD_START, PAD_BUTTON_COUNT };
+// The buttons of a game pad as the game sees them (D-pad and left stick are the directions;
+// back is the Back / Select / View button left of the pad's centre).
+enum { PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_SOUTH, PAD_EAST, PAD_START, PAD_BACK, PAD_BUTTON_COUNT };
 
 // Called by the shell before i_start: how the window opens. `scale` is 1..8 times 640 x 480, or
 // 0 for the largest whole multiple whose height fits in about 90% of the desktop's usable height;
 // `fullscreen` 1 opens it in desktop full screen; `smooth` 1 fills the window with the frame
 // smoothly scaled instead of whole multiples with crisp pixels. The default is 0, 0, 0.
 void i_set_window_options(int scale, int fullscreen, int smooth);
+
+// Called by the settings screen while the game runs: the window as i_set_window_options would
+// open it, at once (full screen on or off, the windowed size at `scale`, 0 fitting the desktop,
+// smooth scaling on or off). The headless platform only remembers it, for i_window_state.
+void i_change_window(int scale, int fullscreen, int smooth);
 
 // Called by the shell before i_shutdown, to remember the window: `scale` the whole multiple of
 // 640 x 480 the windowed size holds when the player resized the window (else what was asked

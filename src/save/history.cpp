@@ -26,6 +26,7 @@ int history_game_count;
 enum { NAME_STAMP_LENGTH = 20, NAME_MIN_SCORE_DIGITS = 6, NAME_CLASH_TRIES = 9 };
 static const char NAME_STAMP_SHAPE[] = "dddd-dd-dd_dd-dd-dd_";  // 'd' a digit, anything else itself
 static const char REPLAY_SUFFIX[] = ".dat";
+static const char QUIT_MARK[] = "_quit";  // after the score in the name of a game given up
 static const char HISTORY_FOLDER_NAME[] = "history";
 static const char INDEX_HEADER[] = "vireel-history-index 1\n";
 enum { INDEX_LINE_MAX = 160, INDEX_BYTES = HISTORY_LIST_MAX * INDEX_LINE_MAX + 64 };
@@ -52,12 +53,14 @@ static bool ends_with(const char* text, const char* suffix)
 
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int history_name_score(const char* name)
+// Where the part of a history name after the stamp and the score's digits starts, with the
+// score in *value; nullptr when the name does not start as one.
+static const char* after_name_score(const char* name, int* value_out)
 {
     for (int i = 0; i < NAME_STAMP_LENGTH; i++) {
         char want = NAME_STAMP_SHAPE[i];
         if (want == 'd' ? !is_digit(name[i]) : name[i] != want)
-            return -1;
+            return nullptr;
     }
     const char* p = name + NAME_STAMP_LENGTH;
     long long value = 0;
@@ -65,13 +68,36 @@ int history_name_score(const char* name)
     for (; is_digit(*p) && digits < 10; p++, digits++)
         value = value * 10 + (*p - '0');
     if (digits < NAME_MIN_SCORE_DIGITS || value > 0x7FFFFFFF)
-        return -1;
-    if (*p == '-') {  // a clash suffix: one digit
+        return nullptr;
+    *value_out = static_cast<int>(value);
+    return p;
+}
+
+// The rest of a history name: an optional quit mark, an optional clash suffix of one digit, ".dat".
+static bool valid_name_end(const char* p)
+{
+    if (std::strncmp(p, QUIT_MARK, sizeof QUIT_MARK - 1) == 0)
+        p += sizeof QUIT_MARK - 1;
+    if (*p == '-') {
         if (!is_digit(p[1]))
-            return -1;
+            return false;
         p += 2;
     }
-    return std::strcmp(p, REPLAY_SUFFIX) == 0 ? static_cast<int>(value) : -1;
+    return std::strcmp(p, REPLAY_SUFFIX) == 0;
+}
+
+int history_name_score(const char* name)
+{
+    int value = 0;
+    const char* end = after_name_score(name, &value);
+    return end && valid_name_end(end) ? value : -1;
+}
+
+int history_name_quit(const char* name)
+{
+    int value = 0;
+    const char* end = after_name_score(name, &value);
+    return end && valid_name_end(end) && std::strncmp(end, QUIT_MARK, sizeof QUIT_MARK - 1) == 0;
 }
 
 static int join_path(const char* folder, const char* name, char* out, int size)
@@ -81,11 +107,20 @@ static int join_path(const char* folder, const char* name, char* out, int size)
     return length > 0 && length < size ? 0 : -1;
 }
 
-// The first free name for the game: the plain one, or with "-2" .. "-9" when games clash.
-static int free_game_path(const char* folder, long long when, char* path, int size)
+// The first free name for the game: the plain one (marked when quit), or with "-2" .. "-9" when
+// games clash.
+static int free_game_path(const char* folder, long long when, int how, char* path, int size)
 {
     char name[HISTORY_NAME_MAX];
-    if (history_file_name(when, score, name, sizeof name) != 0 || join_path(folder, name, path, size) != 0)
+    if (history_file_name(when, score, name, sizeof name) != 0)
+        return -1;
+    if (how == GAME_QUIT) {
+        size_t stem = std::strlen(name) - std::strlen(REPLAY_SUFFIX);
+        char plain[HISTORY_NAME_MAX];
+        std::snprintf(plain, sizeof plain, "%s", name);
+        std::snprintf(name, sizeof name, "%.*s%s%s", static_cast<int>(stem), plain, QUIT_MARK, REPLAY_SUFFIX);
+    }
+    if (join_path(folder, name, path, size) != 0)
         return -1;
     if (access(path, F_OK) != 0)
         return 0;
@@ -101,7 +136,7 @@ static int free_game_path(const char* folder, long long when, char* path, int si
     return -1;
 }
 
-int save_game_to_history_at(const char* folder, long long when)
+int save_game_to_history_at(const char* folder, long long when, int how)
 {
     char path[SAVE_PATH_MAX];
     if (play_frame >= INPUT_LOG_FRAMES) {  // the log could not hold it all, so it would not replay
@@ -115,7 +150,7 @@ int save_game_to_history_at(const char* folder, long long when)
                      std::strerror(errno));
         return -1;
     }
-    if (free_game_path(folder, when, path, sizeof path) != 0) {
+    if (free_game_path(folder, when, how, path, sizeof path) != 0) {
         std::fprintf(stderr, "vireel: the game was not kept in the history: no free name in %s\n", folder);
         return -1;
     }
@@ -144,14 +179,14 @@ void remove_stale_history_temporaries(void)
         remove_stale_temporaries_where(folder, history_file);
 }
 
-int save_game_to_history(void)
+int save_game_to_history(int how)
 {
     char folder[SAVE_PATH_MAX];
     if (history_folder_path(folder, sizeof folder) != 0) {
         std::fprintf(stderr, "vireel: the game was not kept in the history: the folder's path is too long\n");
         return -1;
     }
-    return save_game_to_history_at(folder, static_cast<long long>(std::time(nullptr)));
+    return save_game_to_history_at(folder, static_cast<long long>(std::time(nullptr)), how);
 }
 
 // ---- Figures ----
@@ -330,6 +365,7 @@ static bool take_listed_name(const char* name, HistoryGame* game)
         return false;
     std::memset(game, 0, sizeof *game);
     std::memcpy(game->name, name, length + 1);
+    game->quit = history_name_quit(name);
     return true;
 }
 

@@ -9,12 +9,16 @@ enum { HISTORY_KEEP_BEST = 50, HISTORY_KEEP_LATEST = 200 };
 enum { HISTORY_LIST_MAX = 1024, HISTORY_NAME_MAX = 48 };
 enum { HISTORY_NEWEST_FIRST = 0, HISTORY_BEST_FIRST = 1 };
 
+// How a kept game ended: played to "TIME UP", or given up from the pause (its name says so).
+enum { GAME_FINISHED = 0, GAME_QUIT = 1 };
+
 // One file of a listing.
 struct HistoryGame {
     char name[HISTORY_NAME_MAX];  // the file name inside the folder
     long long size;               // bytes, and the modification time in nanoseconds,
     long long modified_ns;        // which decide whether the index still describes it
     int readable;                 // 0: not a replay file (wrong size, unreadable, endless)
+    int quit;                     // 1: the game was given up from the pause (history_name_quit)
     GameFigures figures;          // all zero when unreadable
 };
 
@@ -35,21 +39,25 @@ int history_folder_path(char* out, int size);
 // history folder (NAME.dat.XXXXXX and index.txt.XXXXXX, regular files of this user).
 void remove_stale_history_temporaries(void);
 
-// Called by the frame loop when a live game reaches the result screen: writes input_log,
-// game_seed and score as a replay file named after the local time and the score into the history
+// Called by the frame loop when a live game reaches the result screen (`how` GAME_FINISHED) or is
+// quit from the pause (GAME_QUIT): writes input_log, game_seed and score as a replay file named
+// after the local time and the score, a quit game's name marked "_quit", into the history
 // folder (made when missing, mode 0700), atomically, then prunes the folder. While saving is not
 // allowed (file_io.h) nothing is written or removed. A game too long for the log
 // is not kept. A failure (full disk, unwritable folder) writes one line
 // on stderr and returns -1; the game goes on.
-int save_game_to_history(void);
+int save_game_to_history(int how);
 // The same into `folder` with a given time (seconds since the epoch), for tests.
-int save_game_to_history_at(const char* folder, long long when);
+int save_game_to_history_at(const char* folder, long long when, int how);
 
 // The file name of a game that ended at `when` (local time) with `score`:
 // "2026-12-16_21-04-33_012345.dat". Returns 0, or -1 when it does not fit.
 int history_file_name(long long when, int score, char* out, int size);
-// Reads the score out of a history file name; -1 when the name is not one.
+// Reads the score out of a history file name (a quit game's "..._012345_quit.dat" too); -1 when
+// the name is not one.
 int history_name_score(const char* name);
+// 1 when `name` is the history name of a game quit from the pause, else 0.
+int history_name_quit(const char* name);
 
 // Removes every history-named file of `folder` that is neither among the HISTORY_KEEP_BEST best
 // scores (the newer first among equal scores) nor the HISTORY_KEEP_LATEST latest; other files

@@ -12,6 +12,7 @@
 static_assert(static_cast<int>(REPLAY_SEED_OFFSET) == static_cast<int>(INPUT_LOG_FRAMES), "the log fills the front of a replay file");
 
 static unsigned char replay_bytes[REPLAY_FILE_BYTES];  // one file's bytes on their way in or out
+static int slot_filled[REPLAY_SLOTS];                  // slot N holds a replay: slot_filled[N - 1]
 
 static bool valid_slot(int slot) { return slot >= 1 && slot <= REPLAY_SLOTS; }
 
@@ -59,9 +60,10 @@ int write_replay_path(const char* path)
 int write_replay_file(int slot)
 {
     char path[SAVE_PATH_MAX];
-    if (replay_file_path(slot, path, sizeof path) != 0)
+    if (replay_file_path(slot, path, sizeof path) != 0 || write_replay_path(path) != 0)
         return -1;
-    return write_replay_path(path);
+    slot_filled[slot - 1] = 1;
+    return 0;
 }
 
 int read_replay_path(const char* path, long long* size)
@@ -84,12 +86,29 @@ int read_replay_log(const char* path, const unsigned char** log, int* seed)
 }
 
 // A slot's file is one of the game's saved files: a link there is followed only to the player's own file.
-void read_replay_file(int slot)
+// The slot's file read into replay_bytes: the count (at least 1), or -1 when there is none.
+static int read_slot_bytes(int slot)
 {
     char path[SAVE_PATH_MAX];
     if (replay_file_path(slot, path, sizeof path) != 0)
-        return;
+        return -1;
     int count = read_saved_file(path, replay_bytes, REPLAY_FILE_BYTES);
-    if (count >= 0)
-        decode_replay(replay_bytes, count);
+    slot_filled[slot - 1] = count > 0;
+    return count > 0 ? count : -1;
 }
+
+int read_replay_file(int slot)
+{
+    int count = read_slot_bytes(slot);
+    if (count > 0)
+        decode_replay(replay_bytes, count);
+    return count;
+}
+
+void check_replay_slots(void)
+{
+    for (int slot = 1; slot <= SLOT_COUNT; slot++)
+        read_slot_bytes(slot);
+}
+
+int replay_slot_filled(int slot) { return valid_slot(slot) ? slot_filled[slot - 1] : 0; }

@@ -11,9 +11,17 @@ enum { REPLAY_NAME_BYTES = 32 };
 // replay was not written (a bad slot, or the file could not be saved).
 int write_replay_file(int slot);
 // Called by the replay selection: reads the slot's file (1..3) into input_log, game_seed and
-// score, as far as it goes; a missing file, or anything there that is not a regular file,
-// leaves memory as it is.
-void read_replay_file(int slot);
+// score, as far as it goes; a missing or empty file, or anything there that is not a regular
+// file, leaves memory as it is. Returns the bytes taken (at least 1), or -1 when the slot holds
+// no replay (it then shows as empty).
+int read_replay_file(int slot);
+
+// Whether each slot holds a replay file, as last seen: looked at by check_replay_slots, kept up
+// to date by every read and write of a slot, so the menus never touch the disk to draw.
+// Called by game_start once the save folder is known.
+void check_replay_slots(void);
+// Called by the menus that list the slots: 1 when slot (1..3) holds a replay, else 0.
+int replay_slot_filled(int slot);
 // The bare name of the slot's file (1..3), "replay1.dat" for slot 1, for whoever lists the save
 // folder. Returns 0, or -1 for a bad slot (name empty).
 int replay_file_name(int slot, char* name, int size);

@@ -4,6 +4,7 @@
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "screens/language.h"
+#include "screens/menu.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
 
@@ -174,6 +175,9 @@ static int page_length(int page)
     return total;
 }
 
+// The first tick on which the page is complete: 2 x (tick / 3) exceeds its length.
+static int completion_tick(int page) { return REVEAL_FRAMES * (page_length(page) / REVEAL_BYTES + 1); }
+
 static void draw_help_page(int page)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
@@ -192,12 +196,25 @@ static void turn_page(void)
         line[0] = 0;
 }
 
+static void leave_help(void)
+{
+    play_sound(SOUND_MENU_CONFIRM);
+    scene = SCENE_TITLE;
+}
+
+// A page left to itself types out at its own pace; a press while it types shows it whole at
+// once, and only a later press turns it. X or Escape leaves help from any page.
 void help_screen(void)
 {
     if (help_page < 0 || help_page >= HELP_PAGE_COUNT)
         help_page = 0;  // only the title sets the page, to 0; never index past the texts
     int page = help_page;
     help_tick++;
+    bool shown_whole = false;
+    if (help_tick < completion_tick(page) && menu_confirm_pressed()) {
+        help_tick = completion_tick(page);
+        shown_whole = true;
+    }
     help_reveal = help_tick / REVEAL_FRAMES;
     int revealed = REVEAL_BYTES * help_reveal;
     reveal_page(page, revealed);
@@ -207,9 +224,11 @@ void help_screen(void)
     if (revealed > page_length(page)) {
         if (help_tick % BLINK_PERIOD < BLINK_ON)
             i_draw_text(MARKER_X, MARKER_Y, MARKER_COLOR, "▼");
-        if (key_pressed(KEY_Z))
+        if (!shown_whole && menu_confirm_pressed())
             turn_page();
     }
     if (help_page >= HELP_PAGE_COUNT)
         scene = SCENE_TITLE;
+    else if (menu_back_pressed())
+        leave_help();
 }

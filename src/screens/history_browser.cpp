@@ -22,6 +22,9 @@ int history_order = HISTORY_NEWEST_FIRST;
 
 enum { ROW_X = 20, FIRST_ROW_Y = 56, ROW_PITCH = 24, HEADING_Y = 30, FOOTER_Y = 440, TEXT_COLOR = 0xFFFFFF };
 enum { UNREADABLE_COLOR = 0x909090 };
+// A game given up from the pause is marked right of its date.
+enum { QUIT_MARK_X = 190, QUIT_MARK_DY = 3 };
+static const char quit_mark[] = "quit";
 
 // The columns of a row, left to right: the date, then the figures.
 enum { DATE_X = ROW_X, SCORE_X = 230, CHAIN_X = 350, BOOSTS_X = 430, CLEARS_X = 520 };
@@ -60,6 +63,8 @@ static void draw_game_row(int row, int index)
     char label[HISTORY_NAME_MAX];
     game_label(game, label, sizeof label);
     i_draw_font_text(DATE_X, y, color, font_small, MENU_EDGE_COLOR, label);
+    if (game.quit)
+        i_draw_text(QUIT_MARK_X, y + QUIT_MARK_DY, UNREADABLE_COLOR, quit_mark);
     if (!game.readable) {
         i_draw_font_text(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, tr("unreadable"));
         return;
@@ -85,7 +90,7 @@ static void draw_history_list(void)
         i_draw_font_text(ROW_X, FIRST_ROW_Y, TEXT_COLOR, font_small, MENU_EDGE_COLOR, tr("まだゲームがありません"));
     for (int row = 0; row < HISTORY_VISIBLE_ROWS && history_top + row < history_game_count; row++)
         draw_game_row(row, history_top + row);
-    i_draw_text(0, FOOTER_Y, TEXT_COLOR, tr("Z: 再生  X: 戻る  Tab: 並べ替え"));
+    i_draw_text(0, FOOTER_Y, TEXT_COLOR, tr("Z/Enter: 再生  X/Esc: 戻る  Tab: 並べ替え"));
 }
 
 // The selection stays on the list (no wrapping), and the list scrolls to keep it shown.
@@ -125,7 +130,7 @@ static void play_chosen_game(void)
     int length = std::snprintf(path, sizeof path, "%s/%s", history_folder, history_games[history_choice].name);
     if (length <= 0 || length >= static_cast<int>(sizeof path) || read_replay_path(path, nullptr) < 0)
         return;
-    open_playback();
+    open_playback_from(SCENE_HISTORY);
 }
 
 // Drawn before the keys, like the menus, so a change shows from the next frame.
@@ -135,8 +140,8 @@ void history_browser_screen(void)
     move_history_choice();
     if (key_pressed(KEY_TAB))
         toggle_history_order();
-    if (key_pressed(KEY_Z))
+    if (menu_confirm_pressed())
         play_chosen_game();
-    else if (key_pressed(KEY_X))
+    else if (menu_back_pressed())
         scene = SCENE_REPLAY_SELECT;
 }

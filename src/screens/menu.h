@@ -1,4 +1,5 @@
-// The look and the Up/Down handling shared by the three menus: title, result and replay selection.
+// The look, the Up/Down handling and the confirm and back keys shared by the menus: title, result,
+// replay selection, history, help and the settings.
 #pragma once
 
 enum { MENU_ITEM_COUNT = 4 };
@@ -13,3 +14,13 @@ int menu_color(int selected);
 // pressed moves it down (4 wraps to 1), so both in one frame cancel out. A move that changes
 // the choice clicks.
 void move_menu_choice(int* choice);
+
+// Called by every menu in place of reading Z alone: Z, Enter, keypad Enter or Space pressed this
+// frame confirms (Alt+Enter switches full screen and confirms nothing).
+bool menu_confirm_pressed(void);
+// Called by the screens that have a way back: X or Escape pressed this frame.
+bool menu_back_pressed(void);
+
+// Called by the menus that list the replay slots (replay selection, result): the slot's (1..3)
+// score from the score file as "%dpts" at (x, y), or "----" when the slot holds no replay file.
+void draw_slot_score(int x, int y, int slot, int color, int font);

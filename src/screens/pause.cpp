@@ -1,19 +1,83 @@
-// The pause screen: "休憩中" ("Paused") over the play background until Escape is pressed again.
+// The pause screen: "休憩中" over the play background until Escape is pressed again; Q asks to quit.
 #include "screens/pause.h"
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "puzzle/frame.h"
 #include "puzzle/game.h"
 #include "screens/assets.h"
 #include "screens/language.h"
+#include "screens/menu.h"
+#include "screens/playback_screen.h"
 #include "screens/scene.h"
+#include "screens/sounds.h"
+
+int pause_asking;
+
+static int escape_kept;  // an Escape pressed on a frame of the game that could not pause
+
+int escape_for_frame(void)
+{
+    if (key_pressed(KEY_ESCAPE))
+        escape_kept = 1;
+    return escape_kept;
+}
+
+void note_frame_outcome(int outcome)
+{
+    if (outcome != FRAME_GOES_ON)
+        escape_kept = 0;
+}
 
 enum { PAUSE_TEXT_X = 30, PAUSE_TEXT_Y = 200, PAUSE_TEXT_COLOR = 0xFF0000, PAUSE_TEXT_EDGE = 0x000000 };
+// The keys of the pause at the bottom; the quit question under the notice while it is asked.
+enum { HINT_X = 30, HINT_Y = 440, QUESTION_X = 30, QUESTION_Y = 300, LINE_COLOR = 0xFFFFFF };
 
-void pause_screen(void)
+static const char pause_hint[] = "Esc: resume   Q: quit";
+static const char quit_game_question[] = "quit to the title? Z yes / X no";
+static const char quit_replay_question[] = "leave the replay? Z yes / X no";
+
+static void draw_pause(void)
 {
     i_draw_image(0, 0, back_image, IMAGE_TRANSPARENT);
     i_draw_font_text(PAUSE_TEXT_X, PAUSE_TEXT_Y, PAUSE_TEXT_COLOR, font_banner, PAUSE_TEXT_EDGE, tr("休憩中"));
+    i_draw_text(HINT_X, HINT_Y, LINE_COLOR, pause_hint);
+    if (pause_asking)
+        i_draw_font_text(QUESTION_X, QUESTION_Y, LINE_COLOR, font_small, PAUSE_TEXT_EDGE,
+                         replay_mode ? quit_replay_question : quit_game_question);
+}
+
+// A live game given up goes to the title (the frame loop keeps it in the history, marked as
+// quit, and never as a best score or in a slot); a playback goes back where it was opened from.
+static void quit_game(void)
+{
+    play_sound(SOUND_MENU_CONFIRM);
+    pause_asking = 0;
+    scene = replay_mode ? playback_way_back() : SCENE_TITLE;
+}
+
+static void answer_quit_question(void)
+{
+    if (menu_confirm_pressed()) {
+        quit_game();
+    } else if (menu_back_pressed()) {
+        play_sound(SOUND_MENU_MOVE);
+        pause_asking = 0;
+    }
+}
+
+void pause_screen(void)
+{
+    draw_pause();
+    if (pause_asking) {
+        answer_quit_question();
+        return;
+    }
+    if (key_pressed(KEY_Q)) {
+        play_sound(SOUND_MENU_MOVE);
+        pause_asking = 1;
+        return;
+    }
     // The Escape that paused is held by now, so only a fresh press resumes.
     if (!key_pressed(KEY_ESCAPE))
         return;

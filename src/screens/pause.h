@@ -1,5 +1,16 @@
-// The pause screen of a game or a playback.
+// The pause screen of a game or a playback, the Escape that leads there, and the way out of a game.
 #pragma once
+
+extern int pause_asking;  // 1 while the pause asks whether to quit to where the game came from
+
+// Called by the game frames (a live game's, and each playback frame the theatre plays with the
+// pass's keys) for the frame's Escape: pressed now, or kept from an earlier frame of the game on
+// which the rules could not pause (a countdown, falling or clearing pieces). Escape is not in
+// the input log, so keeping it changes no replay.
+int escape_for_frame(void);
+// Called with the outcome (FRAME_*) of every frame that took escape_for_frame: a pause or the
+// end of the game uses the kept Escape up.
+void note_frame_outcome(int outcome);
 
 // Called by the frame loop once a pass while scene is SCENE_PAUSE.
 void pause_screen(void);

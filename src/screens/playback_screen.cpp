@@ -6,6 +6,7 @@
 #include "puzzle/game.h"
 #include "puzzle/playback.h"
 #include "save/replay_file.h"
+#include "screens/pause.h"
 #include "screens/play_field.h"
 #include "screens/playback_overlay.h"
 #include "screens/scene.h"
@@ -23,7 +24,7 @@ int transport_keys_lit;
 int overlay_hidden;
 
 static unsigned frozen_frame[SCREEN_WIDTH * SCREEN_HEIGHT];  // the frame shown while paused
-static int returns_to_title;                                // 1 for a replay opened from the command line
+static int way_back = SCENE_REPLAY_SELECT;                  // the scene the playback was opened from
 
 // Back to the set-up of the replay as it was loaded.
 static void restart_from_setup(void)
@@ -34,6 +35,7 @@ static void restart_from_setup(void)
 
 void open_playback(void)
 {
+    way_back = SCENE_REPLAY_SELECT;
     start_playback(input_log, game_seed);
     transport_length = play_to_end(PLAYBACK_FRAME_CAP, nullptr, nullptr);
     if (transport_length < 0)
@@ -42,27 +44,36 @@ void open_playback(void)
     transport_paused = 0;
     transport_speed = 1;
     transport_keys_lit = 0;
-    returns_to_title = 0;
     scene = SCENE_REPLAY;
 }
 
 void play_playback_frame(int escape, int z, bool drawn)
 {
     int outcome = playback_step(escape, z, drawn ? draw_game_layer : nullptr);
+    note_frame_outcome(outcome);
     transport_keys_lit = playback_keys;
     transport_frame++;
     if (outcome == FRAME_ENDS)
-        scene = returns_to_title ? SCENE_TITLE : SCENE_REPLAY_SELECT;
+        scene = playback_way_back();
     else if (outcome == FRAME_PAUSES)
         scene = SCENE_PAUSE;
 }
 
-// `count` frames with the pass's Escape and Z, only the last one drawn; stops where the playback
+// `count` frames with the pass's Escape (or one kept from a frame that could not pause) and Z,
+// only the last one drawn; stops where the playback
 // leaves its scene.
 static void play_frames(int count)
 {
     for (int k = 0; k < count && scene == SCENE_REPLAY; k++)
-        play_playback_frame(key_pressed(KEY_ESCAPE), key_pressed(KEY_Z), k + 1 == count);
+        play_playback_frame(escape_for_frame(), key_pressed(KEY_Z), k + 1 == count);
+}
+
+int playback_way_back(void) { return way_back; }
+
+void open_playback_from(int scene_to_return_to)
+{
+    open_playback();
+    way_back = scene_to_return_to;
 }
 
 void seek_playback(int frame)
@@ -170,8 +181,7 @@ int open_replay_at_start(const char* path)
     if (info.st_size != REPLAY_FILE_BYTES)
         std::fprintf(stderr, "vireel: %s: warning: %lld bytes, not %d; played as far as it goes\n", path,
                      static_cast<long long>(info.st_size), REPLAY_FILE_BYTES);
-    open_playback();
-    returns_to_title = 1;
+    open_playback_from(SCENE_TITLE);
     return 0;
 }
 

@@ -16,12 +16,14 @@ extern int overlay_hidden;       // 1 after Tab: the frame is exactly the plain 
 // replay named on the command line) once input_log and game_seed hold the replay: hands them to
 // the playback, learns its length headless, restarts it and switches to the replay scene.
 void open_playback(void);
+// The same for a playback that goes back, at its end or when left from the pause, to
+// `scene_to_return_to` instead of the replay selection (the history, or the title for the command line's).
+void open_playback_from(int scene_to_return_to);
 
 // The frame of a playback as the game plays it, called by the transport (with the pass's Escape
 // and Z), the replay renderer (Z pressed on every frame) and the tests: one playback_step, drawn
 // or rules only, the keys the log performed in transport_keys_lit, then the scene follows: the
-// pause, or at the end back where the playback came from (the title for a replay of the command
-// line, else the replay selection).
+// pause, or at the end back where the playback came from (playback_way_back).
 void play_playback_frame(int escape, int z, bool drawn);
 
 // Called by the frame loop once a pass while scene is SCENE_REPLAY: reads the transport keys
@@ -34,6 +36,9 @@ void playback_screen(void);
 // for the last frame, which is drawn as the playback draws it. The state is then exactly that of
 // the plain playback after `frame`, whatever was shown before.
 void seek_playback(int frame);
+
+// Called by the pause when a playback is left: the scene it goes back to (where it was opened from).
+int playback_way_back(void);
 
 // Called by the shell's start-up with the FILE of the command line, after game_start and
 // before the first pass: loads any replay file and starts its playback, which returns to the

@@ -23,7 +23,7 @@ static const char* const replay_items[MENU_ITEM_COUNT] = {TR_MARK("replay1"), TR
                                                                   TR_MARK("replay3"), TR_MARK("back")};
 static const int replay_item_y[MENU_ITEM_COUNT] = {40, 80, 120, 160};
 
-// The slot scores come from the score file, whether or not the slot's replay file exists.
+// A slot's score comes from the score file; a slot without a replay file shows none.
 static void draw_replay_list(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
@@ -33,22 +33,32 @@ static void draw_replay_list(void)
         int font = menu_font(selected), color = menu_color(selected);
         i_draw_font_text(ITEM_X, replay_item_y[k], color, font, MENU_EDGE_COLOR, tr(replay_items[k]));
         if (k + 1 < BACK_ITEM)
-            i_draw_font_textf(SCORE_X, replay_item_y[k], color, font, MENU_EDGE_COLOR, tr("%dpts"), replay_scores[k]);
+            draw_slot_score(SCORE_X, replay_item_y[k], k + 1, color, font);
     }
     i_draw_font_text(ITEM_X, HISTORY_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, tr("history →"));
 }
 
-// A missing file reads nothing, and the playback re-enacts whatever seed and log memory holds.
-static void confirm_replay_choice(void)
+static void leave_to_title(void)
 {
     play_sound(SOUND_MENU_CONFIRM);
+    scene = SCENE_TITLE;
+}
+
+// A slot without a replay file plays nothing (it would re-enact whatever memory holds): a short
+// sound says no.
+static void confirm_replay_choice(void)
+{
     if (replay_choice == BACK_ITEM) {
-        scene = SCENE_TITLE;
+        leave_to_title();
         return;
     }
     if (replay_choice < 1 || replay_choice > REPLAY_SLOTS)
         return;
-    read_replay_file(replay_choice);
+    if (read_replay_file(replay_choice) < 0) {
+        play_sound(SOUND_REFUSE);
+        return;
+    }
+    play_sound(SOUND_MENU_CONFIRM);
     open_playback();
 }
 
@@ -57,8 +67,10 @@ void replay_select_screen(void)
 {
     draw_replay_list();
     move_menu_choice(&replay_choice);
-    if (key_pressed(KEY_Z))
+    if (menu_confirm_pressed())
         confirm_replay_choice();
+    else if (menu_back_pressed())
+        leave_to_title();
     else if (key_pressed(KEY_RIGHT) || key_pressed(KEY_TAB))  // keys the slot menu has no use for
         open_history_browser();
 }

@@ -15,9 +15,16 @@
 
 int result_choice = 1;
 int result_save_failed;
+int result_asking;
 
 enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TITLE_X = 20, SAVE_TITLE_Y = 50 };
 enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
+// Each slot's stored score beside it, where the replay selection shows it; the question below the menu.
+enum { SLOT_SCORE_X = 170, QUESTION_X = 20, QUESTION_Y = 280, QUESTION_NOTE_Y = 310 };
+
+// The lines of the replace question.
+static const char replace_question[] = "replace %06dpts? Z yes / X no";
+static const char replace_note[] = "every finished game is kept in the history anyway";
 
 // Item k of the menu is row k - 1: the three slots, then "do not save".
 static const char* const result_items[MENU_ITEM_COUNT] = {TR_MARK("replay1"), TR_MARK("replay2"),
@@ -46,10 +53,24 @@ static void draw_save_menu(void)
     }
     for (int k = 0; k < MENU_ITEM_COUNT; k++) {
         int selected = result_choice == k + 1;
-        i_draw_font_text(ITEM_X, result_item_y[k], menu_color(selected), menu_font(selected), MENU_EDGE_COLOR, tr(result_items[k]));
+        int font = menu_font(selected), color = menu_color(selected);
+        i_draw_font_text(ITEM_X, result_item_y[k], color, font, MENU_EDGE_COLOR, tr(result_items[k]));
+        if (k + 1 < NO_SAVE_ITEM)
+            draw_slot_score(SLOT_SCORE_X, result_item_y[k], k + 1, color, font);
     }
     if (result_save_failed)
         i_draw_font_text(ITEM_X, SAVE_FAILED_Y, color_white, font_small, TEXT_EDGE, tr("保存できませんでした"));
+    if (result_asking) {
+        i_draw_font_textf(QUESTION_X, QUESTION_Y, color_white, font_small, TEXT_EDGE, replace_question,
+                          replay_scores[result_asking - 1]);
+        i_draw_text(QUESTION_X, QUESTION_NOTE_Y, color_white, replace_note);
+    }
+}
+
+// A slot holding a game that scored more than this one is replaced only when the player says so.
+static bool slot_holds_better_game(int slot)
+{
+    return replay_slot_filled(slot) && replay_scores[slot - 1] > score;
 }
 
 // A slot's score changes only with its replay file, so the list never promises a game the file
@@ -80,13 +101,36 @@ static void confirm_result_choice(void)
     scene = SCENE_TITLE;
 }
 
+// Z (or Enter, Space) replaces the better game, X (or Escape) goes back to the menu; nothing else moves.
+static void answer_replace_question(void)
+{
+    if (menu_confirm_pressed()) {
+        result_asking = 0;
+        confirm_result_choice();
+    } else if (menu_back_pressed()) {
+        play_sound(SOUND_MENU_MOVE);
+        result_asking = 0;
+    }
+}
+
 // The selection moves before the items are drawn, so the highlight follows at once.
 void result_screen(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
     draw_result_heading();
+    if (result_asking) {
+        draw_save_menu();
+        answer_replace_question();
+        return;
+    }
     move_menu_choice(&result_choice);
     draw_save_menu();
-    if (key_pressed(KEY_Z))
+    if (!menu_confirm_pressed())
+        return;
+    if (game_fits_replay() && result_choice < NO_SAVE_ITEM && slot_holds_better_game(result_choice)) {
+        play_sound(SOUND_MENU_CONFIRM);
+        result_asking = result_choice;
+    } else {
         confirm_result_choice();
+    }
 }

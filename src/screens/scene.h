@@ -10,6 +10,8 @@ enum {
     SCENE_HELP = 5,
     SCENE_PAUSE = 6,
     SCENE_HISTORY = 7,  // the history browser, reached from the replay selection
+    SCENE_SETTINGS = 8,  // the settings, reached from the title menu
+    SCENE_KEY_LIST = 9,  // every key of the game, reached from the settings
     SCENE_QUIT = 13,
 };
 
@@ -17,6 +19,8 @@ enum {
 enum {
     KEY_ESCAPE = 0x01,
     KEY_TAB = 0x0F,
+    KEY_Q = 0x10,
+    KEY_ENTER = 0x1C,
     KEY_LEFT_SHIFT = 0x2A,
     KEY_Z = 0x2C,
     KEY_X = 0x2D,
@@ -24,7 +28,10 @@ enum {
     KEY_COMMA = 0x33,
     KEY_PERIOD = 0x34,
     KEY_RIGHT_SHIFT = 0x36,
+    KEY_LEFT_ALT = 0x38,
     KEY_SPACE = 0x39,
+    KEY_KEYPAD_ENTER = 0x9C,
+    KEY_RIGHT_ALT = 0xB8,
     KEY_UP = 0xC8,
     KEY_LEFT = 0xCB,
     KEY_RIGHT = 0xCD,

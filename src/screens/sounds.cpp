@@ -41,6 +41,7 @@ const SoundRow sound_table[SOUND_TABLE_SIZE] = {
     {SOUND_REPLAY_SAVED, "a replay is saved", "Vireel_Data/sound/replay_saved.wav", 100},
     {SOUND_PAUSE_IN, "the game pauses", "Vireel_Data/sound/pause_in.wav", 96},
     {SOUND_PAUSE_OUT, "the game resumes", "Vireel_Data/sound/pause_out.wav", 96},
+    {SOUND_REFUSE, "a choice that cannot be made (an empty slot, a key already taken)", "Vireel_Data/sound/refuse.wav", 88},
 };
 
 // One row a piece, in id order; each loops.

@@ -42,6 +42,10 @@ enum { NAME_COLOR = 0xFFAA00, VERSION_X = 400, VERSION_Y = 80, HI_SCORE_X = 30, 
 
 enum { ITEM_GAME_START = 1, ITEM_REPLAY = 2, ITEM_HELP = 3, ITEM_EXIT = 4 };
 
+// The way to the settings, under the items, the way the replay selection shows its history.
+enum { SETTINGS_LINE_X = 400, SETTINGS_LINE_Y = 440 };
+static const char settings_line[] = "settings →";
+
 namespace {
 struct TitleItem {
     const char* label;
@@ -126,6 +130,7 @@ static void draw_menu(void)
         i_draw_font_text(item.x, item.y, menu_color(selected), menu_font(selected), MENU_EDGE_COLOR, tr(item.label));
     }
     i_draw_textf(HI_SCORE_X, HI_SCORE_Y, WHITE, tr("HI SCORE･･･%dpts"), hi_score);
+    i_draw_font_text(SETTINGS_LINE_X, SETTINGS_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, settings_line);
 }
 
 static void confirm_title_choice(void)
@@ -157,8 +162,12 @@ static void menu_frame(void)
         title_choice = 1;
     draw_menu();
     move_menu_choice(&title_choice);
-    if (key_pressed(KEY_Z))
+    if (menu_confirm_pressed()) {
         confirm_title_choice();
+    } else if (key_pressed(KEY_RIGHT) || key_pressed(KEY_TAB)) {  // keys the menu has no use for
+        play_sound(SOUND_MENU_CONFIRM);
+        scene = SCENE_SETTINGS;
+    }
 }
 
 void start_title(void) { title_frame = 0; }

@@ -4,6 +4,7 @@
 #include "puzzle/controls.h"
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
+#include "screens/pause.h"
 #include "screens/play_field.h"
 #include "screens/playback_screen.h"
 #include "shell/sound_cues.h"
@@ -35,13 +36,14 @@ int pressed_log_bits(void)
 
 static FrameInput frame_input(void)
 {
-    return FrameInput{pressed_log_bits(), key_pressed(KEY_ESCAPE), key_pressed(KEY_Z)};
+    return FrameInput{pressed_log_bits(), escape_for_frame(), key_pressed(KEY_Z)};
 }
 
 // The end of a live game leads to its result.
 void live_game_frame(void)
 {
     int outcome = game_frame(frame_input(), live_controls, draw_game_layer);
+    note_frame_outcome(outcome);
     play_rule_event_sounds();
     if (outcome == FRAME_ENDS)
         scene = SCENE_RESULT;

@@ -20,6 +20,7 @@ static const PadRow pad_table[] = {
     {PAD_SOUTH, KEY_Z},
     {PAD_EAST, KEY_X},
     {PAD_START, KEY_ESCAPE},
+    {PAD_BACK, KEY_Q},  // quit, in the pause
 };
 
 void remap_keys(const unsigned char raw[KEY_COUNT], const int chosen[ACTION_COUNT], unsigned char out[KEY_COUNT])
@@ -40,12 +41,23 @@ void add_pad_buttons(const unsigned char buttons[PAD_BUTTON_COUNT], unsigned cha
             keys[row.game_key] = 1;
 }
 
+static unsigned char raw_now[KEY_COUNT];     // the keyboard in this pass, before remapping
+static unsigned char raw_before[KEY_COUNT];  // and in the pass before
+
+int raw_key_went_down(void)
+{
+    for (int code = 0; code < KEY_COUNT; code++)
+        if (raw_now[code] == 1 && raw_before[code] != 1)
+            return code;
+    return -1;
+}
+
 void read_game_keys(unsigned char keys[KEY_COUNT])
 {
-    unsigned char raw[KEY_COUNT];
     unsigned char buttons[PAD_BUTTON_COUNT];
-    i_read_keys(raw);
-    remap_keys(raw, game_settings.keys, keys);
+    std::memcpy(raw_before, raw_now, KEY_COUNT);
+    i_read_keys(raw_now);
+    remap_keys(raw_now, game_settings.keys, keys);
     i_read_pad(buttons);
     add_pad_buttons(buttons, keys);
 }

@@ -8,10 +8,15 @@
 // the keys of game_settings moved onto the game's own keys, and every pad's buttons on top.
 void read_game_keys(unsigned char keys[KEY_COUNT]);
 
+// Called by the settings screen while it waits for the key to bind: the scan code of a key of
+// the keyboard itself (before any remapping) that went down in this pass, the lowest code when
+// several did; -1 when none.
+int raw_key_went_down(void);
+
 // The keyboard snapshot `raw` as the game reads it: each action's game key is down while the key
 // the player chose for it is; every other key passes through as it is.
 void remap_keys(const unsigned char raw[KEY_COUNT], const int chosen[ACTION_COUNT], unsigned char out[KEY_COUNT]);
 
 // Adds the pads' buttons (i_read_pad) to a snapshot: directions as the arrow keys, south as Z,
-// east as X, start as Escape.
+// east as X, start as Escape, back as Q.
 void add_pad_buttons(const unsigned char buttons[PAD_BUTTON_COUNT], unsigned char keys[KEY_COUNT]);

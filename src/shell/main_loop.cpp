@@ -5,10 +5,12 @@
 #include "platform/i_system.h"
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "puzzle/game.h"
 #include "puzzle/random.h"
 #include "save/file_io.h"
 #include "save/instance_lock.h"
 #include "save/history.h"
+#include "save/replay_file.h"
 #include "save/score_file.h"
 #include "screens/help.h"
 #include "screens/history_browser.h"
@@ -21,6 +23,8 @@
 #include "screens/title.h"
 #include "screens/assets.h"
 #include "shell/input.h"
+#include "shell/settings.h"
+#include "shell/settings_screen.h"
 #include "shell/sound_cues.h"
 
 float fps_value;      // last measured frame rate, shown bottom right
@@ -53,6 +57,8 @@ static const SceneRow scene_table[] = {
     {SCENE_HELP, help_screen},
     {SCENE_PAUSE, pause_screen},
     {SCENE_HISTORY, history_browser_screen},
+    {SCENE_SETTINGS, settings_screen},
+    {SCENE_KEY_LIST, key_list_screen},
 };
 
 void update_key_hold(const unsigned char keys[256])
@@ -119,11 +125,15 @@ static void pace_frame(void)
         i_sleep_ms(wait);
 }
 
-// A live game that reaches the result screen is kept in the history, whatever is chosen there.
+// A live game that reaches the result screen is kept in the history, whatever is chosen there;
+// one given up from the pause (the only way from a live game's pause to the title) is kept too,
+// marked as quit.
 static void keep_finished_game(int scene_before)
 {
     if (scene_before == SCENE_PLAY && scene == SCENE_RESULT)
-        save_game_to_history();
+        save_game_to_history(GAME_FINISHED);
+    else if (scene_before == SCENE_PAUSE && scene == SCENE_TITLE && replay_mode == 0)
+        save_game_to_history(GAME_QUIT);
 }
 
 int game_start(void)
@@ -147,6 +157,7 @@ int game_start(void)
     use_language(text_language);  // the fonts and the help pages of the language in use
     start_title();
     read_save_data();
+    check_replay_slots();
     scene = SCENE_TITLE;
     return 0;
 }
@@ -165,7 +176,8 @@ int game_pass(void)
     update_sound_after_scene(scene_before);
     keep_finished_game(scene_before);
     measure_frame_rate();
-    draw_frame_rate();
+    if (game_settings.show_fps)
+        draw_frame_rate();
     i_present();
     pace_frame();
     return 0;

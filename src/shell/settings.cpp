@@ -81,6 +81,7 @@ void default_settings(Settings* out)
     out->window_mode = WINDOW_MODE_WINDOWED;
     out->scale = SCALE_AUTO;
     out->smooth = 0;
+    out->show_fps = 1;
     for (int a = 0; a < ACTION_COUNT; a++)
         out->keys[a] = action_table[a].game_key;
     out->effects_volume = DEFAULT_EFFECTS_LEVEL;
@@ -119,6 +120,7 @@ static const SettingRow setting_table[] = {
     {"window", "scale", KIND_SCALE, &Settings::scale, 0, "auto (fit the desktop) or 1..8 times 640 x 480"},
     {"window", "smooth", KIND_SWITCH, &Settings::smooth, 0,
      "no: whole multiples, crisp pixels; yes: fill the window, smoothly scaled"},
+    {"window", "show_fps", KIND_SWITCH, &Settings::show_fps, 0, "yes: the frame rate shows bottom right"},
     {"keys", "up", KIND_KEY, nullptr, ACTION_UP,
      "A..Z, 0..9, F1..F10, F12, Up, Down, Left, Right, Space, Enter, Escape, Tab, Backspace,\n"
      "# LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt, Home, End, PageUp, PageDown,\n"
@@ -133,6 +135,7 @@ static const SettingRow setting_table[] = {
     {"sound", "music_volume", KIND_VOLUME, &Settings::music_volume, 0, nullptr},
     {"game", "language", KIND_LANGUAGE, &Settings::language, 0,
      "auto (the locale's: Japanese for ja, else English) or a language: ja, en, ..."},
+    {"sound", "mute", KIND_SWITCH, &Settings::mute, 0, "yes: no sound at all (M switches it while playing)"},
 };
 
 static int* setting_slot(const SettingRow& row, Settings* settings)
@@ -423,4 +426,25 @@ int save_settings(const char* path, const Settings& loaded, const Settings& now)
             return -1;
     }
     return write_file_atomically(path, reinterpret_cast<const unsigned char*>(text), length);
+}
+
+static char settings_path[OPTION_PATH_MAX];  // where keep_settings writes
+static Settings settings_on_disk;            // what the file holds, as far as the game knows
+static int settings_read_whole;              // 0: the file was too large to read whole
+
+void settings_file_is(const char* path, const Settings& on_disk, int read_whole)
+{
+    std::snprintf(settings_path, sizeof settings_path, "%s", path);
+    settings_on_disk = on_disk;
+    settings_read_whole = read_whole;
+}
+
+int keep_settings(void)
+{
+    if (!settings_read_whole || !saving_allowed())
+        return SETTINGS_LEFT_ALONE;
+    if (save_settings(settings_path, settings_on_disk, game_settings) != 0)
+        return SETTINGS_NOT_WRITTEN;
+    settings_on_disk = game_settings;
+    return SETTINGS_KEPT;
 }

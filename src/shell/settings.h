@@ -23,16 +23,18 @@ struct Settings {
     int window_mode;           // WINDOW_MODE_WINDOWED or WINDOW_MODE_FULLSCREEN (shell/options.h)
     int scale;                 // window size in multiples of 640 x 480, 1..8, or SCALE_AUTO to fit the desktop
     int smooth;                // 1: the frame fills the window, smoothly scaled; 0: whole multiples, crisp pixels
+    int show_fps;              // 1: the frame rate shows bottom right
     int keys[ACTION_COUNT];    // DirectInput scan code of the key for each action
     int effects_volume;        // 0..VOLUME_LEVELS (screens/sounds.h)
     int music_volume;          // 0..VOLUME_LEVELS
     int language;              // a compiled language (screens/language.h), or LANGUAGE_UNSET to follow the locale
+    int mute;                  // 1: no sound at all (the M key switches it for the run)
 };
 
 extern Settings game_settings;  // read from settings.ini at start-up; the window's state is put back into it at the end
 
-// The settings of a first start: windowed, fitted to the desktop, crisp, the arrow keys, Z, X
-// and Escape, effects at 8 and music at 6, the language of the locale.
+// The settings of a first start: windowed, fitted to the desktop, crisp, the frame rate shown,
+// the arrow keys, Z, X and Escape, effects at 8 and music at 6, sound on, the language of the locale.
 void default_settings(Settings* out);
 
 // The game's own scan code for an action (what the rules and screens read): its default key.
@@ -61,6 +63,18 @@ void remove_stale_settings_temporaries(const char* path);
 // atomically when the two differ, creating its folder (mode 0700) when missing; an unchanged
 // file is never rewritten. Returns 0 (written or nothing to write), or -1 when it could not be written.
 int save_settings(const char* path, const Settings& loaded, const Settings& now);
+
+// Called by start-up once settings.ini is read (and by tests): the file keep_settings writes, the
+// settings it holds now, and whether it was read whole (a file read only in part is never rewritten).
+void settings_file_is(const char* path, const Settings& on_disk, int read_whole);
+// What keep_settings did.
+enum { SETTINGS_KEPT = 0, SETTINGS_NOT_WRITTEN = -1, SETTINGS_LEFT_ALONE = 1 };
+// Called by the settings screen the moment a setting changes, and at the end of the game:
+// writes game_settings to the file (save_settings: atomically, and only when they differ from
+// what it holds). Returns SETTINGS_KEPT (written, or nothing to write), SETTINGS_NOT_WRITTEN when
+// it could not be written, SETTINGS_LEFT_ALONE when it must not be (read only in part, or this
+// copy of the game may not save).
+int keep_settings(void);
 
 // Names of keys as the file spells them ("Z", "Left", "Space"): the scan code of a name
 // (any case), or -1; and the name of a scan code, or nullptr.

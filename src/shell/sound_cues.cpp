@@ -8,6 +8,7 @@
 #include "save/score_file.h"
 #include "screens/language.h"
 #include "screens/sounds.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 
 // One row an event bit: the sound it starts (a clear picks its pitch from the chain instead).
@@ -100,6 +101,7 @@ void update_sound_after_scene(int scene_before)
 {
     if (key_pressed(KEY_M)) {
         audio_set_muted(!audio_muted());
+        game_settings.mute = audio_muted();  // the settings show it, and the end of the game keeps it
         mute_note_frames = MUTE_NOTE_FRAMES;
     }
     if (scene != scene_before)

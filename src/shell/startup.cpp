@@ -20,9 +20,7 @@
 enum { EXIT_OK = 0, EXIT_OUTPUT_FAILED = 1, EXIT_USAGE = 2, EXIT_CANNOT_START = 255 };
 enum { LOCALES_MAX = 16 };
 
-static GamePaths game_paths;     // found once at start-up
-static Settings loaded_settings;  // settings.ini as read, to tell whether anything changed
-static bool settings_writable;    // false when settings.ini was too large to read whole
+static GamePaths game_paths;  // found once at start-up
 
 // The status after --help or --version: an answer that never reached its place (a full disk,
 // /dev/full, a closed pipe) is a failure.
@@ -81,17 +79,15 @@ static void find_files(void)
         std::fprintf(stderr, "vireel: no Vireel_Data folder here or beside the program; the pictures will be missing\n");
     set_asset_folder(game_paths.pictures);
     find_save_folder();
-    settings_writable = load_settings(game_paths.settings_file, &game_settings) == 0;
-    loaded_settings = game_settings;
+    int read_whole = load_settings(game_paths.settings_file, &game_settings) == 0;
+    settings_file_is(game_paths.settings_file, game_settings, read_whole);
 }
 
 // The settings as they are at the end, while the lock on the folder is still held; only a copy
 // that may save does, and only over a file it read whole.
-static void keep_settings(void)
+static void keep_settings_at_end(void)
 {
-    if (!settings_writable || !saving_allowed())
-        return;
-    if (save_settings(game_paths.settings_file, loaded_settings, game_settings) != 0)
+    if (keep_settings() == SETTINGS_NOT_WRITTEN)
         std::fprintf(stderr, "vireel: cannot write %s\n", game_paths.settings_file);
 }
 
@@ -105,6 +101,13 @@ static void open_window_as_asked(void)
     int mode = game_options.window_mode != WINDOW_MODE_UNSET ? game_options.window_mode : game_settings.window_mode;
     asked_fullscreen = mode == WINDOW_MODE_FULLSCREEN;
     i_set_window_options(asked_scale, asked_fullscreen, game_settings.smooth);
+}
+
+void apply_window_settings(void)
+{
+    asked_scale = game_settings.scale;
+    asked_fullscreen = game_settings.window_mode == WINDOW_MODE_FULLSCREEN;
+    i_change_window(asked_scale, asked_fullscreen, game_settings.smooth);
 }
 
 // What the player did to the window (a resize, a switch of mode) goes into the settings.
@@ -147,7 +150,7 @@ int game_open(int argc, const char* const* argv)
         remove_stale_settings_temporaries(game_paths.settings_file);
     use_language(chosen_language());
     audio_set_volumes(game_settings.effects_volume, game_settings.music_volume);
-    audio_set_muted(game_options.mute);
+    audio_set_muted(game_options.mute || game_settings.mute);
     if (game_options.replay_file[0] != '\0')
         open_replay_at_start(game_options.replay_file);
     return -1;
@@ -156,7 +159,7 @@ int game_open(int argc, const char* const* argv)
 int game_close(void)
 {
     remember_window();
-    keep_settings();
+    keep_settings_at_end();
     game_shutdown();
     return EXIT_OK;
 }

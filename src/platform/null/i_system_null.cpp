@@ -47,6 +47,8 @@ void i_set_window_options(int scale, int fullscreen, int)
     null_window_fullscreen = fullscreen;
 }
 
+void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_options(scale, fullscreen, smooth); }
+
 void i_window_state(int* scale, int* fullscreen)
 {
     *scale = null_window_scale;

@@ -150,6 +150,26 @@ void i_window_state(int* scale, int* full)
 }
 
 // F11 and Alt+Enter: desktop full screen and back, the pointer hidden while in full screen.
+static void switch_full_screen(void);
+
+// The windowed size follows a new scale at once; a player's own resize is then forgotten.
+void i_change_window(int scale, int full, int smooth)
+{
+    i_set_window_options(scale, full, smooth);
+    if (!window)
+        return;
+    present_set_smooth(smooth);
+    int wanted = opening_scale();
+    if (wanted != opened_scale) {
+        opened_scale = wanted;
+        windowed_w = SCREEN_WIDTH * wanted;
+        windowed_h = SCREEN_HEIGHT * wanted;
+        SDL_SetWindowSize(window, windowed_w, windowed_h);  // in full screen: the size it returns to
+    }
+    if (full != fullscreen)
+        switch_full_screen();
+}
+
 static void switch_full_screen(void)
 {
     if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)

@@ -34,6 +34,7 @@ static const PadButtonRow button_table[] = {
     {SDL_CONTROLLER_BUTTON_A, PAD_SOUTH},
     {SDL_CONTROLLER_BUTTON_B, PAD_EAST},
     {SDL_CONTROLLER_BUTTON_START, PAD_START},
+    {SDL_CONTROLLER_BUTTON_BACK, PAD_BACK},
 };
 
 static Pad* pad_of(SDL_JoystickID id)

@@ -54,6 +54,15 @@ int present_open(SDL_Window* window, int use_gpu, int smooth)
 
 void present_window_resized(void) { pixels_stale = 1; }
 
+void present_set_smooth(int smooth)
+{
+    smooth_scaling = smooth;
+    if (screen_texture)
+        SDL_SetTextureScaleMode(screen_texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    pixels_stale = 1;
+    send_whole_window = 1;
+}
+
 void present_window_exposed(void) { send_whole_window = 1; }
 
 static void present_on_gpu(const unsigned* pixels)

@@ -11,6 +11,8 @@ int present_open(SDL_Window* window, int use_gpu, int smooth);
 // or it was uncovered (every pixel must be sent again).
 void present_window_resized(void);
 void present_window_exposed(void);
+// Called when the player switches smooth scaling while the game runs.
+void present_set_smooth(int smooth);
 // Called by i_present: shows the frame centred and scaled, on black.
 void present_frame(const unsigned* pixels);
 // Called by i_shutdown before the window is destroyed.
