@@ -37,6 +37,7 @@ TEXT_CATALOG = $(CURDIR)/$(BUILD)/generated/text_catalog.cpp
 # The text is drawn from the glyph atlas, and the texts taken from the catalogue, the native build makes.
 web: $(BUILD)/CMakeCache.txt
 	@bash tools/install-deps.sh web
+	@cmake $(BUILD) >/dev/null  # a build folder made before these targets existed learns them
 	@cmake --build $(BUILD) -j $(JOBS) --target glyph_atlas text_catalog
 	@$(MAKE) web-compile
 
@@ -68,6 +69,7 @@ server: $(BUILD)/CMakeCache.txt
 test: $(BUILD)/CMakeCache.txt
 	$(call enable_option,$(BUILD),BUILD_TESTING,test server server-test)
 	@bash tools/install-deps.sh web
+	@cmake $(BUILD) >/dev/null  # a build folder made before these targets existed learns them
 	@cmake --build $(BUILD) -j $(JOBS) --target glyph_atlas text_catalog
 	@$(MAKE) web-compile & web=$$!; cmake --build $(BUILD) -j $(JOBS); native=$$?; wait $$web && exit $$native
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
