@@ -9,7 +9,7 @@ MAKEFLAGS += --no-print-directory
 # Extra cmake settings for every configure (CI adds -DVIREEL_WERROR=ON).
 CMAKE_FLAGS ?=
 
-.PHONY: all play test bench test-asan test-lto fuzz install deb clean
+.PHONY: all play server test bench test-asan test-lto fuzz install deb clean
 
 all: $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -30,8 +30,14 @@ define enable_option
 		cmake -S . -B $(1) -D$(2)=ON $(CMAKE_FLAGS) >/dev/null; }
 endef
 
+# vireel-server: its libraries, then $(BUILD)/vireel-server (configured again once they are there).
+server: $(BUILD)/CMakeCache.txt
+	@bash tools/install-deps.sh server
+	@grep -q '^VIREEL_SERVER_BUILT:INTERNAL=1' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vireel-server
+
 test: $(BUILD)/CMakeCache.txt
-	$(call enable_option,$(BUILD),BUILD_TESTING,test)
+	$(call enable_option,$(BUILD),BUILD_TESTING,test server server-test)
 	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -43,6 +49,7 @@ bench: $(BUILD)/CMakeCache.txt
 	@echo "== bench/startup_window.sh"; bash bench/startup_window.sh $(BUILD)/vireel .
 	@echo "== bench/live_window.sh"; bash bench/live_window.sh $(BUILD)/vireel
 	@echo "== bench/replay_tool_startup.sh"; bash bench/replay_tool_startup.sh $(BUILD)
+	@echo "== bench/server_load.sh"; bash tools/install-deps.sh server server-test && bash bench/server_load.sh $(BUILD)
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	@bash tools/install-deps.sh test asan
@@ -71,14 +78,14 @@ fuzz:
 	$(FUZZ_BUILD)/replay_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=40000 -timeout=60 \
 		-artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus tests/fuzz/corpus
 
-# The game and vireel-replay in $(PREFIX)/bin, the pictures in $(PREFIX)/share/vireel/Vireel_Data,
+# The game, vireel-replay and vireel-server in $(PREFIX)/bin, the pictures in $(PREFIX)/share/vireel/Vireel_Data,
 # the desktop entry, icons, metainfo and man pages under $(PREFIX)/share.
 PREFIX ?= $(HOME)/.local
-install: all
+install: server all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian package, installing under /usr: $(BUILD)/vireel_<version>_<arch>.deb.
-deb: all
+deb: server all
 	@bash tools/install-deps.sh deb
 	cd $(BUILD) && cpack -G DEB
 

@@ -16,10 +16,13 @@ cd "$WORK/prefix" || fail "nothing installed"
 
 desktop-file-validate "share/applications/$APP_ID.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "share/metainfo/$APP_ID.metainfo.xml" >"$WORK/as" 2>&1 || { cat "$WORK/as"; fail "metainfo"; }
-for page in vireel vireel-replay; do
-  out=$(MANWIDTH=80 man -l "share/man/man6/$page.6" 2>&1 >/dev/null) || fail "man -l $page.6"
-  [ -z "$out" ] || fail "man -l $page.6 warns: $out"
-  MANWIDTH=80 man -l "share/man/man6/$page.6" 2>/dev/null | grep -q '^NAME' || fail "$page.6 renders no NAME"
+# The server's page is there when the server was built.
+pages="man6/vireel.6 man6/vireel-replay.6"
+[ -f share/man/man8/vireel-server.8 ] && pages="$pages man8/vireel-server.8"
+for page in $pages; do
+  out=$(MANWIDTH=80 man -l "share/man/$page" 2>&1 >/dev/null) || fail "man -l $page"
+  [ -z "$out" ] || fail "man -l $page warns: $out"
+  MANWIDTH=80 man -l "share/man/$page" 2>/dev/null | grep -q '^NAME' || fail "$page renders no NAME"
 done
 for size in 16 32 48 64 128 256; do
   icon="share/icons/hicolor/${size}x${size}/apps/$APP_ID.png"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one kind of work on Vireel needs; does nothing when all are present.
-# usage: tools/install-deps.sh [play|test|bench|asan|deb]...   (default: play)
+# usage: tools/install-deps.sh [play|test|bench|asan|deb|server|server-test]...   (default: play)
 set -eu
 
 # One row a set: what it is for, then its packages. Every set beyond play also builds the game.
@@ -10,6 +10,8 @@ declare -A sets=(
   [bench]="libbenchmark-dev xvfb xdotool xauth x11-apps python3 openbox"
   [asan]="clang libclang-rt-14-dev"
   [deb]="dpkg-dev file"
+  [server]="libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev libicu-dev"
+  [server-test]="postgresql wrk python3"
 )
 
 wanted=("${sets[play]}")

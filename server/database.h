@@ -1,0 +1,94 @@
+// The SQL the server runs, one row a statement, and the connections of the two databases that
+// run it (SQLite, PostgreSQL). Every value travels as a parameter of a prepared statement.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The statements, in the order of their rows in statement_sql (database.cpp).
+enum Statement {
+    PLAYER_INSERT,
+    PLAYER_BY_TOKEN,
+    GAME_BY_HASH,
+    GAME_BY_ID,
+    REPLAY_INSERT,
+    GAME_INSERT,
+    BEST_UPSERT,
+    RANK_OF,
+    RANKING_PAGE,
+    RANKING_TOTAL,
+    REPLAY_OF_GAME,
+    HEALTH_CHECK,
+    SCHEMA_VERSION,
+    SCHEMA_VERSION_SET,
+    STATEMENT_COUNT
+};
+// The SQL of a statement, its parameters written $1, $2, … (both databases read that form).
+const char* statement_sql(Statement statement);
+
+// One value bound to a statement.
+struct Param {
+    enum Kind { INTEGER, TEXT, BLOB, NULL_VALUE } kind;
+    long long number;
+    std::string bytes;
+};
+inline Param integer_param(long long number) { return Param{Param::INTEGER, number, {}}; }
+inline Param text_param(std::string text) { return Param{Param::TEXT, 0, std::move(text)}; }
+inline Param blob_param(std::string bytes) { return Param{Param::BLOB, 0, std::move(bytes)}; }
+inline Param null_param() { return Param{Param::NULL_VALUE, 0, {}}; }
+
+// A result row: each column as text (numbers in decimal) or raw bytes (blobs), nullopt for NULL.
+using Row = std::vector<std::optional<std::string>>;
+using Rows = std::vector<Row>;
+
+// The database cannot answer now (down, locked too long, out of space): the request gets 503.
+struct StorageUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One connection, used by one thread at a time. Every call throws StorageUnavailable on failure.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // Runs `statement` (prepared on its first use on this connection) with `params`.
+    virtual Rows run(Statement statement, const std::vector<Param>& params) = 0;
+    // A transaction that takes the write lock at once (SQLite) or a plain one (PostgreSQL).
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // True once the connection is lost: the next request opens a new one.
+    virtual bool broken() const = 0;
+};
+
+// A database named by a URL.
+class Database {
+public:
+    virtual ~Database() = default;
+    // Called by each request thread when it has no working connection.
+    virtual std::unique_ptr<Connection> connect() = 0;
+    // Called once at start-up: brings the schema to the newest version, one migration at a
+    // time, under a lock so servers starting together migrate once.
+    virtual void migrate() = 0;
+};
+
+// Called at start-up with --db: "sqlite:PATH" or "postgresql://…" (also "postgres://…").
+// Throws std::runtime_error for any other form.
+std::unique_ptr<Database> open_database(const std::string& url);
+std::unique_ptr<Database> open_sqlite(const std::string& path);
+std::unique_ptr<Database> open_postgres(const std::string& url);
+
+// The schema's migrations, oldest first, each in the dialect of both databases.
+struct Migration {
+    const char* sqlite;
+    const char* postgres;
+};
+extern const Migration migrations[];
+extern const int migration_count;
+// Called by each database's migrate() inside its locked transaction, on a connection that has
+// the schema_version table: runs `apply(n)` for each migration n not applied yet, then notes
+// the new version.
+void migrate_schema(Connection& connection, const std::function<void(int)>& apply);

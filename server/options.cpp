@@ -1,0 +1,158 @@
+// Reading vireel-server's command line, one table row an option.
+#include "options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static const char usage_text[] =
+    "usage: vireel-server [--listen ADDR:PORT] [--db URL] [--web DIR] [--secret-file PATH]\n"
+    "                     [--threads N] [--max-connections N] [--request-timeout SECONDS]\n"
+    "                     [--rate-address N] [--rate-player N] [--trusted-proxy ADDR] [--access-log]\n"
+    "       vireel-server --help | --version\n";
+static const char help_text[] =
+    "\n"
+    "The daily challenge and the online ranking of Vireel: every game received is re-enacted and\n"
+    "ranked by the score its replay reaches.\n"
+    "  --listen ADDR:PORT      where to listen (127.0.0.1:8080; port 0 picks a free one)\n"
+    "  --db URL                sqlite:PATH or postgresql://USER@HOST/DB (default: sqlite: file\n"
+    "                          vireel.sqlite in $XDG_DATA_HOME/vireel-server/)\n"
+    "  --web DIR               serve the browser build in DIR at /play/\n"
+    "  --secret-file PATH      the secret behind the daily seeds, made there when missing\n"
+    "                          (default: secret in the data folder); servers sharing one\n"
+    "                          database share this file\n"
+    "  --threads N             requests handled at once (16)\n"
+    "  --max-connections N     connections open or waiting; more are closed at once (256)\n"
+    "  --request-timeout S     seconds a client has for one whole request (10)\n"
+    "  --rate-address N        requests a minute from one address (600; 0: no limit)\n"
+    "  --rate-player N         games a minute from one player (60; 0: no limit)\n"
+    "  --trusted-proxy ADDR    believe X-Forwarded-For from this address only (a local nginx)\n"
+    "  --access-log            one line on stderr per request (never a token or a body)\n"
+    "  --reuse-port            several servers on one database listen on one port, the\n"
+    "                          kernel sharing the connections: one server a core re-enacts\n"
+    "                          on every core (each server re-enacts one game at a time)\n"
+    "SIGTERM or SIGINT: the requests in flight finish, then the server exits 0.\n";
+
+static int usage_error(const char* option, const char* why)
+{
+    std::fprintf(stderr, "vireel-server: %s %s\n%s", option, why, usage_text);
+    return OPTIONS_EXIT_USAGE;
+}
+
+static bool parse_number(const char* text, int low, int high, int* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    long number = std::strtol(text, &end, 10);
+    if (*text < '0' || *text > '9' || *end != '\0' || errno != 0 || number < low || number > high)
+        return false;
+    *value = static_cast<int>(number);
+    return true;
+}
+
+static bool parse_listen(const char* text, ServerOptions* options)
+{
+    const char* colon = std::strrchr(text, ':');
+    if (!colon || colon == text)
+        return false;
+    std::string host(text, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')  // [::1]:8080
+        host = host.substr(1, host.size() - 2);
+    options->host = host;
+    return parse_number(colon + 1, 0, 65535, &options->port);
+}
+
+namespace {
+// An option taking a number: its name, its range, where it goes.
+struct NumberOption {
+    const char* name;
+    int low, high;
+    int ServerOptions::*field;
+};
+struct FlagOption {
+    const char* name;
+    bool ServerOptions::*field;
+};
+struct TextOption {
+    const char* name;
+    std::string ServerOptions::*field;
+};
+}  // namespace
+
+static const NumberOption number_options[] = {
+    {"--threads", 1, 1024, &ServerOptions::threads},
+    {"--max-connections", 1, 100000, &ServerOptions::max_connections},
+    {"--request-timeout", 1, 3600, &ServerOptions::request_timeout},
+    {"--rate-address", 0, 1000000, &ServerOptions::rate_address},
+    {"--rate-player", 0, 1000000, &ServerOptions::rate_player},
+};
+static const FlagOption flag_options[] = {
+    {"--access-log", &ServerOptions::access_log},
+    {"--reuse-port", &ServerOptions::reuse_port},
+};
+static const TextOption text_options[] = {
+    {"--db", &ServerOptions::db_url},
+    {"--web", &ServerOptions::web_dir},
+    {"--secret-file", &ServerOptions::secret_file},
+    {"--trusted-proxy", &ServerOptions::trusted_proxy},
+};
+
+// The option at argv[*i] with its value: OPTIONS_RUN when read, else an exit status.
+static int parse_one(int argc, char** argv, int* i, ServerOptions* options)
+{
+    const char* name = argv[*i];
+    for (const FlagOption& option : flag_options) {
+        if (std::strcmp(name, option.name) == 0) {
+            options->*option.field = true;
+            return OPTIONS_RUN;
+        }
+    }
+    const char* value = *i + 1 < argc ? argv[*i + 1] : nullptr;
+    if (std::strcmp(name, "--listen") == 0) {
+        if (!value || !parse_listen(value, options))
+            return usage_error(name, "needs ADDR:PORT");
+        (*i)++;
+        return OPTIONS_RUN;
+    }
+    for (const NumberOption& option : number_options) {
+        if (std::strcmp(name, option.name) != 0)
+            continue;
+        if (!value || !parse_number(value, option.low, option.high, &(options->*option.field))) {
+            char why[64];
+            std::snprintf(why, sizeof why, "needs a number from %d to %d", option.low, option.high);
+            return usage_error(name, why);
+        }
+        (*i)++;
+        return OPTIONS_RUN;
+    }
+    for (const TextOption& option : text_options) {
+        if (std::strcmp(name, option.name) != 0)
+            continue;
+        if (!value || !*value)
+            return usage_error(name, "needs a value");
+        options->*option.field = value;
+        (*i)++;
+        return OPTIONS_RUN;
+    }
+    return usage_error(name, "is not an option");
+}
+
+int parse_options(int argc, char** argv, ServerOptions* options)
+{
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage_text, stdout);
+            std::fputs(help_text, stdout);
+            return OPTIONS_EXIT_OK;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("vireel-server %s\n", VIREEL_VERSION);
+            return OPTIONS_EXIT_OK;
+        }
+        int status = parse_one(argc, argv, &i, options);
+        if (status != OPTIONS_RUN)
+            return status;
+    }
+    return OPTIONS_RUN;
+}

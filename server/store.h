@@ -1,0 +1,69 @@
+// What the server keeps: players, games with their replays, and each board's best per player.
+// Every call uses the calling thread's own connection and throws StorageUnavailable when the
+// database cannot answer.
+#pragma once
+
+#include "database.h"
+#include "names.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Called once by main after migrating: the database every request uses from then on.
+void use_database(std::unique_ptr<Database> database);
+
+// Called by POST /api/players: false when the name (or one that differs only in case or width)
+// is taken.
+bool add_player(const PlayerName& name, const std::string& token_hash, long long now);
+
+struct Player {
+    long long id;
+    std::string name;
+};
+// Called for each request that carries a token, by the token's hash.
+std::optional<Player> player_with_token(const std::string& token_hash);
+
+// A stored game, as GET /api/games/ID shows it.
+struct GameRow {
+    long long id;
+    std::string name;
+    long long player_id;
+    long long seed;
+    long long score;
+    int chain, boosts, clears, frames;
+    std::string daily;    // "" when the game counts for no daily challenge
+    long long submitted;  // microseconds since 1970, UTC
+};
+// Called by POST /api/games before re-enacting: the game already made from a file with this
+// content hash.
+std::optional<GameRow> game_with_hash(const std::string& replay_hash);
+// Called by GET /api/games/ID.
+std::optional<GameRow> game_with_id(long long id);
+// Called by GET /api/games/ID/replay: the replay file's bytes.
+std::optional<std::string> replay_of_game(long long id);
+
+// Called by POST /api/games after re-enacting: stores the file and the game in one transaction
+// and moves the player's best on "all" (and on the daily's board). `game.id` is filled in.
+// Returns false when another request stored the same file first (`game` then holds that one).
+bool add_game(GameRow* game, const std::string& replay_hash, const std::string& replay_bytes);
+// The place `game` takes on `board` ("all" or a date), counting the other players' bests only.
+long long rank_on_board(const std::string& board, const GameRow& game);
+
+struct RankingEntry {
+    long long rank;
+    std::string name;
+    long long score;
+    long long game_id;
+    int chain, boosts;
+    long long submitted;
+};
+struct Ranking {
+    std::vector<RankingEntry> entries;
+    long long total;
+};
+// Called by GET /api/rankings and the pages: best first, ties by earlier submission.
+Ranking ranking_page(const std::string& board, long long limit, long long offset);
+
+// Called by GET /healthz: true when the database answers.
+bool database_answers();
