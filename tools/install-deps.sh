@@ -5,7 +5,7 @@ set -eu
 
 # One row a set: what it is for, then its packages. Every set beyond play also builds the game.
 declare -A sets=(
-  [play]="cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libfontconfig-dev fonts-kouzan-mouhitsu fonts-ipafont-gothic"
+  [play]="cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libfontconfig-dev libcurl4-openssl-dev nlohmann-json3-dev fonts-kouzan-mouhitsu fonts-ipafont-gothic"
   [test]="libgtest-dev libgmock-dev xvfb xdotool xauth x11-apps x11-utils python3 libvorbis-dev openbox desktop-file-utils appstream man-db dpkg-dev file"
   [bench]="libbenchmark-dev xvfb xdotool xauth x11-apps python3 openbox"
   [asan]="clang libclang-rt-14-dev"

@@ -10,6 +10,7 @@
 #include "screens/play_field.h"
 #include "screens/sounds.h"
 #include "screens/assets.h"
+#include "screens/daily_entry.h"
 #include "screens/scene.h"
 
 int result_choice = 1;
@@ -85,6 +86,7 @@ void result_screen(void)
     draw_result_heading();
     move_menu_choice(&result_choice);
     draw_save_menu();
+    draw_result_online_note();
     if (key_pressed(KEY_Z))
         confirm_result_choice();
 }

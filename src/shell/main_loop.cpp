@@ -20,6 +20,7 @@
 #include "screens/title.h"
 #include "screens/assets.h"
 #include "shell/input.h"
+#include "shell/online.h"
 #include "shell/sound_cues.h"
 
 float fps_value;      // last measured frame rate, shown bottom right
@@ -163,6 +164,7 @@ int game_pass(void)
     run_scene();
     update_sound_after_scene(scene_before);
     keep_finished_game(scene_before);
+    online_pass(scene_before);
     measure_frame_rate();
     draw_frame_rate();
     i_present();
@@ -172,6 +174,7 @@ int game_pass(void)
 
 void game_shutdown(void)
 {
+    online_stop();
     write_save_data();
     i_audio_shutdown();
     i_shutdown();

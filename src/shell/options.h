@@ -16,6 +16,8 @@ struct GameOptions {
     int window_mode;                    // --fullscreen / --windowed, or WINDOW_MODE_UNSET
     int mute;                           // --mute: 1 for no sound at all
     char replay_file[OPTION_PATH_MAX];  // the one positional argument, a replay to open; "" when none
+    char server[OPTION_PATH_MAX];       // --server URL: the ranking's server for this run; "" when not given
+    int daily;                          // --daily: 1 to start today's challenge at once
 };
 
 extern GameOptions game_options;  // written once by game_main from the command line, read by start-up

@@ -5,8 +5,10 @@
 #include "save/file_io.h"
 #include "save/save_folder.h"
 #include "screens/assets.h"
+#include "screens/daily_entry.h"
 #include "screens/playback_screen.h"
 #include "screens/sounds.h"
+#include "shell/online.h"
 #include "shell/options.h"
 #include "shell/paths.h"
 #include "shell/settings.h"
@@ -129,6 +131,9 @@ int game_main(int argc, const char* const* argv)
         remove_stale_settings_temporaries(game_paths.settings_file);
     audio_set_volumes(game_settings.effects_volume, game_settings.music_volume);
     audio_set_muted(game_options.mute);
+    online_start(game_options.server[0] ? game_options.server : game_settings.online_server, game_settings.online_name);
+    if (game_options.daily)
+        ask_daily_game();
     if (game_options.replay_file[0] != '\0')
         open_replay_at_start(game_options.replay_file);
     while (game_pass() == 0) {
