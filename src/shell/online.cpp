@@ -70,6 +70,8 @@ void online_start(const char* server, const char* name)
     sending_stopped = 0;
     outbox_waiting = 1;
     current_game[0] = '\0';
+    title_online_note[0] = '\0';
+    result_online_note[0] = '\0';
 }
 
 void online_stop(void)
@@ -295,7 +297,7 @@ static void keep_finished_daily_game(void)
 {
     current_game[0] = '\0';
     result_online_note[0] = '\0';
-    if (!daily_game_running || play_frame >= INPUT_LOG_FRAMES)
+    if (!server_url[0] || !daily_game_running || play_frame >= INPUT_LOG_FRAMES)
         return;
     encode_replay(game_bytes);
     if (outbox_put(game_bytes, REPLAY_FILE_BYTES, current_game, sizeof current_game) != 0) {
@@ -309,10 +311,10 @@ static void keep_finished_daily_game(void)
 
 void online_pass(int scene_before)
 {
-    if (!server_url[0])
-        return;
     if (scene_before == SCENE_PLAY && scene == SCENE_RESULT)
         keep_finished_daily_game();
+    if (!server_url[0])
+        return;
     if (job != JOB_NONE)
         poll_job();
     if (job == JOB_NONE)
