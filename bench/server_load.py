@@ -120,43 +120,39 @@ def wrk(args):
     return out
 
 
-def submissions_per_second(server, folder, tokens):
-    port = server.port
-    cpu_before = server.cpu_seconds()
-    token_file = os.path.join(SCRATCH, "tokens")
-    with open(token_file, "w") as f:
-        f.write("\n".join(tokens) + "\n")
-    env = dict(os.environ, GAMES=folder, GAME_COUNT=str(BASE_GAMES), TOKENS=token_file)
+# wrk posting new files for 8 s on 8 connections: files stored a second; every answer must be 201.
+def wrk_submissions(port, folder, phase, what):
+    env = dict(os.environ, GAMES=folder, GAME_COUNT=str(BASE_GAMES), TOKENS=os.path.join(SCRATCH, "tokens"),
+               PHASE=str(phase))
     out = subprocess.run(["wrk", "-t2", "-c8", "-d8s", "-s", os.path.join(HERE, "server_submit.lua"),
                           "http://127.0.0.1:%d/" % port], capture_output=True, text=True, env=env,
                          timeout=120).stdout
     found = re.search(r"created (\d+) duplicate (\d+) other (\d+) seconds ([\d.]+)", out)
     created, duplicate, other, seconds = int(found[1]), int(found[2]), int(found[3]), float(found[4])
+    check(duplicate == 0 and other == 0, "%s: every file stored (%d duplicate, %d other)" % (what, duplicate, other))
+    return created, seconds
+
+
+def submissions_per_second(server, folder, tokens):
+    with open(os.path.join(SCRATCH, "tokens"), "w") as f:
+        f.write("\n".join(tokens) + "\n")
+    cpu_before = server.cpu_seconds()
+    created, seconds = wrk_submissions(server.port, folder, 0, "one server")
     cpu = (server.cpu_seconds() - cpu_before) / max(created, 1)
     report("server CPU time per verified submission", "%.2f" % (cpu * 1000), "ms")
     return created / seconds
 
 
 # The same run through two servers sharing one port (--reuse-port) and the database.
-def submissions_two_processes(db, folder, tokens):
+def submissions_two_processes(db, folder):
     probe = socket.socket()
     probe.bind(("127.0.0.1", 0))
     port = probe.getsockname()[1]
     probe.close()
     servers = [Server(db, ["--reuse-port"], port=port) for _ in range(2)]
-    token_file = os.path.join(SCRATCH, "tokens")
-    env = dict(os.environ, GAMES=folder, GAME_COUNT=str(BASE_GAMES), TOKENS=token_file, PHASE="6")
-    out = subprocess.run(["wrk", "-t2", "-c8", "-d8s", "-s", os.path.join(HERE, "server_submit.lua"),
-                          "http://127.0.0.1:%d/" % port], capture_output=True, text=True, env=env,
-                         timeout=120).stdout
+    created, seconds = wrk_submissions(port, folder, 6, "two servers")
     for server in servers:
         server.stop()
-    found = re.search(r"created (\d+) duplicate (\d+) other (\d+) seconds ([\d.]+)", out)
-    created, duplicate, other, seconds = int(found[1]), int(found[2]), int(found[3]), float(found[4])
-    check(duplicate == 0 and other == 0, "two processes: every file stored (%d duplicate, %d other)"
-          % (duplicate, other))
-    check(duplicate == 0 and other == 0, "every file of the submission run was stored (%d duplicate, %d other)"
-          % (duplicate, other))
     return created / seconds
 
 
@@ -256,7 +252,7 @@ def sqlite_runs(games, folder):
     memory = server.peak_memory_kb() / 1024
     report("peak memory (VmHWM) after the runs above", "%.1f" % memory, "MB", "< 50 MB", memory < 50)
     server.stop()
-    rate = submissions_two_processes("sqlite:" + db_path, folder, tokens)
+    rate = submissions_two_processes("sqlite:" + db_path, folder)
     report("verified submissions/s, two --reuse-port servers", "%.0f" % rate, "/s", ">= 1000", rate >= 1000)
     server = Server("sqlite:" + db_path)
 
