@@ -19,7 +19,8 @@ static int daily_asked;       // a daily game was asked for and not yet taken by
 static int daily_seed_ready;  // the seed arrived and the game has not started yet
 static int daily_seed;
 
-enum { NOTE_COLOR = 0xFFFFFF, HINT_X = 30, HINT_Y = 400, NOTE_X = 30, NOTE_Y = 380, RESULT_NOTE_Y = 270 };
+enum { NOTE_COLOR = 0xFFFFFF, HINT_X = 30, HINT_Y = 400, NOTE_X = 30, NOTE_Y = 455 };
+enum { RESULT_NOTE_X = 20, RESULT_NOTE_Y = 270, RESULT_NOTE_EDGE = 0x000000 };
 
 void ask_daily_game(void)
 {
@@ -72,5 +73,5 @@ void daily_entry_frame(int menu_shown)
 void draw_result_online_note(void)
 {
     if (result_online_note[0])
-        i_draw_font_text(20, RESULT_NOTE_Y, color_white, font_small, 0x000000, result_online_note);
+        i_draw_font_text(RESULT_NOTE_X, RESULT_NOTE_Y, color_white, font_small, RESULT_NOTE_EDGE, result_online_note);
 }

@@ -3,7 +3,7 @@
 
 inline constexpr char TEXT_DAILY_HINT[] = "→ daily challenge";
 inline constexpr char TEXT_DAILY_FETCHING[] = "asking the server for today's challenge…";
-inline constexpr char TEXT_NO_SERVER[] = "no server set: [online] server in settings.ini, or --server URL";
+inline constexpr char TEXT_NO_SERVER[] = "no server: set [online] server in settings.ini or --server URL";
 inline constexpr char TEXT_DAILY_NO_ANSWER[] = "the server did not answer: no daily challenge now";
 inline constexpr char TEXT_DAILY_BAD_ANSWER[] = "the server's answer made no sense: no daily challenge now";
 inline constexpr char TEXT_SENDING[] = "sending…";
