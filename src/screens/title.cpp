@@ -11,6 +11,7 @@
 #include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/assets.h"
+#include "screens/daily_entry.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
 
@@ -181,6 +182,8 @@ void title_screen(void)
         intro_frame(title_frame);
     else if (title_frame > BLACK_LAST_FRAME)
         menu_frame();
+    if (scene == SCENE_TITLE)
+        daily_entry_frame(title_frame > BLACK_LAST_FRAME);
     if (title_frame == BLACK_LAST_FRAME + 1)
         play_sound(SOUND_LOGO_LAND);  // the name and the menu arrive
 }

@@ -23,6 +23,7 @@
 #include "screens/title.h"
 #include "screens/assets.h"
 #include "shell/input.h"
+#include "shell/online.h"
 #include "shell/settings.h"
 #include "shell/settings_screen.h"
 #include "shell/sound_cues.h"
@@ -175,6 +176,7 @@ int game_pass(void)
     run_scene();
     update_sound_after_scene(scene_before);
     keep_finished_game(scene_before);
+    online_pass(scene_before);
     measure_frame_rate();
     if (game_settings.show_fps)
         draw_frame_rate();
@@ -185,6 +187,7 @@ int game_pass(void)
 
 void game_shutdown(void)
 {
+    online_stop();
     write_save_data();
     i_audio_shutdown();
     i_shutdown();

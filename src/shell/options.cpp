@@ -11,7 +11,7 @@ GameOptions game_options;
 
 const char options_usage[] =
     "usage: vireel [--fullscreen | --windowed] [--scale N] [--data-dir DIR] [--mute] [--lang ja|en]\n"
-    "              [REPLAY]\n"
+    "              [--server URL] [--daily] [REPLAY]\n"
     "       vireel --help | --version\n";
 
 const char options_help[] =
@@ -23,6 +23,8 @@ const char options_help[] =
     "  --data-dir DIR   keep the score, the replays and settings.ini in DIR\n"
     "  --mute           play without sound\n"
     "  --lang CODE      show the texts in this language for this run: ja (Japanese) or en (English)\n"
+    "  --server URL     send games to the ranking at URL for this run (over [online] server)\n"
+    "  --daily          start today's challenge at once (needs a server)\n"
     "  REPLAY           a replay file to watch\n"
     "  --help, --version\n";
 
@@ -67,6 +69,14 @@ static int set_windowed(GameOptions* out, const char*)
     return 0;
 }
 
+static int set_server(GameOptions* out, const char* value) { return copy_path(out->server, value); }
+
+static int set_daily(GameOptions* out, const char*)
+{
+    out->daily = 1;
+    return 0;
+}
+
 static int set_mute(GameOptions* out, const char*)
 {
     out->mute = 1;
@@ -91,6 +101,8 @@ static const OptionRow option_table[] = {
     {"--windowed", 0, set_windowed, OPTIONS_RUN},
     {"--mute", 0, set_mute, OPTIONS_RUN},
     {"--lang", 1, set_language, OPTIONS_RUN},
+    {"--server", 1, set_server, OPTIONS_RUN},
+    {"--daily", 0, set_daily, OPTIONS_RUN},
 };
 
 static const OptionRow* find_option(const char* name, size_t length)

@@ -17,6 +17,8 @@ struct GameOptions {
     int mute;                           // --mute: 1 for no sound at all
     int language;                       // --lang CODE: a compiled language, or LANGUAGE_UNSET when not given
     char replay_file[OPTION_PATH_MAX];  // the one positional argument, a replay to open; "" when none
+    char server[OPTION_PATH_MAX];       // --server URL: the ranking's server for this run; "" when not given
+    int daily;                          // --daily: 1 to start today's challenge at once
 };
 
 extern GameOptions game_options;  // written once by game_main from the command line, read by start-up

@@ -229,6 +229,8 @@ static const SettingRow* find_setting(const char* section, const char* name)
 
 static int known_section(const char* section)
 {
+    if (std::strcmp(section, "online") == 0)
+        return 1;
     for (const SettingRow& row : setting_table)
         if (std::strcmp(row.section, section) == 0)
             return 1;
@@ -314,6 +316,8 @@ static int parse_line(char* line, int line_number, char* section, Settings* out,
     char* name = trim(text);
     cut_comment(equals + 1);
     char* value_text = trim(equals + 1);
+    if (std::strcmp(section, "online") == 0 && parse_online_setting(name, value_text, out) == 0)
+        return 0;
     const SettingRow* row = find_setting(section, name);
     if (!row) {
         warn(warnings, file_name, line_number, "unknown setting", name);
@@ -373,7 +377,10 @@ int format_settings(const Settings& settings, char* out, int size)
                                 section_changed ? "]\n" : "", row.comment ? "# " : "",
                                 row.comment ? row.comment : "", row.comment ? "\n" : "", row.name, value);
     }
-    return length >= 0 && length < size ? length : -1;
+    if (length < 0 || length >= size)
+        return -1;
+    int online = format_online_settings(settings, out + length, size - length);
+    return online >= 0 ? length + online : -1;
 }
 
 // --- The file ---

@@ -1,6 +1,8 @@
 // settings.ini: the player's window, keys and sound choices, kept between games.
 #pragma once
 
+#include "shell/online_settings.h"
+
 #include <cstdio>
 
 // The game actions a player may move to other keys, in the order of the [keys] section.
@@ -29,6 +31,8 @@ struct Settings {
     int music_volume;          // 0..VOLUME_LEVELS
     int language;              // a compiled language (screens/language.h), or LANGUAGE_UNSET to follow the locale
     int mute;                  // 1: no sound at all (the M key switches it for the run)
+    char online_server[ONLINE_SETTING_MAX];  // [online] server: the ranking's base URL, "" for none
+    char online_name[ONLINE_SETTING_MAX];    // [online] name: the player's name there
 };
 
 extern Settings game_settings;  // read from settings.ini at start-up; the window's state is put back into it at the end

@@ -297,6 +297,7 @@ static const KeyLine key_lines[] = {
     {0, "Z, Enter, Space", FIXED_KEYS, "confirm, whole page"},
     {0, "X, Escape", FIXED_KEYS, "back"},
     {0, "Right, Tab", FIXED_KEYS, "settings / history"},
+    {0, "Left", FIXED_KEYS, "title: daily challenge"},
     {0, nullptr, FIXED_KEYS, "pad"},
     {0, "D-pad, stick", FIXED_KEYS, "arrows"},
     {0, "A, B", FIXED_KEYS, "Z, X"},

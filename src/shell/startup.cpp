@@ -6,8 +6,10 @@
 #include "save/save_folder.h"
 #include "screens/assets.h"
 #include "screens/language.h"
+#include "screens/daily_entry.h"
 #include "screens/playback_screen.h"
 #include "screens/sounds.h"
+#include "shell/online.h"
 #include "shell/options.h"
 #include "shell/paths.h"
 #include "shell/settings.h"
@@ -151,6 +153,9 @@ int game_open(int argc, const char* const* argv)
     use_language(chosen_language());
     audio_set_volumes(game_settings.effects_volume, game_settings.music_volume);
     audio_set_muted(game_options.mute || game_settings.mute);
+    online_start(game_options.server[0] ? game_options.server : game_settings.online_server, game_settings.online_name);
+    if (game_options.daily)
+        ask_daily_game();
     if (game_options.replay_file[0] != '\0')
         open_replay_at_start(game_options.replay_file);
     return -1;

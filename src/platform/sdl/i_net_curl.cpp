@@ -1,0 +1,171 @@
+// HTTP over libcurl: each request runs on a worker thread of its own; the frame loop only reads an atomic state.
+#include "platform/i_net.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+// A slot's life: FREE -> (game) SENDING -> (worker) ANSWERED or FAILED -> (game) FREE. A slot the
+// game lets go while SENDING becomes DROPPED, and its worker frees it when done. Each field is
+// written by one side only while the state says it owns the slot, so no lock is ever taken.
+enum { SLOT_FREE, SLOT_SENDING, SLOT_ANSWERED, SLOT_FAILED, SLOT_DROPPED };
+
+// No request outlives this: a server that stops answering cannot keep a slot forever.
+enum { CONNECT_TIMEOUT_S = 5, REQUEST_TIMEOUT_S = 20 };
+
+namespace {
+struct NetSlot {
+    std::atomic<int> state{SLOT_FREE};
+    char method[8];
+    char url[NET_URL_MAX];
+    char headers[NET_HEADERS][NET_HEADER_MAX];
+    int header_count;
+    unsigned char body[NET_SEND_MAX];
+    int body_size;
+    unsigned char answer[NET_ANSWER_MAX];
+    int answer_size;
+    int status;
+};
+}  // namespace
+static NetSlot net_slots[NET_SLOTS];
+static int requests_started;  // written by the game's thread only
+static bool curl_ready;
+
+static bool fits(const char* text, int size) { return text && std::strlen(text) < static_cast<size_t>(size); }
+
+// The answer's bytes as they arrive, as far as the slot holds them.
+static size_t keep_answer(char* data, size_t size, size_t count, void* user)
+{
+    NetSlot* slot = static_cast<NetSlot*>(user);
+    size_t bytes = size * count;
+    size_t room = static_cast<size_t>(NET_ANSWER_MAX - slot->answer_size);
+    size_t taken = bytes < room ? bytes : room;
+    std::memcpy(slot->answer + slot->answer_size, data, taken);
+    slot->answer_size += static_cast<int>(taken);
+    return bytes;
+}
+
+// The worker: one whole request, then the state that hands the slot back.
+static void run_request(NetSlot* slot)
+{
+    CURL* curl = curl_easy_init();
+    curl_slist* header_list = nullptr;
+    int outcome = SLOT_FAILED;
+    if (curl) {
+        for (int k = 0; k < slot->header_count; k++)
+            header_list = curl_slist_append(header_list, slot->headers[k]);
+        curl_easy_setopt(curl, CURLOPT_URL, slot->url);
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, slot->method);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(CONNECT_TIMEOUT_S));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(REQUEST_TIMEOUT_S));
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep_answer);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, slot);
+        if (std::strcmp(slot->method, "GET") != 0) {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, slot->body);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(slot->body_size));
+        }
+        if (curl_easy_perform(curl) == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            slot->status = static_cast<int>(status);
+            outcome = SLOT_ANSWERED;
+        }
+        curl_slist_free_all(header_list);
+        curl_easy_cleanup(curl);
+    }
+    int expected = SLOT_SENDING;
+    if (!slot->state.compare_exchange_strong(expected, outcome, std::memory_order_acq_rel))
+        slot->state.store(SLOT_FREE, std::memory_order_release);  // dropped by the game meanwhile
+}
+
+static NetSlot* free_slot(int* handle)
+{
+    for (int k = 0; k < NET_SLOTS; k++) {
+        if (net_slots[k].state.load(std::memory_order_acquire) == SLOT_FREE) {
+            *handle = k;
+            return &net_slots[k];
+        }
+    }
+    return nullptr;
+}
+
+int i_net_start(const char* method, const char* url, const char* const* headers, int header_count,
+                const unsigned char* body, int body_size)
+{
+    int handle = -1;
+    NetSlot* slot = free_slot(&handle);
+    if (!slot || !fits(method, sizeof slot->method) || !fits(url, NET_URL_MAX) || header_count < 0 ||
+        header_count > NET_HEADERS || body_size < 0 || body_size > NET_SEND_MAX)
+        return -1;
+    for (int k = 0; k < header_count; k++)
+        if (!fits(headers[k], NET_HEADER_MAX))
+            return -1;
+    if (!curl_ready) {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return -1;
+        curl_ready = true;
+    }
+    std::strcpy(slot->method, method);
+    std::strcpy(slot->url, url);
+    for (int k = 0; k < header_count; k++)
+        std::strcpy(slot->headers[k], headers[k]);
+    slot->header_count = header_count;
+    if (body_size > 0)
+        std::memcpy(slot->body, body, static_cast<size_t>(body_size));
+    slot->body_size = body_size;
+    slot->answer_size = 0;
+    slot->status = 0;
+    slot->state.store(SLOT_SENDING, std::memory_order_release);
+    try {
+        std::thread(run_request, slot).detach();
+    } catch (...) {
+        slot->state.store(SLOT_FREE, std::memory_order_release);
+        return -1;
+    }
+    requests_started++;
+    return handle;
+}
+
+static NetSlot* slot_of(int handle) { return handle >= 0 && handle < NET_SLOTS ? &net_slots[handle] : nullptr; }
+
+int i_net_poll(int handle, int* status)
+{
+    *status = 0;
+    NetSlot* slot = slot_of(handle);
+    int state = slot ? slot->state.load(std::memory_order_acquire) : SLOT_FAILED;
+    if (state == SLOT_SENDING)
+        return NET_PENDING;
+    if (state != SLOT_ANSWERED)
+        return NET_FAILED;
+    *status = slot->status;
+    return NET_ANSWERED;
+}
+
+int i_net_answer(int handle, unsigned char* out, int size)
+{
+    NetSlot* slot = slot_of(handle);
+    if (!slot || slot->state.load(std::memory_order_acquire) != SLOT_ANSWERED)
+        return 0;
+    int count = slot->answer_size < size ? slot->answer_size : size;
+    std::memcpy(out, slot->answer, static_cast<size_t>(count));
+    return count;
+}
+
+void i_net_finish(int handle)
+{
+    NetSlot* slot = slot_of(handle);
+    if (!slot)
+        return;
+    int expected = SLOT_SENDING;
+    if (slot->state.compare_exchange_strong(expected, SLOT_DROPPED, std::memory_order_acq_rel))
+        return;
+    if (expected == SLOT_ANSWERED || expected == SLOT_FAILED)
+        slot->state.store(SLOT_FREE, std::memory_order_release);
+}
+
+int i_net_requests_started(void) { return requests_started; }

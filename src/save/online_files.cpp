@@ -1,0 +1,122 @@
+// The token file and the outbox folder of the online ranking, written through the game's crash-safe writer.
+#include "save/online_files.h"
+
+#include "save/file_io.h"
+#include "save/save_folder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+static const char TOKEN_FILE_NAME[] = "online_token";
+static const char OUTBOX_FOLDER_NAME[] = "outbox";
+static const char OUTBOX_SUFFIX[] = ".dat";
+enum { TOKEN_FILE_MODE = 0600 };
+// "outbox/" NAME ".XXXXXX" fits among the save folder's names.
+static_assert(sizeof OUTBOX_FOLDER_NAME + OUTBOX_NAME_MAX + TEMPORARY_NAME_EXTRA <= SAVE_NAME_MAX);
+
+int read_online_token(char* out, int size)
+{
+    char path[SAVE_PATH_MAX];
+    out[0] = '\0';
+    if (save_path(TOKEN_FILE_NAME, path, sizeof path) != 0)
+        return -1;
+    unsigned char bytes[ONLINE_TOKEN_MAX];
+    int count = read_saved_file(path, bytes, sizeof bytes - 1);
+    while (count > 0 && (bytes[count - 1] == '\n' || bytes[count - 1] == '\r'))
+        count--;
+    if (count <= 0 || count >= size)
+        return -1;
+    std::memcpy(out, bytes, static_cast<size_t>(count));
+    out[count] = '\0';
+    return 0;
+}
+
+int write_online_token(const char* token)
+{
+    char path[SAVE_PATH_MAX];
+    if (!saving_allowed() || save_path(TOKEN_FILE_NAME, path, sizeof path) != 0)
+        return -1;
+    // Made empty first with the private mode, which the atomic writer then keeps.
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TOKEN_FILE_MODE);
+    if (fd >= 0)
+        close(fd);
+    return write_file_atomically(path, reinterpret_cast<const unsigned char*>(token), static_cast<int>(std::strlen(token)));
+}
+
+static int outbox_path(const char* name, char* out, int size)
+{
+    char relative[SAVE_NAME_MAX];
+    int length = std::snprintf(relative, sizeof relative, "%s%s%s", OUTBOX_FOLDER_NAME, name[0] ? "/" : "", name);
+    if (length < 0 || length >= static_cast<int>(sizeof relative))
+        return -1;
+    return save_path(relative, out, size);
+}
+
+// Names are the time in seconds (12 digits, so they sort by time) and a count for games of one second.
+enum { NAME_CLASH_TRIES = 9 };
+
+int outbox_put(const unsigned char* bytes, int size, char* name, int name_size)
+{
+    name[0] = '\0';
+    char folder[SAVE_PATH_MAX], path[SAVE_PATH_MAX];
+    if (!saving_allowed() || outbox_path("", folder, sizeof folder) != 0 || make_private_folder(folder) != 0)
+        return -1;
+    long long now = static_cast<long long>(std::time(nullptr));
+    for (int k = 0; k <= NAME_CLASH_TRIES; k++) {
+        char candidate[OUTBOX_NAME_MAX];
+        std::snprintf(candidate, sizeof candidate, "%012lld-%d%s", now, k, OUTBOX_SUFFIX);
+        if (outbox_path(candidate, path, sizeof path) != 0)
+            return -1;
+        if (access(path, F_OK) == 0)
+            continue;
+        if (write_file_atomically(path, bytes, size) != 0)
+            return -1;
+        std::snprintf(name, static_cast<size_t>(name_size), "%s", candidate);
+        return 0;
+    }
+    return -1;
+}
+
+static bool outbox_file(const char* name)
+{
+    size_t length = std::strlen(name), suffix = sizeof OUTBOX_SUFFIX - 1;
+    return name[0] != '.' && length > suffix && length < OUTBOX_NAME_MAX &&
+           std::strcmp(name + length - suffix, OUTBOX_SUFFIX) == 0;
+}
+
+int outbox_first(char* name, int size)
+{
+    name[0] = '\0';
+    char folder[SAVE_PATH_MAX];
+    if (outbox_path("", folder, sizeof folder) != 0)
+        return -1;
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return -1;
+    while (const dirent* entry = readdir(dir)) {
+        if (outbox_file(entry->d_name) && (name[0] == '\0' || std::strcmp(entry->d_name, name) < 0))
+            std::snprintf(name, static_cast<size_t>(size), "%s", entry->d_name);
+    }
+    closedir(dir);
+    return name[0] ? 0 : -1;
+}
+
+int outbox_read(const char* name, unsigned char* bytes, int capacity)
+{
+    char path[SAVE_PATH_MAX];
+    if (outbox_path(name, path, sizeof path) != 0)
+        return FILE_CANNOT_OPEN;
+    return read_saved_file(path, bytes, capacity);
+}
+
+int outbox_remove(const char* name)
+{
+    char path[SAVE_PATH_MAX];
+    if (!saving_allowed() || outbox_path(name, path, sizeof path) != 0)
+        return -1;
+    return unlink(path);
+}

@@ -1,0 +1,24 @@
+// The online ranking's files in the save folder: the player's token and the outbox of games not yet sent.
+#pragma once
+
+// ONLINE_TOKEN_MAX: the longest token kept; OUTBOX_NAME_MAX: an outbox file's name.
+enum { ONLINE_TOKEN_MAX = 128, OUTBOX_NAME_MAX = 40 };
+
+// Called by the online sender before it sends a game: the token the server gave this player,
+// from "online_token", into out[0..size-1]. Returns 0, or -1 when there is none (empty out).
+int read_online_token(char* out, int size);
+// Called by the online sender when the server gave a token: writes "online_token", readable by
+// the player alone (mode 0600), atomically. Returns 0 or -1.
+int write_online_token(const char* token);
+
+// Called by the online sender when a game is to be sent: keeps `size` bytes (a replay file) in
+// "outbox/" (made when missing, mode 0700) under a new name ordered by time, written into
+// name[0..name_size-1]. Returns 0, or -1 when it could not be kept (name empty).
+int outbox_put(const unsigned char* bytes, int size, char* name, int name_size);
+// Called by the online sender at start-up and after each send: the oldest game waiting, by name.
+// Returns 0, or -1 when the outbox is empty or missing.
+int outbox_first(char* name, int size);
+// The bytes of outbox file `name`, at most `capacity`. Returns the count, or a negative FILE_* value.
+int outbox_read(const char* name, unsigned char* bytes, int capacity);
+// Called once a game was answered for (ranked, or refused for good). Returns 0 or -1.
+int outbox_remove(const char* name);

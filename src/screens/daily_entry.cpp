@@ -1,0 +1,77 @@
+// The daily challenge's way in from the title, and the notes of the online ranking on the title and result screens.
+#include "screens/daily_entry.h"
+
+#include "platform/i_text.h"
+#include "puzzle/game.h"
+#include "screens/assets.h"
+#include "screens/online_texts.h"
+#include "screens/scene.h"
+#include "screens/sounds.h"
+
+#include <cstdio>
+
+int online_server_set;
+char title_online_note[ONLINE_NOTE_MAX];
+char result_online_note[ONLINE_NOTE_MAX];
+int daily_game_running;
+
+static int daily_asked;       // a daily game was asked for and not yet taken by the sender
+static int daily_seed_ready;  // the seed arrived and the game has not started yet
+static int daily_seed;
+
+enum { NOTE_COLOR = 0xFFFFFF, HINT_X = 30, HINT_Y = 400, NOTE_X = 30, NOTE_Y = 455 };
+enum { RESULT_NOTE_X = 20, RESULT_NOTE_Y = 270, RESULT_NOTE_EDGE = 0x000000 };
+
+void ask_daily_game(void)
+{
+    std::snprintf(title_online_note, sizeof title_online_note, "%s",
+                  online_server_set ? TEXT_DAILY_FETCHING : TEXT_NO_SERVER);
+    daily_asked = online_server_set;
+}
+
+int take_daily_request(void)
+{
+    int asked = daily_asked;
+    daily_asked = 0;
+    return asked;
+}
+
+void daily_seed_arrived(int seed)
+{
+    daily_seed = seed;
+    daily_seed_ready = 1;
+}
+
+// The rest is a normal game: only the seed differs from the one the clock would give.
+static void start_daily_game(void)
+{
+    daily_seed_ready = 0;
+    title_online_note[0] = '\0';
+    result_online_note[0] = '\0';
+    play_sound(SOUND_MENU_CONFIRM);
+    scene = SCENE_PLAY;  // set before the game is dealt, as the menu does
+    new_live_game(daily_seed);
+    daily_game_running = 1;
+}
+
+void daily_entry_frame(int menu_shown)
+{
+    daily_game_running = 0;  // back on the title: whatever game ran is over
+    if (daily_seed_ready) {
+        start_daily_game();
+        return;
+    }
+    if (!menu_shown)
+        return;
+    i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, TEXT_DAILY_HINT);
+    if (title_online_note[0])
+        i_draw_text(NOTE_X, NOTE_Y, NOTE_COLOR, title_online_note);
+    if (key_pressed(KEY_LEFT))  // Right and Tab open the settings
+        ask_daily_game();
+}
+
+void draw_result_online_note(void)
+{
+    if (result_online_note[0])
+        i_draw_font_text(RESULT_NOTE_X, RESULT_NOTE_Y, color_white, font_small, RESULT_NOTE_EDGE, result_online_note);
+}

@@ -1,0 +1,27 @@
+// The daily challenge from the title (Right or Tab), and the lines the title and result screens show of the online ranking.
+#pragma once
+
+enum { ONLINE_NOTE_MAX = 128 };
+
+// Written only by the online sender (shell/online.h), read by the screens that show them.
+extern int online_server_set;                   // 1 when a server is set for this run
+extern char title_online_note[ONLINE_NOTE_MAX];   // under the title menu: the daily challenge's state, "" for none
+extern char result_online_note[ONLINE_NOTE_MAX];  // on the result screen: sending, the rank, or why not; "" for none
+
+// 1 from the start of a daily game until the title shows again; read by the online sender,
+// which sends the game that reaches the result screen while it is 1.
+extern int daily_game_running;
+
+// Called by the title's Right or Tab key, and by start-up for --daily: asks for today's seed
+// (taken by the online sender), or says there is no server.
+void ask_daily_game(void);
+// Called by the online sender once a pass: 1 once when a daily game was asked for since.
+int take_daily_request(void);
+// Called by the online sender when today's seed arrived: the title starts the game with it.
+void daily_seed_arrived(int seed);
+
+// Called by the title every frame: starts the daily game once its seed arrived; while the menu
+// shows (`menu_shown`), draws the hint and the note and reads Right and Tab (keys the menu has no use for).
+void daily_entry_frame(int menu_shown);
+// Called by the result screen every frame: the note of the game's sending, if any.
+void draw_result_online_note(void);

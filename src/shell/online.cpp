@@ -1,0 +1,322 @@
+// The online sender: asks for today's seed, claims the player's name, sends the outbox's games and shows the rank.
+#include "shell/online.h"
+
+#include "platform/i_net.h"
+#include "puzzle/game.h"
+#include "save/online_files.h"
+#include "save/replay_file.h"
+#include "screens/daily_entry.h"
+#include "screens/online_texts.h"
+#include "screens/scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstring>
+
+using nlohmann::json;
+
+// What the one request under way is for.
+enum { JOB_NONE, JOB_DAILY, JOB_CLAIM, JOB_SEND, JOB_TOTAL };
+enum { SERVER_URL_MAX = NET_URL_MAX - 128, NAME_MAX_BYTES = 128, DATE_BYTES = 11 };
+
+static char server_url[SERVER_URL_MAX];   // "" when the game keeps off the network
+static char player_name[NAME_MAX_BYTES];
+static char player_token[ONLINE_TOKEN_MAX];
+static int job = JOB_NONE;
+static int job_handle = -1;
+static int sending_stopped;               // the outbox waits for the next start
+static int outbox_waiting;                // the outbox may hold games (looked at only while 1)
+static char sending_name[OUTBOX_NAME_MAX];  // the outbox file under way
+static char current_game[OUTBOX_NAME_MAX];  // the outbox file of the game on the result screen
+static int sent_rank;
+static char sent_daily[DATE_BYTES];
+static unsigned char game_bytes[REPLAY_FILE_BYTES];
+static unsigned char answer_bytes[NET_ANSWER_MAX];
+
+// A token travels in a header: only the characters the server's tokens are made of.
+static bool token_is_plain(const char* token)
+{
+    if (!token[0])
+        return false;
+    for (const char* c = token; *c; c++)
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '-' || *c == '_'))
+            return false;
+    return true;
+}
+
+static bool date_is_plain(const char* date)
+{
+    static const char shape[] = "dddd-dd-dd";
+    for (int k = 0; k < DATE_BYTES - 1; k++)
+        if (shape[k] == 'd' ? date[k] < '0' || date[k] > '9' : date[k] != shape[k])
+            return false;
+    return date[DATE_BYTES - 1] == '\0';
+}
+
+void online_start(const char* server, const char* name)
+{
+    size_t length = std::strlen(server);
+    while (length > 0 && server[length - 1] == '/')
+        length--;
+    if (length >= sizeof server_url)
+        length = 0;  // too long to be a server's address: as good as none
+    std::snprintf(server_url, sizeof server_url, "%.*s", static_cast<int>(length), server);
+    std::snprintf(player_name, sizeof player_name, "%s", name);
+    online_server_set = server_url[0] != '\0';
+    if (read_online_token(player_token, sizeof player_token) != 0 || !token_is_plain(player_token))
+        player_token[0] = '\0';
+    job = JOB_NONE;
+    sending_stopped = 0;
+    outbox_waiting = 1;
+    current_game[0] = '\0';
+    title_online_note[0] = '\0';
+    result_online_note[0] = '\0';
+}
+
+void online_stop(void)
+{
+    if (job != JOB_NONE)
+        i_net_finish(job_handle);
+    job = JOB_NONE;
+    server_url[0] = '\0';
+    online_server_set = 0;
+}
+
+int online_busy(void)
+{
+    return job != JOB_NONE || (online_server_set && !sending_stopped && outbox_waiting);
+}
+
+static void start_job(int what, const char* method, const char* path, const char* const* headers, int header_count,
+                      const unsigned char* body, int body_size)
+{
+    char url[NET_URL_MAX];
+    std::snprintf(url, sizeof url, "%s%s", server_url, path);
+    job_handle = i_net_start(method, url, headers, header_count, body, body_size);
+    job = job_handle >= 0 ? what : JOB_NONE;
+}
+
+// What the sender says of a game: on the result screen for the game just played, on stderr for
+// one an earlier run left in the outbox.
+static void say(const char* text)
+{
+    if (std::strcmp(sending_name, current_game) == 0)
+        std::snprintf(result_online_note, sizeof result_online_note, "%s", text);
+    else
+        std::fprintf(stderr, "vireel: a game waiting to be sent: %s\n", text);
+}
+
+static void keep_for_later(const char* why)
+{
+    char text[ONLINE_NOTE_MAX];
+    std::snprintf(text, sizeof text, TEXT_KEPT_FOR_LATER, why);
+    say(text);
+    sending_stopped = 1;
+}
+
+static json parse_answer(int count) { return json::parse(answer_bytes, answer_bytes + count, nullptr, false); }
+
+static void daily_answered(int status, const json& answer)
+{
+    if (status != 200 || !answer.is_object() || !answer.contains("seed") || !answer["seed"].is_number_integer()) {
+        std::snprintf(title_online_note, sizeof title_online_note, "%s", status ? TEXT_DAILY_BAD_ANSWER : TEXT_DAILY_NO_ANSWER);
+        return;
+    }
+    long long seed = answer["seed"].get<long long>();
+    if (seed < 0 || seed > 0x7FFFFFFF) {
+        std::snprintf(title_online_note, sizeof title_online_note, "%s", TEXT_DAILY_BAD_ANSWER);
+        return;
+    }
+    daily_seed_arrived(static_cast<int>(seed));
+}
+
+static void claim_answered(int status, const json& answer)
+{
+    char text[ONLINE_NOTE_MAX];
+    if (status == 201 && answer.is_object() && answer.contains("token") && answer["token"].is_string()) {
+        std::snprintf(player_token, sizeof player_token, "%s", answer["token"].get<std::string>().c_str());
+        if (!token_is_plain(player_token)) {
+            player_token[0] = '\0';
+            keep_for_later(TEXT_NO_ANSWER);
+        } else if (write_online_token(player_token) != 0) {
+            std::fprintf(stderr, "vireel: cannot keep the token of the name %s: it holds for this run only\n", player_name);
+        }
+    } else if (status == 409) {
+        say(TEXT_NAME_TAKEN);
+        sending_stopped = 1;
+    } else if (status == 422 || status == 400) {
+        std::string why = answer.is_object() && answer.contains("error") && answer["error"].is_string()
+                              ? answer["error"].get<std::string>() : std::to_string(status);
+        std::snprintf(text, sizeof text, TEXT_NAME_REFUSED, why.c_str());
+        say(text);
+        sending_stopped = 1;
+    } else {
+        keep_for_later(status == 0 ? TEXT_NO_ANSWER : TEXT_BUSY);
+    }
+}
+
+// The rank on its own, when the board's size is not known.
+static void say_rank(int total)
+{
+    char text[ONLINE_NOTE_MAX];
+    if (total > 0)
+        std::snprintf(text, sizeof text, TEXT_RANK_OF_TOTAL, sent_rank, total);
+    else
+        std::snprintf(text, sizeof text, TEXT_RANK, sent_rank);
+    say(text);
+}
+
+static void ask_board_size(void)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/api/rankings?board=daily&date=%s&limit=1", sent_daily);
+    start_job(JOB_TOTAL, "GET", path, nullptr, 0, nullptr, 0);
+    if (job == JOB_NONE)
+        say_rank(0);
+}
+
+static void game_answered(int status, const json& answer)
+{
+    char text[ONLINE_NOTE_MAX];
+    if ((status == 200 || status == 201) && answer.is_object() && answer.contains("rank") &&
+        answer["rank"].is_number_integer()) {
+        if (outbox_remove(sending_name) != 0)
+            sending_stopped = 1;  // sent again it would only be answered for again
+        sent_rank = answer["rank"].get<int>();
+        sent_daily[0] = '\0';
+        if (answer.contains("daily") && answer["daily"].is_string())
+            std::snprintf(sent_daily, sizeof sent_daily, "%s", answer["daily"].get<std::string>().c_str());
+        if (date_is_plain(sent_daily))
+            ask_board_size();
+        else
+            say_rank(0);
+    } else if (status == 401) {
+        player_token[0] = '\0';
+        say(TEXT_TOKEN_REFUSED);
+        sending_stopped = 1;
+    } else if (status == 413 || status == 422) {
+        // A file the server will never take: sending it again helps nobody.
+        if (outbox_remove(sending_name) != 0)
+            sending_stopped = 1;
+        std::snprintf(text, sizeof text, TEXT_REFUSED, status);
+        say(text);
+    } else {
+        keep_for_later(status == 0 ? TEXT_NO_ANSWER : TEXT_BUSY);
+    }
+}
+
+static void total_answered(int status, const json& answer)
+{
+    int total = 0;
+    if (status == 200 && answer.is_object() && answer.contains("total") && answer["total"].is_number_integer())
+        total = answer["total"].get<int>();
+    say_rank(total);
+}
+
+// The request under way, if it has ended: its answer handled, the slot freed.
+static void poll_job(void)
+{
+    int status = 0;
+    int outcome = i_net_poll(job_handle, &status);
+    if (outcome == NET_PENDING)
+        return;
+    int count = outcome == NET_ANSWERED ? i_net_answer(job_handle, answer_bytes, sizeof answer_bytes) : 0;
+    i_net_finish(job_handle);
+    int finished = job;
+    job = JOB_NONE;
+    json answer = parse_answer(count);
+    switch (finished) {
+    case JOB_DAILY:
+        daily_answered(status, answer);
+        break;
+    case JOB_CLAIM:
+        claim_answered(status, answer);
+        break;
+    case JOB_SEND:
+        game_answered(status, answer);
+        break;
+    case JOB_TOTAL:
+        total_answered(status, answer);
+        break;
+    }
+}
+
+static void claim_name(void)
+{
+    if (!player_name[0]) {
+        say(TEXT_NO_NAME);
+        sending_stopped = 1;
+        return;
+    }
+    std::string body = json{{"name", player_name}}.dump(-1, ' ', false, json::error_handler_t::replace);
+    static const char* const headers[] = {"Content-Type: application/json"};
+    start_job(JOB_CLAIM, "POST", "/api/players", headers, 1, reinterpret_cast<const unsigned char*>(body.data()),
+              static_cast<int>(body.size()));
+}
+
+static void send_game(void)
+{
+    int count = outbox_read(sending_name, game_bytes, sizeof game_bytes);
+    if (count != REPLAY_FILE_BYTES) {
+        // Not a whole replay file: the server would refuse it.
+        if (outbox_remove(sending_name) != 0)
+            sending_stopped = 1;
+        return;
+    }
+    char authorization[NET_HEADER_MAX];
+    std::snprintf(authorization, sizeof authorization, "Authorization: Bearer %s", player_token);
+    const char* const headers[] = {authorization, "Content-Type: application/octet-stream"};
+    start_job(JOB_SEND, "POST", "/api/games", headers, 2, game_bytes, count);
+}
+
+// The next request, when none is under way: today's seed first, then the oldest waiting game.
+static void start_next_job(void)
+{
+    if (take_daily_request()) {
+        start_job(JOB_DAILY, "GET", "/api/daily", nullptr, 0, nullptr, 0);
+        if (job == JOB_NONE)
+            std::snprintf(title_online_note, sizeof title_online_note, "%s", TEXT_DAILY_NO_ANSWER);
+        return;
+    }
+    if (sending_stopped || !outbox_waiting)
+        return;
+    if (outbox_first(sending_name, sizeof sending_name) != 0) {
+        outbox_waiting = 0;
+        return;
+    }
+    if (!player_token[0])
+        claim_name();
+    else
+        send_game();
+}
+
+// A daily game that reached its result goes to the outbox before anything is sent, so a crash or
+// a lost network never loses it.
+static void keep_finished_daily_game(void)
+{
+    current_game[0] = '\0';
+    result_online_note[0] = '\0';
+    if (!server_url[0] || !daily_game_running || play_frame >= INPUT_LOG_FRAMES)
+        return;
+    encode_replay(game_bytes);
+    if (outbox_put(game_bytes, REPLAY_FILE_BYTES, current_game, sizeof current_game) != 0) {
+        std::snprintf(result_online_note, sizeof result_online_note, "%s", TEXT_NOT_KEPT);
+        return;
+    }
+    std::snprintf(result_online_note, sizeof result_online_note, "%s", TEXT_SENDING);
+    sending_stopped = 0;  // a new game is worth another try
+    outbox_waiting = 1;
+}
+
+void online_pass(int scene_before)
+{
+    if (scene_before == SCENE_PLAY && scene == SCENE_RESULT)
+        keep_finished_daily_game();
+    if (!server_url[0])
+        return;
+    if (job != JOB_NONE)
+        poll_job();
+    if (job == JOB_NONE)
+        start_next_job();
+}

@@ -1,0 +1,271 @@
+// The daily challenge and the ranking's sender through the frame loop, against a vireel-server started on 127.0.0.1.
+#include "platform/i_net.h"
+#include "puzzle/game.h"
+#include "save/online_files.h"
+#include "screens/daily_entry.h"
+#include "screens/online_texts.h"
+#include "screens/title.h"
+#include "shell/online.h"
+#include "shell/settings.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A vireel-server on 127.0.0.1 with its SQLite database and secret in `folder`; stopped with SIGTERM.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::string& folder)
+    {
+#ifdef VIREEL_SERVER_PROGRAM
+        std::string db = "sqlite:" + folder + "/db.sqlite", secret = folder + "/secret";
+        int err[2];
+        if (pipe(err) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(err[1], 2);
+            close(err[0]);
+            close(err[1]);
+            execl(VIREEL_SERVER_PROGRAM, VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db.c_str(),
+                  "--secret-file", secret.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(err[1]);
+        log_ = fdopen(err[0], "r");
+        char line[512];
+        static const char listening[] = "listening on http://127.0.0.1:";
+        while (std::fgets(line, sizeof line, log_)) {
+            if (const char* at = std::strstr(line, listening)) {
+                port_ = std::atoi(at + sizeof listening - 1);
+                break;
+            }
+        }
+#else
+        (void)folder;
+#endif
+    }
+    ~ServerProcess() { stop(); }
+    void stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        if (log_)
+            std::fclose(log_);
+        log_ = nullptr;
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    FILE* log_ = nullptr;
+    int port_ = 0;
+};
+
+// Passes of the loop until `done`, sleeping a little between them so the network can answer;
+// gives up after `seconds` of real time.
+template <typename Done>
+bool pass_until(Done done, int seconds = 20)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline || game_pass() != 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A request of the test's own, waited for: the answer's body, "" when none came.
+std::string fetch(const std::string& url)
+{
+    int handle = i_net_start("GET", url.c_str(), nullptr, 0, nullptr, 0);
+    int status = 0, outcome = NET_PENDING;
+    for (int k = 0; k < 5000 && (outcome = i_net_poll(handle, &status)) == NET_PENDING; k++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    unsigned char body[NET_ANSWER_MAX];
+    int count = outcome == NET_ANSWERED ? i_net_answer(handle, body, sizeof body) : 0;
+    i_net_finish(handle);
+    return std::string(reinterpret_cast<char*>(body), static_cast<size_t>(count));
+}
+
+// The whole number after "key": in a JSON answer, or -1.
+long long json_number(const std::string& text, const char* key)
+{
+    size_t at = text.find(std::string("\"") + key + "\":");
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + std::strlen(key) + 3);
+}
+
+int outbox_count(void)
+{
+    if (!fs::exists("outbox"))
+        return 0;
+    return static_cast<int>(std::distance(fs::directory_iterator("outbox"), fs::directory_iterator()));
+}
+
+class Online : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef VIREEL_SERVER_PROGRAM
+        GTEST_SKIP() << "vireel-server is not built";
+#endif
+        std::string pattern = (fs::temp_directory_path() / "vireel-server-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        server_folder_ = pattern;
+        enter_scratch_dir(true);
+        null_release_all_keys();
+    }
+    void TearDown() override
+    {
+        game_shutdown();
+        server_.reset();
+        std::error_code ignored;
+        if (!server_folder_.empty())
+            fs::remove_all(server_folder_, ignored);
+    }
+    void start_server()
+    {
+        server_ = std::make_unique<ServerProcess>(server_folder_);
+        ASSERT_GT(server_->port(), 0);
+    }
+    // The game started on `server` and its menu showing.
+    void start_game(const std::string& server)
+    {
+        ASSERT_EQ(game_start(), 0);
+        online_start(server.c_str(), "Tester");
+        ASSERT_TRUE(pass_until([] { return title_frame > 331; }));
+    }
+    // Right on the menu, then passes until the daily game is dealt.
+    void start_daily_game()
+    {
+        tap_key(KEY_LEFT);
+        ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; })) << title_online_note;
+        EXPECT_EQ(daily_game_running, 1);
+    }
+    // The game idles to its end, then Z leads to the result screen.
+    void play_to_result()
+    {
+        i_set_drawing(0);
+        null_release_all_keys();
+        for (int k = 0; k < 10000 && !(play_frame > time_limit + 121 && combo == 0); k++)
+            ASSERT_EQ(game_pass(), 0);
+        i_set_drawing(1);
+        for (int k = 0; k < 5 && scene != SCENE_RESULT; k++)
+            tap_key(KEY_Z);
+        ASSERT_EQ(scene, SCENE_RESULT);
+    }
+
+    std::string server_folder_;
+    std::unique_ptr<ServerProcess> server_;
+};
+
+}  // namespace
+
+TEST_F(Online, DailyGameIsPlayedOnTodaysSeedSentAndRanked)
+{
+    start_server();
+    start_game(server_->url());
+    start_daily_game();
+    EXPECT_EQ(game_seed, json_number(fetch(server_->url() + "/api/daily"), "seed"));
+    play_to_result();
+    EXPECT_STREQ(result_online_note, TEXT_SENDING);
+    ASSERT_TRUE(pass_until([] { return result_online_note[0] == '#'; })) << result_online_note;
+    EXPECT_STREQ(result_online_note, "#1 of 1 today");
+    EXPECT_EQ(outbox_count(), 0);
+
+    struct stat token;
+    ASSERT_EQ(stat("online_token", &token), 0);
+    EXPECT_EQ(token.st_mode & 0777, 0600u);
+    std::string board = fetch(server_->url() + "/api/rankings?board=daily");
+    EXPECT_EQ(json_number(board, "total"), 1) << board;
+    EXPECT_NE(board.find("\"Tester\""), std::string::npos) << board;
+    EXPECT_EQ(json_number(board, "score"), score) << board;
+}
+
+TEST_F(Online, GameThatCouldNotBeSentWaitsInTheOutboxForTheNextStart)
+{
+    start_server();
+    start_game(server_->url());
+    start_daily_game();
+    server_->stop();
+    play_to_result();
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    EXPECT_NE(std::strstr(result_online_note, "next start"), nullptr) << result_online_note;
+    EXPECT_EQ(outbox_count(), 1);
+
+    // Without a server the title says so and stays.
+    tap_key(KEY_Z);  // the result screen's choice leads back to the title
+    ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE; }));
+    tap_key(KEY_LEFT);
+    ASSERT_TRUE(pass_until([] { return std::strcmp(title_online_note, TEXT_DAILY_NO_ANSWER) == 0; })) << title_online_note;
+    EXPECT_EQ(scene, SCENE_TITLE);
+    game_shutdown();
+
+    // The next start, with the server back on the same database: the waiting game is sent.
+    start_server();
+    ASSERT_EQ(game_start(), 0);
+    online_start(server_->url().c_str(), "Tester");
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    EXPECT_EQ(outbox_count(), 0);
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=daily"), "total"), 1);
+}
+
+TEST_F(Online, NoServerMeansNoNetworkAtAll)
+{
+    char waiting[OUTBOX_NAME_MAX];
+    ASSERT_EQ(outbox_put(reinterpret_cast<const unsigned char*>("x"), 1, waiting, sizeof waiting), 0);
+    int asked_before = i_net_requests_started();
+    start_game("");
+    tap_key(KEY_LEFT);
+    EXPECT_STREQ(title_online_note, TEXT_NO_SERVER);
+    run_passes(30);
+    EXPECT_EQ(scene, SCENE_TITLE);
+    title_choice = 1;
+    tap_key(KEY_Z);
+    ASSERT_EQ(scene, SCENE_PLAY);
+    play_to_result();
+    run_passes(30);
+    EXPECT_STREQ(result_online_note, "");
+    EXPECT_EQ(i_net_requests_started(), asked_before);
+    EXPECT_EQ(outbox_count(), 1) << "a game waiting from another run stays";
+}
+
+TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)
+{
+    Settings read;
+    default_settings(&read);
+    EXPECT_EQ(parse_settings("[online]\nserver = http://127.0.0.1:8080/\nname = Zoë B\n", &read, "s", nullptr), 0);
+    EXPECT_STREQ(read.online_server, "http://127.0.0.1:8080/");
+    EXPECT_STREQ(read.online_name, "Zoë B");
+    char text[SETTINGS_TEXT_MAX];
+    ASSERT_GT(format_settings(read, text, sizeof text), 0);
+    Settings again;
+    default_settings(&again);
+    EXPECT_EQ(parse_settings(text, &again, "s", nullptr), 0);
+    EXPECT_EQ(std::memcmp(&read, &again, sizeof read), 0) << text;
+
+    Settings fresh;
+    default_settings(&fresh);
+    EXPECT_STREQ(fresh.online_server, "") << "no server unless the player sets one";
+    std::string too_long = "[online]\nname = " + std::string(ONLINE_SETTING_MAX, 'a') + "\n";
+    EXPECT_EQ(parse_settings(too_long.c_str(), &fresh, "s", nullptr), 1);
+    EXPECT_STREQ(fresh.online_name, "");
+}
