@@ -15,12 +15,14 @@ enum {
     ACTION_COUNT
 };
 
-enum { SCALE_AUTO = 0, SETTINGS_TEXT_MAX = 4096 };
+enum { SCALE_AUTO = 0, SETTINGS_TEXT_MAX = 4096, WINDOW_SIDE_MIN = 480, WINDOW_SIDE_MAX = 16384 };
 
 struct Settings {
     int window_mode;           // WINDOW_MODE_WINDOWED or WINDOW_MODE_FULLSCREEN (shell/options.h)
     int scale;                 // window size in multiples of 640 x 480, 1..8, or SCALE_AUTO to fit the desktop
-    int smooth;                // 1: the frame fills the window, smoothly scaled; 0: whole multiples, crisp pixels
+    int smooth;                // 1: the frame fills the window, smoothly scaled; 0: crisp ("sharp" between multiples)
+    int window_width;          // the window's size as the player last made it, in pixels; 0: the scale decides
+    int window_height;
     int keys[ACTION_COUNT];    // DirectInput scan code of the key for each action
     int effects_volume;        // 0..VOLUME_LEVELS (screens/sounds.h)
     int music_volume;          // 0..VOLUME_LEVELS

@@ -61,6 +61,8 @@ static void open_window_as_asked(void)
     int mode = game_options.window_mode != WINDOW_MODE_UNSET ? game_options.window_mode : game_settings.window_mode;
     asked_fullscreen = mode == WINDOW_MODE_FULLSCREEN;
     i_set_window_options(asked_scale, asked_fullscreen, game_settings.smooth);
+    if (game_options.scale == 0)
+        i_set_window_size(game_settings.window_width, game_settings.window_height);
 }
 
 // What the player did to the window (a resize, a switch of mode) goes into the settings.
@@ -68,9 +70,15 @@ static void remember_window(void)
 {
     int scale = 0;
     int fullscreen = 0;
-    i_window_state(&scale, &fullscreen);
+    int w = 0;
+    int h = 0;
+    i_window_state(&scale, &fullscreen, &w, &h);
     if (scale != asked_scale)
         game_settings.scale = scale;
+    if (w > 0 && h > 0) {
+        game_settings.window_width = w;
+        game_settings.window_height = h;
+    }
     if (fullscreen != asked_fullscreen)
         game_settings.window_mode = fullscreen ? WINDOW_MODE_FULLSCREEN : WINDOW_MODE_WINDOWED;
 }
@@ -82,10 +90,11 @@ int game_main(int argc, const char* const* argv)
         return answered;
     find_files();
     open_window_as_asked();
-    if (game_start() != 0)
-        return EXIT_CANNOT_START;
+    // Muted from the start, the sound device is not opened at all.
     audio_set_volumes(game_settings.effects_volume, game_settings.music_volume);
     audio_set_muted(game_options.mute);
+    if (game_start() != 0)
+        return EXIT_CANNOT_START;
     if (game_options.replay_file[0] != '\0')
         open_replay_at_start(game_options.replay_file);
     while (game_pass() == 0) {

@@ -76,6 +76,12 @@ void i_audio_frame(void) {}
 
 void i_audio_hold(int) {}
 
+void i_audio_mute(int) {}
+
+int i_music_current(void) { return audio_open ? current_music : AUDIO_NO_MUSIC; }
+
+int i_audio_device_open(void) { return 0; }
+
 void i_audio_mix_cost(long long* cpu_ns, long long* frames)
 {
     *cpu_ns = 0;

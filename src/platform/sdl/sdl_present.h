@@ -11,7 +11,8 @@ int present_open(SDL_Window* window, int use_gpu, int smooth);
 // or it was uncovered (every pixel must be sent again).
 void present_window_resized(void);
 void present_window_exposed(void);
-// Called by i_present: shows the frame centred and scaled, on black.
+// Called by i_present: shows the frame centred and scaled, on black; a frame like the one
+// before sends nothing, and only the rows that changed are scaled and sent.
 void present_frame(const unsigned* pixels);
 // Called by i_shutdown before the window is destroyed.
 void present_close(void);
