@@ -95,8 +95,10 @@ int game_main(int argc, const char* const* argv)
     audio_set_muted(game_options.mute);
     if (game_start() != 0)
         return EXIT_CANNOT_START;
-    if (game_options.replay_file[0] != '\0')
+    if (game_options.replay_file[0] != '\0') {
+        finish_loading();
         open_replay_at_start(game_options.replay_file);
+    }
     while (game_pass() == 0) {
     }
     remember_window();

@@ -58,11 +58,8 @@ void i_play_sound(int id, int volume)
 
 void i_stop_sounds(void) {}
 
-void i_play_music(int id, int, int)
-{
-    if (audio_open)
-        current_music = id;
-}
+// Asked before the audio started, the piece is still the one wanted.
+void i_play_music(int id, int, int) { current_music = id; }
 
 int i_music_position_ms(void) { return 0; }
 

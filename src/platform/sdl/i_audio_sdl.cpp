@@ -213,6 +213,9 @@ int i_load_music(int id, const char* path)
         Mix_FreeMusic(music[id]);
     music[id] = nullptr;
     std::snprintf(music_path[id], sizeof music_path[id], "%s", path);
+    if (audio_open && load_music_slot(id) == 0 && id == wanted_music && playing_music == AUDIO_NO_MUSIC &&
+        pending_music == AUDIO_NO_MUSIC)
+        start_music(id, RESUME_FADE_MS, resume_ms);
     if (!audio_open) {
         std::FILE* f = std::fopen(path, "rb");  // a missing file is said at once all the same
         if (f)
@@ -221,7 +224,7 @@ int i_load_music(int id, const char* path)
             std::fprintf(stderr, "vireel: music %s left silent: %s\n", path, std::strerror(errno));
         return f ? 0 : -1;
     }
-    return load_music_slot(id);
+    return music[id] ? 0 : -1;
 }
 
 // The channel that has played longest gives way when all are busy.
@@ -289,7 +292,9 @@ static void start_pending_music(void)
 // once the old one has gone quiet (see i_audio_frame).
 void i_play_music(int id, int fade_ms, int start_ms)
 {
-    wanted_music = id >= 0 && id < AUDIO_MUSIC_SLOTS && (music[id] || music_path[id][0]) ? id : AUDIO_NO_MUSIC;
+    // A piece asked for before the sound started (its file not yet given) starts when it is.
+    bool in_range = id >= 0 && id < AUDIO_MUSIC_SLOTS;
+    wanted_music = in_range && (!audio_started || music[id] || music_path[id][0]) ? id : AUDIO_NO_MUSIC;
     resume_ms = start_ms;
     if (!audio_open)
         return;
