@@ -42,6 +42,8 @@ bench: $(BUILD)/CMakeCache.txt
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 	@echo "== bench/startup_window.sh"; bash bench/startup_window.sh $(BUILD)/vireel .
 	@echo "== bench/live_window.sh"; bash bench/live_window.sh $(BUILD)/vireel
+	@echo "== bench/live_cost.sh"; bash bench/live_cost.sh $(BUILD)/vireel
+	@echo "== bench/frame_instructions.sh"; bash bench/frame_instructions.sh $(BUILD)/vireel
 	@echo "== bench/replay_tool_startup.sh"; bash bench/replay_tool_startup.sh $(BUILD)
 
 $(ASAN_BUILD)/CMakeCache.txt:

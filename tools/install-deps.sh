@@ -7,7 +7,7 @@ set -eu
 declare -A sets=(
   [play]="cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libfontconfig-dev fonts-kouzan-mouhitsu fonts-ipafont-gothic"
   [test]="libgtest-dev libgmock-dev xvfb xdotool xauth x11-apps x11-utils python3 libvorbis-dev openbox desktop-file-utils appstream man-db dpkg-dev file"
-  [bench]="libbenchmark-dev xvfb xdotool xauth x11-apps python3 openbox"
+  [bench]="libbenchmark-dev xvfb xdotool xauth x11-apps python3 openbox pulseaudio valgrind gweled crack-attack"
   [asan]="clang libclang-rt-14-dev"
   [deb]="dpkg-dev file"
 )

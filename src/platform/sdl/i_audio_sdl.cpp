@@ -20,6 +20,38 @@ enum { OUTPUT_RATE = 48000, OUTPUT_CHANNELS = 2, OUTPUT_BUFFER_SAMPLES = 2048, V
 // The music comes back from where it stopped with a short fade, so a reopened device never clicks.
 enum { RESUME_FADE_MS = 60, PATH_SIZE = 4096 };
 
+// SDL2_mixer, and the fourteen libraries it brings (FluidSynth, JACK, GLib...), are loaded only
+// when the sound device first opens: after the first frame, and never while the game stays
+// muted. One row a function the game calls.
+#define MIXER_CALLS(X) X(Init) X(Quit) X(OpenAudioDevice) X(CloseAudio) X(AllocateChannels) X(SetPostMix) X(LoadMUS) X(FreeMusic) X(PlayChannel) X(GroupOldest) X(HaltChannel) X(Volume) X(MusicDuration) X(FadeInMusicPos) X(PlayingMusic) X(FadingMusic) X(FadeOutMusic) X(HaltMusic) X(GetMusicPosition) X(VolumeMusic)
+static struct {
+#define MIXER_POINTER(name) decltype(&Mix_##name) name;
+    MIXER_CALLS(MIXER_POINTER)
+#undef MIXER_POINTER
+} mixer;
+static int mixer_loaded;  // 1 once every row above is found
+static const char MIXER_LIBRARY[] = "libSDL2_mixer-2.0.so.0";
+
+static int load_mixer(void)
+{
+    if (mixer_loaded)
+        return 0;
+    void* library = dlopen(MIXER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::fprintf(stderr, "vireel: no sound: %s\n", dlerror());
+        return -1;
+    }
+#define MIXER_FIND(name) mixer.name = reinterpret_cast<decltype(&Mix_##name)>(dlsym(library, "Mix_" #name));
+    MIXER_CALLS(MIXER_FIND)
+#undef MIXER_FIND
+#define MIXER_FOUND(name) &&mixer.name
+    mixer_loaded = 1 MIXER_CALLS(MIXER_FOUND);
+#undef MIXER_FOUND
+    if (!mixer_loaded)
+        std::fprintf(stderr, "vireel: no sound: %s lacks a function the game needs\n", MIXER_LIBRARY);
+    return mixer_loaded ? 0 : -1;
+}
+
 static int audio_started;  // i_audio_start ran: the device may open
 static int audio_open;     // the device is open
 static int open_failed;    // it could not be opened: silent for good, said once
@@ -97,7 +129,7 @@ static int load_music_slot(int id)
 {
     if (music[id] || music_path[id][0] == '\0')
         return music[id] ? 0 : -1;
-    music[id] = Mix_LoadMUS(music_path[id]);
+    music[id] = mixer.LoadMUS(music_path[id]);
     if (!music[id]) {
         std::fprintf(stderr, "vireel: music %s left silent: %s\n", music_path[id], Mix_GetError());
         music_path[id][0] = '\0';  // said once
@@ -110,23 +142,25 @@ static void start_music(int id, int fade_ms, int start_ms);
 
 static int open_device(void)
 {
+    if (load_mixer() != 0)
+        return -1;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "vireel: no sound: %s\n", SDL_GetError());
         return -1;
     }
-    Mix_Init(MIX_INIT_OGG);
+    mixer.Init(MIX_INIT_OGG);
     // The format is fixed (SDL converts for a device that wants another), so effects converted
     // before the device opened fit it.
-    if (Mix_OpenAudioDevice(OUTPUT_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, OUTPUT_BUFFER_SAMPLES, nullptr, 0) != 0) {
+    if (mixer.OpenAudioDevice(OUTPUT_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, OUTPUT_BUFFER_SAMPLES, nullptr, 0) != 0) {
         std::fprintf(stderr, "vireel: no sound: %s\n", Mix_GetError());
-        Mix_Quit();
+        mixer.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return -1;
     }
-    Mix_AllocateChannels(VOICES);
+    mixer.AllocateChannels(VOICES);
     open_clock_ns = clock_ns(CLOCK_MONOTONIC);
     frames_since_open = 0;
-    Mix_SetPostMix(after_mixing, nullptr);
+    mixer.SetPostMix(after_mixing, nullptr);
     audio_open = 1;
     for (int id = 0; id < AUDIO_MUSIC_SLOTS; id++)
         load_music_slot(id);
@@ -145,9 +179,9 @@ static void close_device(void)
         return;
     if (wanted_music != AUDIO_NO_MUSIC && wanted_music == playing_music)
         resume_ms = i_music_position_ms();
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_CloseAudio();
+    mixer.HaltChannel(-1);
+    mixer.HaltMusic();
+    mixer.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audio_open = 0;
     pending_music = playing_music = AUDIO_NO_MUSIC;
@@ -210,7 +244,7 @@ int i_load_music(int id, const char* path)
     if (!audio_started || open_failed || id < 0 || id >= AUDIO_MUSIC_SLOTS)
         return -1;
     if (music[id])
-        Mix_FreeMusic(music[id]);
+        mixer.FreeMusic(music[id]);
     music[id] = nullptr;
     std::snprintf(music_path[id], sizeof music_path[id], "%s", path);
     if (audio_open && load_music_slot(id) == 0 && id == wanted_music && playing_music == AUDIO_NO_MUSIC &&
@@ -232,29 +266,29 @@ void i_play_sound(int id, int volume)
 {
     if (!audio_open || id < 0 || id >= AUDIO_SOUND_SLOTS || !sounds[id].abuf || volume <= 0)
         return;
-    int channel = Mix_PlayChannel(-1, &sounds[id], 0);
+    int channel = mixer.PlayChannel(-1, &sounds[id], 0);
     if (channel < 0) {
-        int oldest = Mix_GroupOldest(-1);
+        int oldest = mixer.GroupOldest(-1);
         if (oldest >= 0) {
-            Mix_HaltChannel(oldest);
-            channel = Mix_PlayChannel(oldest, &sounds[id], 0);
+            mixer.HaltChannel(oldest);
+            channel = mixer.PlayChannel(oldest, &sounds[id], 0);
         }
     }
     if (channel >= 0)
-        Mix_Volume(channel, volume > AUDIO_FULL_VOLUME ? AUDIO_FULL_VOLUME : volume);
+        mixer.Volume(channel, volume > AUDIO_FULL_VOLUME ? AUDIO_FULL_VOLUME : volume);
 }
 
 void i_stop_sounds(void)
 {
     if (audio_open)
-        Mix_HaltChannel(-1);
+        mixer.HaltChannel(-1);
 }
 
 // A start past the end of the piece (a swap of layers near its end) goes round to its start:
 // the music loops, so that is where it would be.
 static int wrapped_start_ms(Mix_Music* piece, int start_ms)
 {
-    double length = Mix_MusicDuration(piece);
+    double length = mixer.MusicDuration(piece);
     int length_ms = length > 0 ? static_cast<int>(length * 1000) : 0;
     if (start_ms < 0 || length_ms <= 0)
         return 0;
@@ -269,13 +303,13 @@ static void start_music(int id, int fade_ms, int start_ms)
     if (id < 0 || id >= AUDIO_MUSIC_SLOTS || !music[id])
         return;
     int at = wrapped_start_ms(music[id], start_ms);
-    if (Mix_FadeInMusicPos(music[id], -1, fade_ms, at / 1000.0) == 0 ||
-        (at > 0 && Mix_FadeInMusicPos(music[id], -1, fade_ms, 0.0) == 0)) {
+    if (mixer.FadeInMusicPos(music[id], -1, fade_ms, at / 1000.0) == 0 ||
+        (at > 0 && mixer.FadeInMusicPos(music[id], -1, fade_ms, 0.0) == 0)) {
         playing_music = id;
         return;
     }
     std::fprintf(stderr, "vireel: music %s left silent: %s\n", music_path[id], Mix_GetError());
-    Mix_FreeMusic(music[id]);
+    mixer.FreeMusic(music[id]);
     music[id] = nullptr;
     music_path[id][0] = '\0';
     wanted_music = AUDIO_NO_MUSIC;
@@ -301,8 +335,8 @@ void i_play_music(int id, int fade_ms, int start_ms)
     pending_music = id;
     pending_fade_ms = fade_ms;
     pending_start_ms = start_ms;
-    if (Mix_PlayingMusic() && Mix_FadingMusic() != MIX_FADING_OUT)
-        Mix_FadeOutMusic(fade_ms);
+    if (mixer.PlayingMusic() && mixer.FadingMusic() != MIX_FADING_OUT)
+        mixer.FadeOutMusic(fade_ms);
     i_audio_frame();
 }
 
@@ -311,7 +345,7 @@ int i_music_current(void) { return wanted_music; }
 // Looks at the mixer (and so takes its lock) only while a piece waits for its turn.
 void i_audio_frame(void)
 {
-    if (audio_open && pending_music != AUDIO_NO_MUSIC && !Mix_PlayingMusic())
+    if (audio_open && pending_music != AUDIO_NO_MUSIC && !mixer.PlayingMusic())
         start_pending_music();
 }
 
@@ -329,9 +363,9 @@ void i_audio_mute(int on)
 
 int i_music_position_ms(void)
 {
-    if (!audio_open || playing_music == AUDIO_NO_MUSIC || !Mix_PlayingMusic())
+    if (!audio_open || playing_music == AUDIO_NO_MUSIC || !mixer.PlayingMusic())
         return 0;
-    double seconds = Mix_GetMusicPosition(music[playing_music]);
+    double seconds = mixer.GetMusicPosition(music[playing_music]);
     return seconds > 0 ? static_cast<int>(seconds * 1000) : 0;
 }
 
@@ -341,7 +375,7 @@ void i_set_music_volume(int volume)
     volume = volume < 0 ? 0 : (volume > AUDIO_FULL_VOLUME ? AUDIO_FULL_VOLUME : volume);
     music_volume_wanted = volume;
     if (audio_open && volume != music_volume_set) {
-        Mix_VolumeMusic(volume);
+        mixer.VolumeMusic(volume);
         music_volume_set = volume;
     }
 }
@@ -357,13 +391,13 @@ int i_audio_device_open(void) { return audio_open; }
 void i_audio_shutdown(void)
 {
     if (audio_open) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mixer.HaltChannel(-1);
+        mixer.HaltMusic();
     }
     wanted_music = pending_music = playing_music = AUDIO_NO_MUSIC;
     for (int id = 0; id < AUDIO_MUSIC_SLOTS; id++) {
         if (music[id])
-            Mix_FreeMusic(music[id]);
+            mixer.FreeMusic(music[id]);
         music[id] = nullptr;
         music_path[id][0] = '\0';
     }
@@ -372,7 +406,8 @@ void i_audio_shutdown(void)
         SDL_free(chunk.abuf);
         chunk = Mix_Chunk{};
     }
-    Mix_Quit();
+    if (mixer_loaded)
+        mixer.Quit();
     audio_started = open_failed = 0;
     resume_ms = 0;
 }
