@@ -36,10 +36,11 @@ make_scratch
 openbox >/dev/null 2>&1 &
 WM_PID=$!
 
-# A sound server of this run's own, playing into nothing: as costly per stream as a real one.
+# A sound server of this run's own, playing into nothing at 48 kHz (as most sound cards run):
+# as costly per stream as a real one.
 mkdir -p "$WORK/pulse"
 PULSE_RUNTIME_PATH="$WORK/pulse" PULSE_STATE_PATH="$WORK/pulse" pulseaudio -n --daemonize=no \
-  --exit-idle-time=-1 --log-target=stderr -L "module-null-sink sink_name=bench" \
+  --exit-idle-time=-1 --log-target=stderr -L "module-null-sink sink_name=bench rate=48000" \
   -L "module-native-protocol-unix auth-anonymous=1 socket=$WORK/pulse/native" 2>"$WORK/pulse.log" &
 PULSE_PID=$!
 export PULSE_SERVER="unix:$WORK/pulse/native" SDL_AUDIODRIVER=pulseaudio

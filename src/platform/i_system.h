@@ -35,8 +35,8 @@ int i_start(const char* title);
 // does not return until the window is active again or closed.
 int i_process_messages(void);
 
-// Called by the shell after the frame is drawn: shows the back buffer, waiting for the
-// vertical blank where the display has one.
+// Called by the shell after the frame is drawn: shows the back buffer, waiting for the vertical
+// blank where the display has one. Pads are looked for after the first frame.
 void i_present(void);
 
 // Called by the shell once per pass: keys[k] = 1 while the key with DirectInput scan code k

@@ -24,6 +24,7 @@ static const unsigned icon_pixels[ICON_SIZE * ICON_SIZE] = {
 };
 
 static SDL_Window* window;
+static int pads_waiting;  // pads are looked for after the first frame: the title shows sooner
 
 // How the window opens (i_set_window_options), and the windowed size it has now.
 static int asked_scale;
@@ -114,12 +115,11 @@ static int opening_scale(void)
 
 static void show_pointer(void) { SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE); }
 
-// Pads are optional: a machine without the game controller subsystem still plays from the keyboard.
 static int open_window(const char* title)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || !display_is_real())
         return -1;
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    pads_waiting = 1;
     end_on_hang_up();
     int scale = opening_scale();
     bool sized = asked_w >= SCREEN_WIDTH && asked_h >= SCREEN_HEIGHT;
@@ -276,7 +276,16 @@ int i_process_messages(void)
     return window_closed ? -1 : 0;
 }
 
-void i_present(void) { present_frame(i_screen_pixels()); }
+// Pads are optional: a machine without the game controller subsystem still plays from the
+// keyboard. Pads already plugged in arrive as events once it starts.
+void i_present(void)
+{
+    present_frame(i_screen_pixels());
+    if (pads_waiting) {
+        pads_waiting = 0;
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+}
 
 void i_read_keys(unsigned char keys[KEY_COUNT])
 {
