@@ -82,6 +82,8 @@ bench: $(BUILD)/CMakeCache.txt
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 	@echo "== bench/startup_window.sh"; bash bench/startup_window.sh $(BUILD)/vireel .
 	@echo "== bench/live_window.sh"; bash bench/live_window.sh $(BUILD)/vireel
+	@echo "== bench/live_cost.sh"; bash bench/live_cost.sh $(BUILD)/vireel
+	@echo "== bench/frame_instructions.sh"; bash bench/frame_instructions.sh $(BUILD)/vireel
 	@echo "== bench/replay_tool_startup.sh"; bash bench/replay_tool_startup.sh $(BUILD)
 	@echo "== bench/server_load.sh"; bash tools/install-deps.sh server server-test && bash bench/server_load.sh $(BUILD)
 	@echo "== bench/web_bench.js"; node bench/web_bench.js $(BUILD)/web $(BUILD)/web_reference .

@@ -694,26 +694,24 @@ TEST(PadStick, DeadZoneAndHysteresis)
 TEST(FrameFit, CentredKeepingItsShape)
 {
     struct Case {
-        int window_w, window_h, smooth;
+        int window_w, window_h;
         FrameRect expect;
     };
     const Case cases[] = {
-        {640, 480, 0, {0, 0, 640, 480}},
-        {1280, 960, 0, {0, 0, 1280, 960}},
-        {1920, 1080, 0, {320, 60, 1280, 960}},      // whole multiples: 2x on a 1080p screen
-        {1920, 1080, 1, {240, 0, 1440, 1080}},      // smooth: fills the height
-        {1500, 900, 0, {430, 210, 640, 480}},
-        {3840, 2160, 0, {640, 120, 2560, 1920}},
-        {640, 1000, 0, {0, 260, 640, 480}},         // tall and narrow
-        {700, 2000, 1, {0, 737, 700, 525}},
-        {320, 240, 0, {0, 0, 320, 240}},            // smaller than 1x: shrunk, still 4:3
-        {400, 240, 0, {40, 0, 320, 240}},
+        {640, 480, {0, 0, 640, 480}},
+        {1280, 960, {0, 0, 1280, 960}},
+        {1920, 1080, {240, 0, 1440, 1080}},       // full screen on 1080p: fills the height
+        {1500, 900, {150, 0, 1200, 900}},
+        {1000, 700, {33, 0, 933, 700}},           // between 1x and 2x: fills, no wide borders
+        {3840, 2160, {480, 0, 2880, 2160}},
+        {640, 1000, {0, 260, 640, 480}},          // tall and narrow
+        {700, 2000, {0, 737, 700, 525}},
     };
     for (const Case& c : cases) {
-        FrameRect r = fit_frame(c.window_w, c.window_h, c.smooth);
+        FrameRect r = fit_frame(c.window_w, c.window_h);
         EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}),
                   (std::vector<int>{c.expect.x, c.expect.y, c.expect.w, c.expect.h}))
-            << c.window_w << "x" << c.window_h << " smooth " << c.smooth;
+            << c.window_w << "x" << c.window_h;
     }
 }
 

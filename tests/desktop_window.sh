@@ -44,16 +44,22 @@ launch_game
 wait_until 5 size_is 1280x960 || fail "the window is $(window_size), expected 2x: 1280x960"
 wait_until 5 frame_is "0 0 1280 960" || fail "the title does not fill the 2x window: $(frame_box)"
 
-# A resize keeps the frame at the largest whole multiple, centred on black.
+# A window between two multiples is filled at 4:3 (sharp scaling), centred on black; it cannot
+# be made smaller than 640 x 480.
 xdotool windowsize "$WID" 1500 900
 wait_until 5 size_is 1500x900 || fail "the window did not take the size 1500x900"
-wait_until 5 frame_is "430 210 1070 690" || fail "after a resize the frame is at $(frame_box)"
+wait_until 5 frame_is "150 0 1350 900" || fail "after a resize the frame is at $(frame_box)"
+xdotool windowsize "$WID" 400 300
+sleep 0.5
+[ "$(window_size)" = 640x480 ] || fail "the window was made smaller than 640x480: $(window_size)"
+xdotool windowsize "$WID" 1500 900
+wait_until 5 size_is 1500x900 || fail "the window did not take the size 1500x900 again"
 
-# F11: full screen at 2x with black borders, and back to the window's size.
+# F11: full screen filling the height, and back to the window's size.
 focus_window "$WID"
 tap F11
 wait_until 5 size_is 1920x1080 || fail "F11 did not go to full screen: $(window_size)"
-wait_until 5 frame_is "320 60 1600 1020" || fail "in full screen the frame is at $(frame_box)"
+wait_until 5 frame_is "240 0 1680 1080" || fail "in full screen the frame is at $(frame_box)"
 tap F11
 wait_until 5 size_is 1500x900 || fail "F11 again did not come back to the window: $(window_size)"
 tap F11
@@ -67,10 +73,11 @@ DATA="$HOME/.local/share/vireel"
 [ "$(stat -c %a "$DATA")" = 700 ] || fail "$DATA is not private (mode $(stat -c %a "$DATA"))"
 SETTINGS="$HOME/.config/vireel/settings.ini"
 grep -q '^mode = fullscreen' "$SETTINGS" || fail "the full-screen mode was not remembered"
-grep -q '^scale = 1' "$SETTINGS" || fail "the resized window was not remembered as scale 1"
+grep -q '^width = 1500' "$SETTINGS" && grep -q '^height = 900' "$SETTINGS" ||
+  fail "the resized window's size was not remembered: $(grep -E '^(width|height)' "$SETTINGS")"
 [ -z "$(ls -A "$WORK/empty")" ] || fail "the game wrote into its working folder: $(ls -A "$WORK/empty")"
 
-# The next start opens in full screen; --windowed there opens the remembered 1x window.
+# The next start opens in full screen; --windowed there opens the window at its remembered size.
 launch_game
 wait_until 5 size_is 1920x1080 || fail "the remembered full screen was not restored: $(window_size)"
 close_window "$WID"
@@ -78,7 +85,7 @@ wait_game_exit 10
 "$GAME" --windowed &
 GAME_PID=$!
 wait_for_window
-wait_until 5 size_is 640x480 || fail "--windowed did not open the remembered 1x window: $(window_size)"
+wait_until 5 size_is 1500x900 || fail "--windowed did not open the remembered 1500x900 window: $(window_size)"
 close_window "$WID"
 wait_game_exit 10
 

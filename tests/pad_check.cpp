@@ -69,6 +69,7 @@ int main()
         std::printf("pad_check: FAIL: the game did not start\n");
         return 1;
     }
+    game_pass();  // pads are looked for once the first frame shows
     int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                           SDL_CONTROLLER_BUTTON_MAX, 0);
     pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;

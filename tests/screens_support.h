@@ -16,6 +16,7 @@ protected:
     {
         enter_scratch_dir();
         ASSERT_EQ(game_start(), 0);
+        finish_loading();  // the screens are tested without the title's first passes
     }
 };
 

@@ -236,6 +236,7 @@ protected:
         null_set_clock(1000);
         null_release_all_keys();
         ASSERT_EQ(game_start(), 0);
+        finish_loading();
         audio_set_muted(0);
         null_reset_sound_log();
     }

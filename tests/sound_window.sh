@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program's sound under Xvfb, mixed by SDL's disk audio driver into a file: the countdown
-# beats a second apart (the game paces at 60 frames a second), a turn heard within 50 ms of its
-# key, silence once M is pressed; and without a usable audio device the game plays on, silent.
+# beats a second apart (the game paces at 60 frames a second), a turn heard within a frame and a
+# buffer of its key, no sound stream while muted (nor any device with --mute until M); and
+# without a usable audio device the game plays on, silent.
 # Arguments: path-to-vireel repo-dir.
 set -u
 GAME=$(realpath "$1")
@@ -44,23 +45,39 @@ print("countdown onsets %s: 119 frames in %.3f s of sound, %.1f frames a second"
 assert abs(119 / span - 60) < 6, span
 PY
 
-# A turn: a bright click within 50 ms of the key (counted from when xdotool has sent it).
+# A turn: a bright click within a frame and a buffer (17 + 43 ms) of the key (counted from when
+# xdotool has sent it).
 key_at=$(python3 "$MIX_TOOL" press "$MIX" z)
 sleep 0.4
 click_ms=$(python3 "$MIX_TOOL" click "$MIX" "$key_at")
 echo "turn heard ${click_ms} ms after the key"
-[ "$click_ms" != none ] && [ "$click_ms" -le 50 ] || fail "the turn was heard ${click_ms} ms after the key"
+[ "$click_ms" != none ] && [ "$click_ms" -le 60 ] || fail "the turn was heard ${click_ms} ms after the key"
 
-# M: from a moment later nothing at all, whatever is pressed.
+# M: the device closes, so nothing more is mixed at all, whatever is pressed; M again opens it
+# (SDL's disk driver starts its file afresh) and the game sounds again.
 tap m
 sleep 0.2
 muted_at=$(mix_size)
 for key in z x Left z Up x; do tap "$key"; done
 sleep 0.3
-loud=$(python3 "$MIX_TOOL" loud "$MIX" "$muted_at")
-[ "$loud" = 0 ] || fail "$loud samples sounded while muted"
-[ "$(mix_size)" -gt $((muted_at + 48000 * 4 / 2)) ] || fail "the mix stopped while muted"
-echo "muted: silent"
+[ "$(mix_size)" = "$muted_at" ] || fail "sound was still mixed while muted ($muted_at, then $(mix_size) bytes)"
+echo "muted: no sound stream"
+tap m
+sleep 0.5
+[ "$(mix_size)" -gt 0 ] && [ "$(mix_size)" != "$muted_at" ] || fail "no sound was mixed after unmuting"
+loud=$(python3 "$MIX_TOOL" loud "$MIX" 0)
+[ "$loud" -gt 0 ] || fail "the music did not come back after unmuting"
+echo "unmuted: sounding again"
+
+# Started with --mute: no device is opened until M.
+close_window "$WID" || fail "could not send the close request"
+wait_game_exit 10
+rm -f "$MIX"
+launch_game --mute 2>/dev/null
+wait_until 10 in_title_menu || fail "the title menu never showed when started muted"
+[ ! -e "$MIX" ] || fail "--mute opened the sound device"
+tap m
+wait_until 5 test -s "$MIX" || fail "M did not open the sound device after --mute"
 
 close_window "$WID" || fail "could not send the close request"
 wait_game_exit 10

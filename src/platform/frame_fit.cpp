@@ -16,14 +16,10 @@ int scale_for_desktop(int usable_w, int usable_h)
     return whole_scale_of_size(usable_w, usable_h * DESKTOP_SHARE_PERCENT / 100);
 }
 
-FrameRect fit_frame(int window_w, int window_h, int smooth)
+FrameRect fit_frame(int window_w, int window_h)
 {
     int w, h;
-    int whole = window_w / SCREEN_WIDTH < window_h / SCREEN_HEIGHT ? window_w / SCREEN_WIDTH : window_h / SCREEN_HEIGHT;
-    if (!smooth && whole >= 1) {
-        w = SCREEN_WIDTH * whole;
-        h = SCREEN_HEIGHT * whole;
-    } else if (window_w * SCREEN_HEIGHT <= window_h * SCREEN_WIDTH) {
+    if (window_w * SCREEN_HEIGHT <= window_h * SCREEN_WIDTH) {
         w = window_w;  // narrower than 4:3: as wide as the window
         h = window_w * SCREEN_HEIGHT / SCREEN_WIDTH;
     } else {

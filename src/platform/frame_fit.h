@@ -5,10 +5,9 @@ struct FrameRect {
     int x, y, w, h;
 };
 
-// Called by the window on every present, in the window's pixels: the frame centred, keeping its
-// 4:3 shape. Crisp (smooth 0): the largest whole multiple that fits, or when not even 1x fits,
-// the largest 4:3 box. Smooth (1): the largest 4:3 box, any size.
-FrameRect fit_frame(int window_w, int window_h, int smooth);
+// Called by the window when its size changes, in the window's pixels: the largest box of the
+// frame's 4:3 shape that fits, centred (a whole multiple of 640 x 480 when the window is one).
+FrameRect fit_frame(int window_w, int window_h);
 
 // Called when the window opens without a scale: the largest whole multiple (1..8) of 640 x 480
 // whose height fits in 90% of the usable desktop height and whose width fits its width; 1 at least.

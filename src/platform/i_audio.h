@@ -5,9 +5,10 @@
 
 enum { AUDIO_SOUND_SLOTS = 64, AUDIO_MUSIC_SLOTS = 4, AUDIO_FULL_VOLUME = 128, AUDIO_NO_MUSIC = -1 };
 
-// Called by the shell once at start-up, after i_start. Opens the audio device (48 kHz, a buffer
-// of 1024 samples). Returns 0, or -1 when there is no usable device: then every later call does
-// nothing and the game runs silent (said once on stderr).
+// Called by the shell once at start-up, after i_start (and after i_audio_mute when the game
+// starts muted). Opens the audio device (48 kHz, a buffer of 2048 samples) unless muted: the
+// device is open only while a sound can be heard. Returns 0, or -1 when there is no usable
+// device: then every later call does nothing and the game runs silent (said once on stderr).
 int i_audio_start(void);
 
 // Called by the shell at start-up for each sound and piece of music in the sound table: loads a
@@ -28,14 +29,25 @@ void i_stop_sounds(void);
 void i_play_music(int id, int fade_ms, int start_ms);
 // Where the music is, in milliseconds from the start of its piece (0 when none plays).
 int i_music_position_ms(void);
-// Called by the shell once a pass: the music's loudness, 0..128 (mute and pause lower it).
+// Called by the shell once a pass: the music's loudness, 0..128 (the pause lowers it); the
+// mixer is told only of a change.
 void i_set_music_volume(int volume);
-// Called by the shell once a pass: starts music waiting for a fade-out to end.
+// Called by the shell once a pass: starts music waiting for a fade-out to end (the mixer is
+// looked at only while one waits).
 void i_audio_frame(void);
 
 // Called by the window's message handling while the game stands still (minimised, or without
-// the focus): 1 holds every sound and the music where they are, 0 lets them play on.
+// the focus): 1 stops every sound and closes the device, remembering where the music was; 0
+// opens it again and the music goes on from there, faded in.
 void i_audio_hold(int on);
+// Called when the player mutes (1) or unmutes (0), before i_audio_start too: muted, the device
+// is closed as by i_audio_hold, so no sound stream runs at all.
+void i_audio_mute(int on);
+// The piece the game last asked for, playing or to be played when the device opens again;
+// AUDIO_NO_MUSIC once it failed to start (the game asks again when the scene changes).
+int i_music_current(void);
+// 1 while the device is open (tests, the benchmark); always 0 headless.
+int i_audio_device_open(void);
 
 // Read by the mixing benchmark: the mixing thread's CPU time from the end of its first buffer on,
 // and the sample frames it has mixed, both counted from the start of the process (never reset,

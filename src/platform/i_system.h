@@ -13,16 +13,19 @@ enum { PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_SOUTH, PAD_EAST, PAD_START, PA
 // `fullscreen` 1 opens it in desktop full screen; `smooth` 1 fills the window with the frame
 // smoothly scaled instead of whole multiples with crisp pixels. The default is 0, 0, 0.
 void i_set_window_options(int scale, int fullscreen, int smooth);
+// Called by the shell before i_start when the player resized the window in an earlier game (and
+// no scale was asked for on the command line): the window opens at w x h (at least 640 x 480).
+void i_set_window_size(int w, int h);
 
 // Called by the settings screen while the game runs: the window as i_set_window_options would
 // open it, at once (full screen on or off, the windowed size at `scale`, 0 fitting the desktop,
 // smooth scaling on or off). The headless platform only remembers it, for i_window_state.
 void i_change_window(int scale, int fullscreen, int smooth);
 
-// Called by the shell before i_shutdown, to remember the window: `scale` the whole multiple of
-// 640 x 480 the windowed size holds when the player resized the window (else what was asked
-// for), `fullscreen` 1 while in full screen. The headless platform reports what was asked for.
-void i_window_state(int* scale, int* fullscreen);
+// Called by the shell before i_shutdown, to remember the window: `scale` what was asked for,
+// `fullscreen` 1 while in full screen, and `w` x `h` the windowed size when the player resized
+// the window (else 0 x 0). The headless platform reports what was asked for.
+void i_window_state(int* scale, int* fullscreen, int* w, int* h);
 
 // Called by the shell once at start-up, before anything is loaded. Opens the window titled
 // `title` as i_set_window_options asked, the 640 x 480 frame scaled into it (or the headless
@@ -38,8 +41,8 @@ int i_start(const char* title);
 // does not return until the window is active again or closed.
 int i_process_messages(void);
 
-// Called by the shell after the frame is drawn: shows the back buffer, waiting for the
-// vertical blank where the display has one.
+// Called by the shell after the frame is drawn: shows the back buffer, waiting for the vertical
+// blank where the display has one. Pads are looked for after the first frame.
 void i_present(void);
 
 // Called by the shell once per pass: keys[k] = 1 while the key with DirectInput scan code k

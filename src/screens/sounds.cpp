@@ -80,6 +80,7 @@ void audio_set_muted(int on)
     muted = on != 0;
     if (muted)
         i_stop_sounds();
+    i_audio_mute(muted);
 }
 
 int audio_muted(void) { return muted; }

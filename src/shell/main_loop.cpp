@@ -137,6 +137,29 @@ static void keep_finished_game(int scene_before)
         save_game_to_history(GAME_QUIT);
 }
 
+// What the title's first frames do not need is loaded after the first frame, one step a pass,
+// so the window shows the title sooner and no frame waits for all of it at once.
+static void start_sound(void)
+{
+    if (i_audio_start() == 0)
+        load_sounds();
+}
+static void (*const later_loads[])(void) = {start_sound, load_play_images, load_help_assets, measure_help_lines};
+enum { LATER_LOAD_STEPS = sizeof later_loads / sizeof later_loads[0] };
+static int later_loads_done;  // steps of later_loads run so far
+
+static void load_later_step(void)
+{
+    if (later_loads_done < LATER_LOAD_STEPS)
+        later_loads[later_loads_done++]();
+}
+
+void finish_loading(void)
+{
+    while (later_loads_done < LATER_LOAD_STEPS)
+        load_later_step();
+}
+
 int game_start(void)
 {
     if (take_instance_lock() == LOCK_BUSY)
@@ -150,11 +173,8 @@ int game_start(void)
     fps_stamp = 0;
     fps_frame_count = 0;
     seed_random(i_clock_ms());
-    load_play_images();
     load_title_assets();
-    load_help_assets();
-    if (i_audio_start() == 0)
-        load_sounds();
+    later_loads_done = 0;
     use_language(text_language);  // the fonts and the help pages of the language in use
     start_title();
     read_save_data();
@@ -181,6 +201,7 @@ int game_pass(void)
     if (game_settings.show_fps)
         draw_frame_rate();
     i_present();
+    load_later_step();
     pace_frame();
     return 0;
 }

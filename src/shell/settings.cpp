@@ -100,7 +100,7 @@ Settings game_settings = first_start_settings();
 
 // --- The file's keys ---
 
-enum { KIND_MODE, KIND_SCALE, KIND_SWITCH, KIND_KEY, KIND_VOLUME, KIND_LANGUAGE };
+enum { KIND_MODE, KIND_SCALE, KIND_SWITCH, KIND_KEY, KIND_VOLUME, KIND_LANGUAGE, KIND_PIXELS };
 
 // One row a key of the file, in the order it is written: section, name, kind of value, and
 // where it goes (a field, or for keys the action); `comment` is written above it when not null.
@@ -119,7 +119,10 @@ static const SettingRow setting_table[] = {
      "windowed or fullscreen (F11 or Alt+Enter switch while playing)"},
     {"window", "scale", KIND_SCALE, &Settings::scale, 0, "auto (fit the desktop) or 1..8 times 640 x 480"},
     {"window", "smooth", KIND_SWITCH, &Settings::smooth, 0,
-     "no: whole multiples, crisp pixels; yes: fill the window, smoothly scaled"},
+     "no: crisp pixels (sharp scaling between whole multiples); yes: smoothly scaled"},
+    {"window", "width", KIND_PIXELS, &Settings::window_width, 0,
+     "the window's size as you left it, in pixels (auto: from the scale)"},
+    {"window", "height", KIND_PIXELS, &Settings::window_height, 0, nullptr},
     {"window", "show_fps", KIND_SWITCH, &Settings::show_fps, 0, "yes: the frame rate shows bottom right"},
     {"keys", "up", KIND_KEY, nullptr, ACTION_UP,
      "A..Z, 0..9, F1..F10, F12, Up, Down, Left, Right, Space, Enter, Escape, Tab, Backspace,\n"
@@ -162,6 +165,20 @@ static int small_number(const char* text, int lo, int hi)
     return value >= lo && value <= hi ? value : -1;
 }
 
+// A size in pixels, WINDOW_SIDE_MIN..WINDOW_SIDE_MAX, written with digits only; -1 otherwise.
+static int pixel_count(const char* text)
+{
+    int value = 0;
+    if (text[0] == '\0' || std::strlen(text) > 5)
+        return -1;
+    for (const char* c = text; *c; c++) {
+        if (*c < '0' || *c > '9')
+            return -1;
+        value = value * 10 + (*c - '0');
+    }
+    return value >= WINDOW_SIDE_MIN && value <= WINDOW_SIDE_MAX ? value : -1;
+}
+
 // The value of a setting of any other kind from its text, or -1 when the text is not one of its values.
 static int kind_value(int kind, const char* text)
 {
@@ -180,6 +197,8 @@ static int kind_value(int kind, const char* text)
         return key_code_of_name(text);
     case KIND_VOLUME:
         return small_number(text, 0, VOLUME_LEVELS);
+    case KIND_PIXELS:
+        return strcasecmp(text, "auto") == 0 ? 0 : pixel_count(text);
     default:
         return -1;
     }
@@ -203,7 +222,7 @@ static void format_value(int kind, int value, char* out, int size)
     const char* name = nullptr;
     if (kind == KIND_MODE)
         name = value == WINDOW_MODE_FULLSCREEN ? "fullscreen" : "windowed";
-    else if (kind == KIND_SCALE && value == SCALE_AUTO)
+    else if ((kind == KIND_SCALE && value == SCALE_AUTO) || (kind == KIND_PIXELS && value == 0))
         name = "auto";
     else if (kind == KIND_SWITCH)
         name = value ? "yes" : "no";

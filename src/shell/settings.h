@@ -18,13 +18,16 @@ enum {
 };
 
 // SETTINGS_TEXT_MAX: the file as the game writes it; SETTINGS_FILE_MAX: the most read of one
-// edited by hand (comments and all).
+// edited by hand (comments and all); WINDOW_SIDE_MIN..MAX: a remembered window side in pixels.
 enum { SCALE_AUTO = 0, SETTINGS_TEXT_MAX = 4096, SETTINGS_FILE_MAX = 256 * 1024 };
+enum { WINDOW_SIDE_MIN = 480, WINDOW_SIDE_MAX = 16384 };
 
 struct Settings {
     int window_mode;           // WINDOW_MODE_WINDOWED or WINDOW_MODE_FULLSCREEN (shell/options.h)
     int scale;                 // window size in multiples of 640 x 480, 1..8, or SCALE_AUTO to fit the desktop
-    int smooth;                // 1: the frame fills the window, smoothly scaled; 0: whole multiples, crisp pixels
+    int smooth;                // 1: the frame fills the window, smoothly scaled; 0: crisp ("sharp" between multiples)
+    int window_width;          // the window's size as the player last made it, in pixels; 0: the scale decides
+    int window_height;
     int show_fps;              // 1: the frame rate shows bottom right
     int keys[ACTION_COUNT];    // DirectInput scan code of the key for each action
     int effects_volume;        // 0..VOLUME_LEVELS (screens/sounds.h)

@@ -8,12 +8,16 @@
 void update_key_hold(const unsigned char keys[256]);
 
 // Start-up, once the save folder is set: the single-copy lock on the save folder, platform,
-// assets, score file, title scene. Returns 0, or -1 when another copy holds the lock or the
-// platform cannot start (nothing loaded, nothing read or written, no lock kept).
+// the title's assets, score file, title scene. Returns 0, or -1 when another copy holds the lock
+// or the platform cannot start (nothing loaded, nothing read or written, no lock kept).
 int game_start(void);
-// One pass of the loop. Returns 0 to go on, 1 once the loop has ended (window closed,
-// clear failed, or the quit scene reached at the top of the pass).
+// One pass of the loop; the first few passes each also load one more part of what the title
+// does not need (sound, the play field's and help's pictures). Returns 0 to go on, 1 once the
+// loop has ended (window closed, clear failed, or the quit scene reached at the top of the pass).
 int game_pass(void);
+// Called by start-up before a replay opens at once, and by tests that skip the title: loads
+// at once whatever game_start left for the first passes.
+void finish_loading(void);
 // Shutdown: writes the score file, shuts the platform down and lets the lock go.
 void game_shutdown(void);
 // The program's start, for an entry point that runs the passes itself (the browser's frame

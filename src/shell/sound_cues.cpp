@@ -36,7 +36,8 @@ enum { SCENE_FADE_MS = 700, LAYER_FADE_MS = 150 };
 // The note shown after M, over the frame's bottom left for two seconds.
 enum { MUTE_NOTE_FRAMES = 120, MUTE_NOTE_X = 10, MUTE_NOTE_Y = 458, MUTE_NOTE_COLOR = 0xFFFFFF };
 
-static int music_now = AUDIO_NO_MUSIC;  // the piece last asked of the platform
+static int music_now = AUDIO_NO_MUSIC;      // the piece last asked of the platform
+static int music_refused = AUDIO_NO_MUSIC;  // a piece that failed to start: asked again once another was wanted
 static int mute_note_frames;            // frames the mute note still shows
 
 void play_rule_event_sounds(void)
@@ -75,10 +76,15 @@ static int music_for_scene(int s)
 
 static bool is_game_piece(int id) { return id == MUSIC_PLAY || id == MUSIC_BOOST; }
 
+// The platform says when a piece could not start; then it is not believed to play, and not
+// asked for again every frame.
 static void follow_scene_music(void)
 {
     int wanted = music_for_scene(scene);
-    if (wanted != music_now) {
+    bool refused = wanted != AUDIO_NO_MUSIC && wanted == music_refused;
+    if (!refused)
+        music_refused = AUDIO_NO_MUSIC;
+    if (wanted != music_now && !refused) {
         if (is_game_piece(wanted) && is_game_piece(music_now))
             i_play_music(wanted, LAYER_FADE_MS, i_music_position_ms() + LAYER_FADE_MS);
         else
@@ -87,6 +93,10 @@ static void follow_scene_music(void)
     }
     i_set_music_volume(music_volume(scene == SCENE_PAUSE));
     i_audio_frame();
+    if (music_now != AUDIO_NO_MUSIC && i_music_current() == AUDIO_NO_MUSIC) {
+        music_refused = music_now;
+        music_now = AUDIO_NO_MUSIC;
+    }
 }
 
 static void draw_mute_note(void)

@@ -59,11 +59,8 @@ void i_play_sound(int id, int volume)
 
 void i_stop_sounds(void) {}
 
-void i_play_music(int id, int, int)
-{
-    if (audio_open)
-        current_music = id;
-}
+// Asked before the audio started, the piece is still the one wanted.
+void i_play_music(int id, int, int) { current_music = id; }
 
 int i_music_position_ms(void) { return 0; }
 
@@ -76,6 +73,12 @@ void i_set_music_volume(int volume)
 void i_audio_frame(void) {}
 
 void i_audio_hold(int) {}
+
+void i_audio_mute(int) {}
+
+int i_music_current(void) { return audio_open ? current_music : AUDIO_NO_MUSIC; }
+
+int i_audio_device_open(void) { return 0; }
 
 void i_audio_mix_cost(long long* cpu_ns, long long* frames)
 {

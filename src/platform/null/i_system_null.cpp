@@ -49,10 +49,13 @@ void i_set_window_options(int scale, int fullscreen, int)
 
 void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_options(scale, fullscreen, smooth); }
 
-void i_window_state(int* scale, int* fullscreen)
+void i_set_window_size(int, int) {}
+
+void i_window_state(int* scale, int* fullscreen, int* w, int* h)
 {
     *scale = null_window_scale;
     *fullscreen = null_window_fullscreen;
+    *w = *h = 0;
 }
 
 int i_clock_ms(void) { return null_clock & 0x7FFFFFFF; }

@@ -16,7 +16,7 @@
 #include <ctime>
 #include <csignal>
 
-enum { ICON_SIZE = 32, WINDOW_MIN_WIDTH = 320, WINDOW_MIN_HEIGHT = 240 };
+enum { ICON_SIZE = 32 };
 
 // The window icon, 0xAARRGGBB row by row.
 static const unsigned icon_pixels[ICON_SIZE * ICON_SIZE] = {
@@ -24,12 +24,16 @@ static const unsigned icon_pixels[ICON_SIZE * ICON_SIZE] = {
 };
 
 static SDL_Window* window;
+static int pads_waiting;  // pads are looked for after the first frame: the title shows sooner
 
 // How the window opens (i_set_window_options), and the windowed size it has now.
 static int asked_scale;
 static int asked_fullscreen;
 static int asked_smooth;
-static int opened_scale;
+static int asked_w;  // the size the player left the window at last time, or 0
+static int asked_h;
+static int opened_w;
+static int opened_h;
 static int windowed_w;
 static int windowed_h;
 static int fullscreen;
@@ -111,23 +115,23 @@ static int opening_scale(void)
 
 static void show_pointer(void) { SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE); }
 
-// Pads are optional: a machine without the game controller subsystem still plays from the keyboard.
 static int open_window(const char* title)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || !display_is_real())
         return -1;
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    pads_waiting = 1;
     end_on_hang_up();
-    opened_scale = opening_scale();
-    windowed_w = SCREEN_WIDTH * opened_scale;
-    windowed_h = SCREEN_HEIGHT * opened_scale;
+    int scale = opening_scale();
+    bool sized = asked_w >= SCREEN_WIDTH && asked_h >= SCREEN_HEIGHT;
+    windowed_w = opened_w = sized ? asked_w : SCREEN_WIDTH * scale;
+    windowed_h = opened_h = sized ? asked_h : SCREEN_HEIGHT * scale;
     fullscreen = asked_fullscreen;
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_w, windowed_h, flags);
     if (!window)
         return -1;
-    SDL_SetWindowMinimumSize(window, WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
+    SDL_SetWindowMinimumSize(window, SCREEN_WIDTH, SCREEN_HEIGHT);
     set_window_icon();
     show_pointer();
     // The GPU scales where the display has a vertical blank to wait for; elsewhere (a virtual X
@@ -142,11 +146,20 @@ void i_set_window_options(int scale, int full, int smooth)
     asked_smooth = smooth;
 }
 
-void i_window_state(int* scale, int* full)
+void i_set_window_size(int w, int h)
 {
-    int resized = windowed_w != SCREEN_WIDTH * opened_scale || windowed_h != SCREEN_HEIGHT * opened_scale;
-    *scale = resized ? whole_scale_of_size(windowed_w, windowed_h) : asked_scale;
+    asked_w = w;
+    asked_h = h;
+}
+
+// A window opened at a remembered size keeps reporting it, so it reopens there again.
+void i_window_state(int* scale, int* full, int* w, int* h)
+{
+    bool chosen = windowed_w != opened_w || windowed_h != opened_h || (asked_w > 0 && asked_h > 0);
+    *scale = asked_scale;
     *full = fullscreen;
+    *w = chosen ? windowed_w : 0;
+    *h = chosen ? windowed_h : 0;
 }
 
 // F11 and Alt+Enter: desktop full screen and back, the pointer hidden while in full screen.
@@ -283,7 +296,16 @@ int i_process_messages(void)
     return window_closed ? -1 : 0;
 }
 
-void i_present(void) { present_frame(i_screen_pixels()); }
+// Pads are optional: a machine without the game controller subsystem still plays from the
+// keyboard. Pads already plugged in arrive as events once it starts.
+void i_present(void)
+{
+    present_frame(i_screen_pixels());
+    if (pads_waiting) {
+        pads_waiting = 0;
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+}
 
 void i_read_keys(unsigned char keys[KEY_COUNT])
 {

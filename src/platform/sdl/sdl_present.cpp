@@ -1,8 +1,9 @@
-// The present path: the frame scaled into the window by the GPU, or copied and scaled by hand
-// into the window's shared-memory pixels, sending only the frame's box once the borders are black.
+// The present path: the frame scaled into the window by the GPU, or scaled by hand into the
+// window's shared-memory pixels, sending only the rows that changed once the borders are black.
 #include "platform/sdl/sdl_present.h"
 
 #include "platform/frame_fit.h"
+#include "platform/frame_scale.h"
 #include "platform/i_video.h"
 
 #include <cstring>
@@ -10,13 +11,18 @@
 static SDL_Window* present_window;
 static SDL_Renderer* renderer;       // the GPU path; nullptr on the framebuffer path
 static SDL_Texture* screen_texture;
-static SDL_Surface* frame_surface;   // the back buffer seen as a surface, for SDL's own scalers
+static SDL_Texture* upscaled;        // sharp scaling on the GPU: the frame at a whole multiple
+static int upscaled_multiple;
+static int framebuffer_path;         // 1 when the frame goes into the window's own pixels
 static int smooth_scaling;
 // The framebuffer path: the window's pixels are fetched again after a resize; after that, or
-// when the window was uncovered, the whole window (black borders included) is sent once.
+// when the window was uncovered, the whole window (black borders included) is sent once, and
+// from then on only the rows that changed.
 static SDL_Surface* window_pixels;
+static FrameRect box;  // the frame's place in window_pixels
 static int pixels_stale = 1;
 static int send_whole_window = 1;
+static unsigned last_sent[SCREEN_WIDTH * SCREEN_HEIGHT];  // the frame as the window shows it
 
 static int open_gpu(SDL_Window* window)
 {
@@ -47,12 +53,15 @@ int present_open(SDL_Window* window, int use_gpu, int smooth)
     // Without a GPU, loading a GL driver (a software one) only to show a small picture would cost
     // the start-up most of a second: the window's own framebuffer takes the frame instead.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    frame_surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned*>(i_screen_pixels()), SCREEN_WIDTH,
-                                                       SCREEN_HEIGHT, 32, SCREEN_WIDTH * 4, SDL_PIXELFORMAT_RGB888);
-    return frame_surface ? 0 : -1;
+    framebuffer_path = 1;
+    return 0;
 }
 
-void present_window_resized(void) { pixels_stale = 1; }
+void present_window_resized(void)
+{
+    pixels_stale = 1;
+    send_whole_window = 1;
+}
 
 void present_set_smooth(int smooth)
 {
@@ -65,83 +74,118 @@ void present_set_smooth(int smooth)
 
 void present_window_exposed(void) { send_whole_window = 1; }
 
+// Sharp scaling on the GPU: the frame repeated `k` times into a texture of its own, which is
+// then scaled down linearly into the box.
+static SDL_Texture* upscaled_texture(int k)
+{
+    if (upscaled && upscaled_multiple == k)
+        return upscaled;
+    if (upscaled)
+        SDL_DestroyTexture(upscaled);
+    upscaled_multiple = k;
+    upscaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, SCREEN_WIDTH * k,
+                                 SCREEN_HEIGHT * k);
+    if (upscaled)
+        SDL_SetTextureScaleMode(upscaled, SDL_ScaleModeLinear);
+    return upscaled;
+}
+
+static void copy_on_gpu(FrameRect box)
+{
+    SDL_Rect target = {box.x, box.y, box.w, box.h};
+    int k = (box.w + SCREEN_WIDTH - 1) / SCREEN_WIDTH;
+    bool whole = box.w == SCREEN_WIDTH * k && box.h == SCREEN_HEIGHT * k;
+    SDL_Texture* sharp = whole || smooth_scaling ? nullptr : upscaled_texture(k);
+    if (sharp && SDL_SetRenderTarget(renderer, sharp) == 0) {
+        SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_RenderCopy(renderer, sharp, nullptr, &target);
+    } else {
+        SDL_RenderCopy(renderer, screen_texture, nullptr, &target);
+    }
+}
+
+// A frame like the one before is not drawn again: the window keeps showing it.
 static void present_on_gpu(const unsigned* pixels)
 {
+    RowBand bands[CHANGED_BANDS_MAX];
+    if (changed_row_bands(pixels, last_sent, bands) == 0 && !send_whole_window)
+        return;
+    send_whole_window = 0;
     int w = 0;
     int h = 0;
     SDL_UpdateTexture(screen_texture, nullptr, pixels, SCREEN_WIDTH * static_cast<int>(sizeof(unsigned)));
     SDL_GetRendererOutputSize(renderer, &w, &h);  // real pixels, on HiDPI displays too
-    FrameRect box = fit_frame(w, h, smooth_scaling);
-    SDL_Rect target = {box.x, box.y, box.w, box.h};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, screen_texture, nullptr, &target);
+    copy_on_gpu(fit_frame(w, h));
     SDL_RenderPresent(renderer);
 }
 
-// Each frame pixel written `scale` times along its row, each row copied `scale` times down:
-// the crisp whole-multiple case, which is every frame of a game at its default settings.
-static void copy_whole_multiple(const unsigned* pixels, SDL_Surface* to, FrameRect box, int scale)
+// The frame's box in the window's pixels changed size: the scaler is set up for it again.
+static int fetch_window_pixels(void)
 {
-    auto* row0 = static_cast<unsigned char*>(to->pixels) + box.y * to->pitch + box.x * 4;
-    for (int y = 0; y < SCREEN_HEIGHT; y++) {
-        const unsigned* from = pixels + y * SCREEN_WIDTH;
-        auto* first = reinterpret_cast<unsigned*>(row0 + y * scale * to->pitch);
-        if (scale == 1) {
-            std::memcpy(first, from, SCREEN_WIDTH * sizeof(unsigned));
-            continue;
-        }
-        unsigned* out = first;
-        for (int x = 0; x < SCREEN_WIDTH; x++)
-            for (int k = 0; k < scale; k++)
-                *out++ = from[x];
-        for (int k = 1; k < scale; k++)
-            std::memcpy(row0 + (y * scale + k) * to->pitch, first, static_cast<size_t>(box.w) * 4);
-    }
+    window_pixels = SDL_GetWindowSurface(present_window);
+    if (!window_pixels || window_pixels->format->format != SDL_PIXELFORMAT_RGB888)
+        return -1;
+    box = fit_frame(window_pixels->w, window_pixels->h);
+    if (frame_scale_prepare(box.w, box.h, smooth_scaling) != 0)
+        return -1;
+    pixels_stale = 0;
+    send_whole_window = 1;
+    return 0;
 }
 
-static void copy_into_window(const unsigned* pixels, SDL_Surface* to, FrameRect box)
+static unsigned char* box_pixels(void)
 {
-    int scale = box.w / SCREEN_WIDTH;
-    SDL_Rect target = {box.x, box.y, box.w, box.h};
-    if (to->format->format == SDL_PIXELFORMAT_RGB888 && box.w == SCREEN_WIDTH * scale && box.h == SCREEN_HEIGHT * scale)
-        copy_whole_multiple(pixels, to, box, scale);
-    else if (smooth_scaling && to->format->format == SDL_PIXELFORMAT_RGB888)
-        SDL_SoftStretchLinear(frame_surface, nullptr, to, &target);
-    else
-        SDL_BlitScaled(frame_surface, nullptr, to, &target);
+    return static_cast<unsigned char*>(window_pixels->pixels) + box.y * window_pixels->pitch + box.x * 4;
+}
+
+// After a resize or an uncovering: the borders black, the whole frame scaled, every pixel sent.
+static void send_whole(const unsigned* pixels)
+{
+    SDL_FillRect(window_pixels, nullptr, 0);
+    frame_scale_rows(pixels, box_pixels(), window_pixels->pitch, RowBand{0, box.h});
+    std::memcpy(last_sent, pixels, sizeof last_sent);
+    SDL_UpdateWindowSurface(present_window);
+    send_whole_window = 0;
+}
+
+// Every other frame: only the rows that differ from the frame sent before are scaled and sent,
+// and a frame like the one before sends nothing at all.
+static void send_changed_rows(const unsigned* pixels)
+{
+    RowBand bands[CHANGED_BANDS_MAX];
+    SDL_Rect sent[CHANGED_BANDS_MAX];
+    int count = changed_row_bands(pixels, last_sent, bands);
+    for (int i = 0; i < count; i++) {
+        RowBand rows = frame_scale_rows_showing(bands[i]);
+        frame_scale_rows(pixels, box_pixels(), window_pixels->pitch, rows);
+        sent[i] = SDL_Rect{box.x, box.y + rows.first, box.w, rows.end - rows.first};
+    }
+    if (count > 0)
+        SDL_UpdateWindowSurfaceRects(present_window, sent, count);
 }
 
 static void present_in_framebuffer(const unsigned* pixels)
 {
-    if (pixels_stale) {
-        window_pixels = SDL_GetWindowSurface(present_window);
-        if (!window_pixels)
-            return;
-        pixels_stale = 0;
-        send_whole_window = 1;
-    }
-    if (send_whole_window)
-        SDL_FillRect(window_pixels, nullptr, 0);
-    FrameRect box = fit_frame(window_pixels->w, window_pixels->h, smooth_scaling);
+    if (pixels_stale && fetch_window_pixels() != 0)
+        return;
     if (SDL_MUSTLOCK(window_pixels) && SDL_LockSurface(window_pixels) != 0)
         return;
-    copy_into_window(pixels, window_pixels, box);
+    if (send_whole_window)
+        send_whole(pixels);
+    else
+        send_changed_rows(pixels);
     if (SDL_MUSTLOCK(window_pixels))
         SDL_UnlockSurface(window_pixels);
-    SDL_Rect sent = {box.x, box.y, box.w, box.h};
-    if (send_whole_window)
-        SDL_UpdateWindowSurface(present_window);
-    else
-        SDL_UpdateWindowSurfaceRects(present_window, &sent, 1);
-    send_whole_window = 0;
 }
 
 void present_frame(const unsigned* pixels)
 {
     if (renderer)
         present_on_gpu(pixels);
-    else if (frame_surface)
+    else if (framebuffer_path)
         present_in_framebuffer(pixels);
 }
 
@@ -151,11 +195,13 @@ void present_close(void)
         SDL_DestroyTexture(screen_texture);
     if (renderer)
         SDL_DestroyRenderer(renderer);
-    if (frame_surface)
-        SDL_FreeSurface(frame_surface);
+    if (upscaled)
+        SDL_DestroyTexture(upscaled);
     screen_texture = nullptr;
     renderer = nullptr;
-    frame_surface = nullptr;
+    upscaled = nullptr;
+    upscaled_multiple = 0;
+    framebuffer_path = 0;
     window_pixels = nullptr;
     present_window = nullptr;
 }

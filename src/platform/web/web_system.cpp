@@ -50,11 +50,17 @@ void i_set_window_options(int scale, int fullscreen, int smooth)
 
 // The page is the window: its size is the browser's; full screen is the player's to choose
 // on the page, and is not opened unasked (browsers allow it only after a key or a click).
-void i_window_state(int* scale, int* fullscreen)
+void i_window_state(int* scale, int* fullscreen, int* w, int* h)
 {
     *scale = asked_scale;
     *fullscreen = asked_fullscreen;
+    *w = *h = 0;
 }
+
+// The page's size is the browser's: a size asked for is only remembered as the settings' own.
+void i_set_window_size(int, int) {}
+
+void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_options(scale, fullscreen, smooth); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_fit_canvas(int width, int height)
 {

@@ -1,0 +1,172 @@
+// The frame scaled into a window: sharp scaling's size and evenness, and a frame sent in its
+// changed rows only showing exactly what the whole frame would.
+#include "platform/frame_fit.h"
+#include "platform/frame_scale.h"
+#include "platform/i_video.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct WindowSize {
+    int w, h;
+};
+
+// Windows between two multiples, full screens, the smallest window and a whole multiple.
+const WindowSize window_sizes[] = {
+    {1000, 700}, {1920, 1080}, {2560, 1440}, {3840, 2160}, {1366, 768}, {800, 600},
+    {641, 481},  {1300, 960},  {640, 1000},  {1280, 960}, {640, 480},   {1920, 1200},
+};
+
+// For one axis of the prepared box: how much of each frame pixel (in 256ths of an output pixel)
+// the output shows, how many output pixels show it alone, and whether the edge between two frame
+// pixels is ever more than one output pixel wide (soft instead of crisp).
+struct AxisCheck {
+    std::vector<int> coverage, pure;
+    bool soft_edge = false;
+};
+
+AxisCheck check_axis(int frame_len, int out_len, void (*source)(int, int*, int*, int*))
+{
+    AxisCheck c;
+    c.coverage.assign(frame_len, 0);
+    c.pure.assign(frame_len, 0);
+    int edge_before = -1;
+    for (int o = 0; o < out_len; o++) {
+        int from, to, weight;
+        source(o, &from, &to, &weight);
+        EXPECT_TRUE(from >= 0 && to < frame_len && from <= to && to - from <= 1) << o << ": " << from << ".." << to;
+        c.coverage[from] += 256 - weight;
+        c.coverage[to] += weight;
+        int edge = weight != 0 ? from : -1;
+        if (edge < 0)
+            c.pure[from]++;
+        c.soft_edge = c.soft_edge || (edge >= 0 && edge == edge_before);
+        edge_before = edge;
+    }
+    return c;
+}
+
+void expect_even(const AxisCheck& c, int frame_len, int out_len, const char* axis, WindowSize size)
+{
+    double share = 256.0 * out_len / frame_len;
+    int fewest = out_len, most = 0;
+    for (int i = 0; i < frame_len; i++) {
+        EXPECT_LE(std::abs(c.coverage[i] - share), 256) << axis << " pixel " << i << " in " << size.w << "x" << size.h;
+        fewest = std::min(fewest, c.pure[i]);
+        most = std::max(most, c.pure[i]);
+    }
+    EXPECT_LE(most - fewest, 1) << axis << " in " << size.w << "x" << size.h;
+    EXPECT_FALSE(c.soft_edge) << axis << " in " << size.w << "x" << size.h;
+}
+
+TEST(SharpScaling, FillsTheWindowAt4By3EvenlyWithCrispEdges)
+{
+    for (WindowSize size : window_sizes) {
+        FrameRect box = fit_frame(size.w, size.h);
+        EXPECT_TRUE(box.w == size.w || box.h == size.h) << size.w << "x" << size.h << ": not filled";
+        EXPECT_LE(std::abs(box.w * 3 - box.h * 4), 4) << size.w << "x" << size.h << ": not 4:3";
+        EXPECT_EQ(box.x, (size.w - box.w) / 2);
+        EXPECT_EQ(box.y, (size.h - box.h) / 2);
+        ASSERT_EQ(frame_scale_prepare(box.w, box.h, 0), 0);
+        expect_even(check_axis(SCREEN_WIDTH, box.w, frame_scale_column_source), SCREEN_WIDTH, box.w, "column", size);
+        expect_even(check_axis(SCREEN_HEIGHT, box.h, frame_scale_row_source), SCREEN_HEIGHT, box.h, "row", size);
+    }
+    EXPECT_EQ(frame_scale_prepare(0, 480, 0), -1);
+    EXPECT_EQ(frame_scale_prepare(SCALED_SIDE_MAX + 1, 480, 0), -1);
+}
+
+TEST(SharpScaling, WholeMultiplesRepeatPixels)
+{
+    ASSERT_EQ(frame_scale_prepare(1920, 1440, 0), 0);
+    std::vector<unsigned> frame(SCREEN_WIDTH * SCREEN_HEIGHT);
+    for (size_t i = 0; i < frame.size(); i++)
+        frame[i] = static_cast<unsigned>(i * 2654435761u) & 0xFFFFFF;
+    std::vector<unsigned> out(1920 * 1440);
+    frame_scale_rows(frame.data(), reinterpret_cast<unsigned char*>(out.data()), 1920 * 4, RowBand{0, 1440});
+    for (int y = 0; y < 1440; y += 7)
+        for (int x = 0; x < 1920; x += 5)
+            ASSERT_EQ(out[y * 1920 + x], frame[(y / 3) * SCREEN_WIDTH + x / 3]) << x << "," << y;
+}
+
+// --- Sending changed rows ---
+
+class ChangedRows : public ::testing::Test {
+protected:
+    void SetUp() override { i_video_init(); }
+    void TearDown() override { i_video_shutdown(); }
+};
+
+// A frame whose every row differs from its neighbours, so a row blended with a stale neighbour
+// shows.
+void draw_striped_frame(void)
+{
+    i_set_blend(BLEND_NONE, 0);
+    for (int y = 0; y < SCREEN_HEIGHT; y++)
+        i_draw_box(0, y, SCREEN_WIDTH, y + 1, i_rgb(y * 7 & 255, y * 13 & 255, y * 29 & 255), BOX_FILLED);
+    for (int x = 0; x < SCREEN_WIDTH; x += 16)
+        i_draw_box(x, 0, x + 3, SCREEN_HEIGHT, 0xFFFFFF, BOX_FILLED);
+}
+
+struct Scene {
+    const char* name;
+    void (*change)(void);
+};
+
+const Scene scenes[] = {
+    {"nothing", [] {}},
+    {"top row", [] { i_draw_box(100, 0, 140, 1, 0xFF0000, BOX_FILLED); }},
+    {"bottom row", [] { i_draw_box(0, 479, 640, 480, 0x00FF00, BOX_FILLED); }},
+    {"a cursor and the frame-rate text", [] {
+         i_draw_box(200, 150, 260, 210, 0xFFFF00, BOX_OUTLINE);
+         i_draw_box(570, 445, 640, 462, 0xFF0000, BOX_FILLED);
+     }},
+    {"rows a band apart", [] {
+         for (int y = 20; y < 480; y += 30)
+             i_draw_box(300, y, 301, y + 1, 0x0000FF, BOX_FILLED);
+     }},
+    {"a translucent panel", [] {
+         i_set_blend(BLEND_ALPHA, 128);
+         i_draw_box(40, 233, 600, 247, 0x000000, BOX_FILLED);
+         i_set_blend(BLEND_NONE, 0);
+     }},
+    {"every row", [] { i_draw_box(0, 0, 640, 480, 0x123456, BOX_FILLED); }},
+};
+
+struct Box {
+    int w, h, smooth;
+};
+const Box boxes[] = {
+    {640, 480, 0}, {1280, 960, 0}, {1920, 1440, 0}, {1440, 1080, 0}, {933, 700, 0}, {1000, 750, 1},
+};
+
+TEST_F(ChangedRows, SendingOnlyChangedRowsShowsTheWholeFrame)
+{
+    for (const Box& b : boxes) {
+        ASSERT_EQ(frame_scale_prepare(b.w, b.h, b.smooth), 0);
+        const int pitch = b.w * 4;
+        for (const Scene& scene : scenes) {
+            std::vector<unsigned> shown(static_cast<size_t>(b.w) * b.h), whole(shown.size());
+            draw_striped_frame();
+            std::vector<unsigned> kept(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+            frame_scale_rows(i_screen_pixels(), reinterpret_cast<unsigned char*>(shown.data()), pitch, {0, b.h});
+
+            scene.change();
+            RowBand bands[CHANGED_BANDS_MAX];
+            int count = changed_row_bands(i_screen_pixels(), kept.data(), bands);
+            for (int i = 0; i < count; i++)
+                frame_scale_rows(i_screen_pixels(), reinterpret_cast<unsigned char*>(shown.data()), pitch,
+                                 frame_scale_rows_showing(bands[i]));
+            frame_scale_rows(i_screen_pixels(), reinterpret_cast<unsigned char*>(whole.data()), pitch, {0, b.h});
+
+            EXPECT_TRUE(shown == whole) << scene.name << " at " << b.w << "x" << b.h;
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), i_screen_pixels())) << scene.name;
+            EXPECT_EQ(count == 0, scene.name == scenes[0].name) << scene.name;
+        }
+    }
+}
+
+}  // namespace
