@@ -3,6 +3,7 @@
 
 #include "puzzle/figures.h"
 #include "puzzle/game.h"
+#include "puzzle/playback.h"
 #include "replay/replay_run.h"
 #include "save/replay_file.h"
 
@@ -23,7 +24,8 @@ Reenactment reenact_replay(const std::string& bytes)
         result.seed = game_seed;
         result.stored_score = score;
         GameFigures figures;
-        result.frames = measure_loaded_replay(&figures, REPLAY_FRAME_CAP);
+        start_playback(input_log, game_seed);
+        result.frames = measure_playback(&figures, PLAYBACK_FRAME_CAP);
         result.score = figures.score;
         result.largest_chain = figures.largest_chain;
         result.boosts = figures.boosts;

@@ -77,7 +77,8 @@ TEST_F(SettingsScreen, EachRowWritesItsSettingAtOnce)
         EXPECT_NE(file_text().find(c.line), std::string::npos) << c.row << " wrote:\n" << file_text();
     }
     EXPECT_EQ(audio_muted(), 1);
-    i_window_state(&scale, &fullscreen);
+    int width = 0, height = 0;
+    i_window_state(&scale, &fullscreen, &width, &height);
     EXPECT_EQ(scale, 8);
     EXPECT_EQ(fullscreen, 1);
     i_clear_screen();

@@ -107,7 +107,7 @@ int read_replay_file(int slot)
 
 void check_replay_slots(void)
 {
-    for (int slot = 1; slot <= SLOT_COUNT; slot++)
+    for (int slot = 1; slot <= REPLAY_SLOTS; slot++)
         read_slot_bytes(slot);
 }
 

@@ -173,10 +173,10 @@ void i_change_window(int scale, int full, int smooth)
         return;
     present_set_smooth(smooth);
     int wanted = opening_scale();
-    if (wanted != opened_scale) {
-        opened_scale = wanted;
-        windowed_w = SCREEN_WIDTH * wanted;
-        windowed_h = SCREEN_HEIGHT * wanted;
+    if (SCREEN_WIDTH * wanted != opened_w) {
+        windowed_w = opened_w = SCREEN_WIDTH * wanted;
+        windowed_h = opened_h = SCREEN_HEIGHT * wanted;
+        asked_w = asked_h = 0;
         SDL_SetWindowSize(window, windowed_w, windowed_h);  // in full screen: the size it returns to
     }
     if (full != fullscreen)
