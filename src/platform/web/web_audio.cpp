@@ -71,8 +71,12 @@ void i_stop_sounds(void)
         js_stop_sounds();
 }
 
+static int current_music = AUDIO_NO_MUSIC;  // the piece last asked for
+static int muted;                           // 1 while the player has the sound off
+
 void i_play_music(int id, int fade_ms, int start_ms)
 {
+    current_music = id >= 0 && id < AUDIO_MUSIC_SLOTS ? id : AUDIO_NO_MUSIC;
     if (audio_open)
         js_play_music(id >= 0 && id < AUDIO_MUSIC_SLOTS ? id : AUDIO_NO_MUSIC, fade_ms, start_ms);
 }
@@ -94,8 +98,18 @@ void i_audio_frame(void) {}
 void i_audio_hold(int on)
 {
     if (audio_open)
+        js_audio_hold(on || muted);
+}
+
+// Muted, the page's audio is held as for a tab in the background: nothing plays at all.
+void i_audio_mute(int on)
+{
+    muted = on;
+    if (audio_open)
         js_audio_hold(on);
 }
+
+int i_music_current(void) { return audio_open ? current_music : AUDIO_NO_MUSIC; }
 
 // The browser mixes on its own thread, out of the game's sight.
 void i_audio_mix_cost(long long* cpu_ns, long long* frames)

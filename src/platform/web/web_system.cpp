@@ -62,9 +62,20 @@ void i_set_window_size(int, int) {}
 
 void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_options(scale, fullscreen, smooth); }
 
+// Crisp: the largest whole multiple that fits the page, centred (the browser scales the canvas by
+// whole pixels); smooth, or a page smaller than 640 x 480: the largest 4:3 box.
+static FrameRect canvas_box(int width, int height)
+{
+    int whole = width / SCREEN_WIDTH < height / SCREEN_HEIGHT ? width / SCREEN_WIDTH : height / SCREEN_HEIGHT;
+    if (asked_smooth || whole < 1)
+        return fit_frame(width, height);
+    int w = SCREEN_WIDTH * whole, h = SCREEN_HEIGHT * whole;
+    return FrameRect{(width - w) / 2, (height - h) / 2, w, h};
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void web_fit_canvas(int width, int height)
 {
-    FrameRect box = fit_frame(width, height, asked_smooth);
+    FrameRect box = canvas_box(width, height);
     js_place_canvas(box.x, box.y, box.w, box.h, asked_smooth);
 }
 
