@@ -116,8 +116,10 @@ static int run_step(const char* line, const std::string& out)
         return write_shot(out + "/" + arg + ".rgb");
     if (std::strcmp(word, "sounds") == 0)
         return write_sounds(out + "/" + arg + ".sounds");
-    if (std::strcmp(word, "open") == 0)
+    if (std::strcmp(word, "open") == 0) {
+        finish_loading();
         return open_replay_paused_at(arg, count, overlay);
+    }
     if (std::strcmp(word, "record") == 0)
         return record(out + "/" + arg + ".hashes", count);
     return -1;

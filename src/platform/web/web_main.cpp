@@ -120,6 +120,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run_passes(int count)
 // `overlay` is 0. Returns 0, or -1 when the file is no replay (the game goes on as it was).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_open_replay(const char* path, int frame, int overlay)
 {
+    finish_loading();  // the playback draws the field at once: its pictures must be in
     return open_replay_paused_at(path, frame, overlay);
 }
 
