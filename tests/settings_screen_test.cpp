@@ -4,6 +4,7 @@
 
 #include "platform/null/i_null.h"
 #include "screens/sounds.h"
+#include "screens/language.h"
 #include "shell/settings.h"
 #include "shell/settings_screen.h"
 
@@ -70,6 +71,7 @@ TEST_F(SettingsScreen, EachRowWritesItsSettingAtOnce)
         {"window size", KEY_LEFT, "scale = 8\n"},  // from "fit the desktop" round to the largest
         {"smooth, fill the window", KEY_SPACE, "smooth = yes\n"},
         {"frame rate shown", KEY_ENTER, "show_fps = no\n"},
+        {"language", KEY_LEFT, "language = en\n"},  // from the locale's round to the last
     };
     for (const Case& c : cases) {
         choose(c.row);
@@ -77,6 +79,8 @@ TEST_F(SettingsScreen, EachRowWritesItsSettingAtOnce)
         EXPECT_NE(file_text().find(c.line), std::string::npos) << c.row << " wrote:\n" << file_text();
     }
     EXPECT_EQ(audio_muted(), 1);
+    EXPECT_STREQ(language_code(text_language), "en") << "the texts follow the language row";
+    use_language(LANGUAGE_SOURCE);
     int width = 0, height = 0;
     i_window_state(&scale, &fullscreen, &width, &height);
     EXPECT_EQ(scale, 8);

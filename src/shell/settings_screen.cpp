@@ -5,6 +5,7 @@
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "screens/assets.h"
+#include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
@@ -42,11 +43,13 @@ static void leave_settings(void) { scene = SCENE_TITLE; }
 
 // LEVEL: 0..top, Left/Right step and stop at the ends. SWITCH: off or on. CHOICE: one of `top`
 // named values, Left/Right/Z go round. KEY: Z waits for the key of `action`. DO: Z calls `act`.
-enum { ROW_LEVEL, ROW_SWITCH, ROW_CHOICE, ROW_KEY, ROW_DO };
+// LANGUAGE: the locale's, then each compiled language, going round like a CHOICE.
+enum { ROW_LEVEL, ROW_SWITCH, ROW_CHOICE, ROW_KEY, ROW_DO, ROW_LANGUAGE };
 
 static const char* const window_mode_names[] = {"window", "full screen"};
 static const char* const window_scale_names[] = {"fit the desktop", "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x"};
 static const char* const switch_names[] = {"off", "on"};
+static const char language_auto_name[] = "auto (the locale's)";
 static_assert(sizeof window_scale_names / sizeof window_scale_names[0] == SCALE_MAX + 1, "auto, then 1..8");
 static_assert(WINDOW_MODE_WINDOWED == 0 && WINDOW_MODE_FULLSCREEN == 1 && SCALE_AUTO == 0, "values index the names");
 
@@ -63,6 +66,7 @@ struct SettingsRow {
 }  // namespace
 // One row a line of the screen, top to bottom; a row added here shows, changes and is written.
 static const SettingsRow settings_rows[] = {
+    {"language", ROW_LANGUAGE, &Settings::language, 0, nullptr, 0, apply_language_setting},
     {"effects volume", ROW_LEVEL, &Settings::effects_volume, VOLUME_LEVELS, nullptr, 0, apply_volumes},
     {"music volume", ROW_LEVEL, &Settings::music_volume, VOLUME_LEVELS, nullptr, 0, apply_volumes},
     {"mute", ROW_SWITCH, &Settings::mute, 2, switch_names, 0, apply_mute},
@@ -105,7 +109,7 @@ static const char* const notice_texts[] = {
     "settings.ini could not be written",
 };
 
-enum { HEADING_Y = 0, LABEL_X = 30, VALUE_X = 330, FIRST_ROW_Y = 28, ROW_PITCH = 22, NOTICE_Y = 410, FOOTER_Y = 446 };
+enum { HEADING_Y = 0, LABEL_X = 30, VALUE_X = 330, FIRST_ROW_Y = 28, ROW_PITCH = 21, NOTICE_Y = 410, FOOTER_Y = 446 };
 // A key not pressed within this many frames leaves the binding as it was.
 enum { BINDING_WAIT_FRAMES = 300 };
 
@@ -119,6 +123,8 @@ static void value_text(const SettingsRow& row, char* out, int size)
     const char* name = nullptr;
     if (row.kind == ROW_KEY)
         name = key_name_of_code(game_settings.keys[row.action]);
+    else if (row.kind == ROW_LANGUAGE)
+        name = value == LANGUAGE_UNSET ? language_auto_name : language_code(value);
     else if (row.names && value >= 0 && value < row.top)
         name = row.names[value];
     if (row.kind == ROW_DO)
@@ -164,6 +170,9 @@ static void step_value(const SettingsRow& row, int step)
     if (row.kind == ROW_LEVEL) {
         value += step;
         value = value < 0 ? 0 : (value > row.top ? row.top : value);
+    } else if (row.kind == ROW_LANGUAGE) {
+        int choices = language_count() + 1;  // the locale's first, as LANGUAGE_UNSET
+        value = ((value + 1 + step) % choices + choices) % choices - 1;
     } else {
         value = ((value + step) % row.top + row.top) % row.top;
     }
@@ -212,6 +221,7 @@ static void confirm_row(void)
     switch (row.kind) {
     case ROW_SWITCH:
     case ROW_CHOICE:
+    case ROW_LANGUAGE:
         step_value(row, 1);
         break;
     case ROW_KEY:
@@ -257,7 +267,7 @@ void settings_screen(void)
     }
     move_settings_choice();
     const SettingsRow& row = chosen_row();
-    bool steps = row.kind == ROW_LEVEL || row.kind == ROW_SWITCH || row.kind == ROW_CHOICE;
+    bool steps = row.kind == ROW_LEVEL || row.kind == ROW_SWITCH || row.kind == ROW_CHOICE || row.kind == ROW_LANGUAGE;
     if (steps && key_pressed(KEY_LEFT))
         step_value(row, -1);
     else if (steps && key_pressed(KEY_RIGHT))

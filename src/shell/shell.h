@@ -38,6 +38,9 @@ int game_main(int argc, const char* const* argv);
 // Called by the settings screen after it changed the window's mode, scale or smoothing in
 // game_settings: the window follows at once (and the end of the game keeps it as set).
 void apply_window_settings(void);
+// Called by the settings screen after it changed the language in game_settings: the texts, fonts
+// and help pages follow from the next frame (a language chosen with --lang gives way to it).
+void apply_language_setting(void);
 
 // Runs the screen of the current scene, as step 4 of a pass (no screen for unknown values).
 void run_scene(void);
