@@ -2,7 +2,7 @@
 // Implemented twice with the same behaviour: over SDL2 in sdl/, and headless in null/.
 #pragma once
 
-enum { KEY_COUNT = 256 };
+#include "platform/keys.h"
 
 // The buttons of a game pad as the game sees them (D-pad and left stick are the directions;
 // back is the Back / Select / View button left of the pad's centre).

@@ -1,4 +1,4 @@
-// settings.ini read and written: a table of keys, a table of key names, atomic writes.
+// settings.ini read and written: a table of keys, the key names of platform/keys.h, atomic writes.
 #include "shell/settings.h"
 
 #include "save/file_io.h"
@@ -10,50 +10,6 @@
 
 #include <cstring>
 #include <strings.h>
-
-
-// --- Key names ---
-
-namespace {
-struct KeyName {
-    const char* name;
-    int code;  // DirectInput scan code
-};
-}  // namespace
-// The keys a player may choose, by the names the file uses (F11 is the full-screen key, not offered).
-static const KeyName key_names[] = {
-    {"A", 0x1E}, {"B", 0x30}, {"C", 0x2E}, {"D", 0x20}, {"E", 0x12}, {"F", 0x21}, {"G", 0x22}, {"H", 0x23},
-    {"I", 0x17}, {"J", 0x24}, {"K", 0x25}, {"L", 0x26}, {"M", 0x32}, {"N", 0x31}, {"O", 0x18}, {"P", 0x19},
-    {"Q", 0x10}, {"R", 0x13}, {"S", 0x1F}, {"T", 0x14}, {"U", 0x16}, {"V", 0x2F}, {"W", 0x11}, {"X", 0x2D},
-    {"Y", 0x15}, {"Z", 0x2C}, {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05}, {"5", 0x06}, {"6", 0x07},
-    {"7", 0x08}, {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B}, {"Escape", 0x01}, {"Minus", 0x0C}, {"Equals", 0x0D},
-    {"Backspace", 0x0E}, {"Tab", 0x0F}, {"LeftBracket", 0x1A}, {"RightBracket", 0x1B}, {"Enter", 0x1C},
-    {"LeftCtrl", 0x1D}, {"Semicolon", 0x27}, {"Apostrophe", 0x28}, {"Grave", 0x29}, {"LeftShift", 0x2A},
-    {"Backslash", 0x2B}, {"Comma", 0x33}, {"Period", 0x34}, {"Slash", 0x35}, {"RightShift", 0x36},
-    {"LeftAlt", 0x38}, {"Space", 0x39}, {"F1", 0x3B}, {"F2", 0x3C}, {"F3", 0x3D}, {"F4", 0x3E},
-    {"F5", 0x3F}, {"F6", 0x40}, {"F7", 0x41}, {"F8", 0x42}, {"F9", 0x43}, {"F10", 0x44}, {"F12", 0x58},
-    {"Keypad7", 0x47}, {"Keypad8", 0x48}, {"Keypad9", 0x49}, {"Keypad4", 0x4B}, {"Keypad5", 0x4C},
-    {"Keypad6", 0x4D}, {"Keypad1", 0x4F}, {"Keypad2", 0x50}, {"Keypad3", 0x51}, {"Keypad0", 0x52},
-    {"KeypadEnter", 0x9C}, {"RightCtrl", 0x9D}, {"RightAlt", 0xB8}, {"Home", 0xC7}, {"Up", 0xC8},
-    {"PageUp", 0xC9}, {"Left", 0xCB}, {"Right", 0xCD}, {"End", 0xCF}, {"Down", 0xD0}, {"PageDown", 0xD1},
-    {"Insert", 0xD2}, {"Delete", 0xD3},
-};
-
-int key_code_of_name(const char* name)
-{
-    for (const KeyName& key : key_names)
-        if (strcasecmp(key.name, name) == 0)
-            return key.code;
-    return -1;
-}
-
-const char* key_name_of_code(int code)
-{
-    for (const KeyName& key : key_names)
-        if (key.code == code)
-            return key.name;
-    return nullptr;
-}
 
 // --- The actions ---
 

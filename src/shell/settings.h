@@ -1,6 +1,7 @@
 // settings.ini: the player's window, keys and sound choices, kept between games.
 #pragma once
 
+#include "platform/keys.h"  // the key names the file spells (key_code_of_name, key_name_of_code)
 #include "shell/online_settings.h"
 
 #include <cstdio>
@@ -82,8 +83,3 @@ enum { SETTINGS_KEPT = 0, SETTINGS_NOT_WRITTEN = -1, SETTINGS_LEFT_ALONE = 1 };
 // it could not be written, SETTINGS_LEFT_ALONE when it must not be (read only in part, or this
 // copy of the game may not save).
 int keep_settings(void);
-
-// Names of keys as the file spells them ("Z", "Left", "Space"): the scan code of a name
-// (any case), or -1; and the name of a scan code, or nullptr.
-int key_code_of_name(const char* name);
-const char* key_name_of_code(int code);
