@@ -92,10 +92,11 @@ $(ASAN_BUILD)/CMakeCache.txt:
 	@bash tools/install-deps.sh test asan
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVIREEL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 
-# The window scripts and the packaging check run the programs as they ship; here the code is checked.
+# The window scripts, the packaging check and the browser test (its page is built by `make test`)
+# run the programs as they ship; here the code is checked.
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$'
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$|^web_browser$$'
 
 # The whole program optimised as one: g++ reports any two different definitions of one name
 # (-Wodr); then the headless tests run on what it built.
@@ -105,7 +106,7 @@ $(LTO_BUILD)/CMakeCache.txt:
 
 test-lto: $(LTO_BUILD)/CMakeCache.txt
 	@cmake --build $(LTO_BUILD) -j $(JOBS)
-	cd $(LTO_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$'
+	cd $(LTO_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$|^web_browser$$'
 
 # Plays arbitrary bytes as replay files for FUZZ_SECONDS; new inputs collect in $(FUZZ_BUILD)/corpus,
 # tests/fuzz/corpus holds the seeds, and a failing input is written to $(FUZZ_BUILD)/.
