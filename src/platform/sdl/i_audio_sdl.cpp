@@ -230,7 +230,7 @@ int i_load_sound(int id, const char* path)
         return -1;
     SDL_free(sounds[id].abuf);
     sounds[id] = Mix_Chunk{};
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav_format;  // the file's own rate, channels and sample type
     Uint8* bytes = nullptr;
     Uint32 length = 0;
     SDL_AudioCVT convert;
@@ -239,9 +239,9 @@ int i_load_sound(int id, const char* path)
         std::fprintf(stderr, "vireel: sound %s left silent: %s\n", path, NOT_A_FILE);
         return -1;
     }
-    if (!SDL_LoadWAV_RW(stream, 1, &spec, &bytes, &length) ||
-        SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, OUTPUT_CHANNELS,
-                          OUTPUT_RATE) < 0) {
+    if (!SDL_LoadWAV_RW(stream, 1, &wav_format, &bytes, &length) ||
+        SDL_BuildAudioCVT(&convert, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_S16SYS,
+                          OUTPUT_CHANNELS, OUTPUT_RATE) < 0) {
         std::fprintf(stderr, "vireel: sound %s left silent: %s\n", path, SDL_GetError());
         SDL_FreeWAV(bytes);
         return -1;
