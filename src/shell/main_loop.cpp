@@ -144,7 +144,8 @@ static void start_sound(void)
     if (i_audio_start() == 0)
         load_sounds();
 }
-static void (*const later_loads[])(void) = {start_sound, load_play_images, load_help_assets, measure_help_lines};
+// The help lines are laid out by use_language at start-up, so they are not among these.
+static void (*const later_loads[])(void) = {start_sound, load_play_images, load_help_assets};
 enum { LATER_LOAD_STEPS = sizeof later_loads / sizeof later_loads[0] };
 static int later_loads_done;  // steps of later_loads run so far
 
