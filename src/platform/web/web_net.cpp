@@ -9,13 +9,14 @@
 enum { REQUEST_TIMEOUT_MS = 20000 };
 
 // The page keeps each slot's request in Module.vireelNet: its state (0 under way, 1 answered,
-// -1 failed), status, answer bytes and the controller that aborts it. The request's body is
-// copied out of the game's memory before fetch starts, so the caller may reuse its buffer.
+// -1 failed), status and answer bytes. The body is copied out of the game's memory before fetch
+// starts, so the caller may reuse its buffer.
 EM_JS(void, js_net_start, (int slot, const char* method, const char* url, const char* headers, const unsigned char* body, int size, int timeout_ms), {
     var net = Module.vireelNet || (Module.vireelNet = []);
-    var entry = {state: 0, status: 0, answer: null, abort: new AbortController()};
+    var entry = {state: 0, status: 0, answer: null};
+    var limit = new AbortController();
     net[slot] = entry;
-    var init = {method: UTF8ToString(method), headers: {}, cache: "no-store", signal: entry.abort.signal};
+    var init = {method: UTF8ToString(method), headers: {}, cache: "no-store", signal: limit.signal};
     UTF8ToString(headers).split("\n").forEach(function(line) {
         var colon = line.indexOf(":");
         if (colon > 0)
@@ -23,7 +24,7 @@ EM_JS(void, js_net_start, (int slot, const char* method, const char* url, const 
     });
     if (size > 0)
         init.body = HEAPU8.slice(body, body + size);
-    var timer = setTimeout(function() { entry.abort.abort(); }, timeout_ms);
+    var timer = setTimeout(function() { limit.abort(); }, timeout_ms);
     fetch(UTF8ToString(url), init).then(function(response) {
         return response.arrayBuffer().then(function(bytes) {
             entry.status = response.status;
@@ -46,15 +47,9 @@ EM_JS(int, js_net_answer, (int slot, unsigned char* out, int size), {
     HEAPU8.set(e.answer.subarray(0, count), out);
     return count;
 });
-// A request let go while under way is aborted; whatever it still delivers lands in an entry no slot holds.
-EM_JS(void, js_net_drop, (int slot), {
-    var e = Module.vireelNet && Module.vireelNet[slot];
-    if (!e)
-        return;
-    if (e.state === 0)
-        e.abort.abort();
-    Module.vireelNet[slot] = null;
-});
+// A request let go while under way finishes on its own, as on the desktop (a game sent is still
+// sent); its answer lands in an entry no slot holds any more.
+EM_JS(void, js_net_drop, (int slot), { if (Module.vireelNet) Module.vireelNet[slot] = null; });
 
 namespace {
 int slot_busy[NET_SLOTS];  // 1 while a slot's request belongs to a caller
