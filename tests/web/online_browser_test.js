@@ -84,7 +84,7 @@ async function passUntil(page, result, done) {
   return note;
 }
 
-// Moves from a fixed sequence (the same every run), then whatever Z it takes to reach the result.
+// Moves from a fixed sequence (on a seed of the test server's own secret, so any score), then whatever Z it takes to reach the result.
 async function playToResult(page) {
   const keys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'KeyZ', 'KeyX'];
   await page.evaluate((count, moves) => {
@@ -127,7 +127,7 @@ async function dailyCases(browser, server) {
   const board = await getJson(server.base + '/api/rankings?board=daily');
   const entry = board.body.entries && board.body.entries[0];
   check('daily: /api/rankings lists the game under the player\'s name', board.status === 200 && board.body.total === 1 &&
-    entry && entry.name === name && entry.score > 0, JSON.stringify(board));
+    entry && entry.name === name, JSON.stringify(board));
   const game = await getJson(server.base + '/api/games/' + (entry ? entry.id : 0));
   const daily = await getJson(server.base + '/api/daily');
   check('daily: the game was played on today\'s seed', game.body.seed === daily.body.seed && game.body.daily === daily.body.date,
