@@ -84,7 +84,8 @@ async function passUntil(page, result, done) {
   return note;
 }
 
-// Moves from a fixed sequence (on a seed of the test server's own secret, so any score), then whatever Z it takes to reach the result.
+// Moves from a fixed sequence (on the seed of the test server's own secret, so to any score), then
+// whatever Z it takes to reach the result.
 async function playToResult(page) {
   const keys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'KeyZ', 'KeyX'];
   await page.evaluate((count, moves) => {
