@@ -57,7 +57,7 @@ void measure_mixing(benchmark::State& state, int music, bool effects)
     }
     i_audio_mix_cost(&cpu1, &frames1);
     i_audio_shutdown();
-    double mixed_seconds = static_cast<double>(frames1 - frames0) / 48000.0;
+    double mixed_seconds = static_cast<double>(frames1 - frames0) / static_cast<double>(AUDIO_MIX_RATE);
     double cpu_seconds = static_cast<double>(cpu1 - cpu0) / 1e9;
     state.counters["mixed_s"] = mixed_seconds;
     state.counters["cpu_%_of_a_core"] = mixed_seconds > 0 ? 100.0 * cpu_seconds / mixed_seconds : 0;

@@ -1,22 +1,22 @@
-# Reads the mix SDL's disk audio driver writes (48 kHz, stereo, signed 16-bit little-endian) for
+# Reads the mix SDL's disk audio driver writes (22.05 kHz, mono, signed 16-bit little-endian) for
 # the sound window test.
 #   mix_tool.py size FILE                  bytes written so far
 #   mix_tool.py onsets FILE FROM           seconds (from byte FROM) where sound rises out of silence
 #   mix_tool.py seconds BYTES               how long a mix of BYTES lasts
 #   mix_tool.py press FILE KEY             sends KEY with xdotool; prints the bytes written when it was sent
-#   mix_tool.py click FILE AT              ms after byte AT of the first bright click, or "none"
+#   mix_tool.py rise FILE AT               ms after byte AT where sound first rises out of silence, or "none"
 #   mix_tool.py loud FILE FROM             samples after byte FROM that are not silent
 import array
 import os
 import subprocess
 import sys
 
-RATE = 48000
-FRAME_BYTES = 4
+RATE = 22050
+FRAME_BYTES = 2
 
 
 def samples(path, start):
-    """The left channel from byte `start` (rounded down to a whole frame)."""
+    """The samples from byte `start` (rounded down to a whole frame)."""
     start -= start % FRAME_BYTES
     with open(path, "rb") as f:
         f.seek(max(start, 0))
@@ -26,7 +26,7 @@ def samples(path, start):
     a.frombytes(data)
     if sys.byteorder != "little":
         a.byteswap()
-    return a[0::2]
+    return a
 
 
 def window_energy(s, width, high_pass):
@@ -50,17 +50,16 @@ def onsets(path, start):
     return found
 
 
-def click(path, at):
-    """The click is looked for from 100 ms before `at`; the 400 ms before that are the baseline."""
-    before = RATE * 500 // 1000
+def rise(path, at):
+    """Looked for from 100 ms before `at` (a sound already under way then is not the one sought);
+    silence is what a muted music leaves: nothing above a mean square of 30 x 30."""
+    before = RATE // 10
     width = RATE // 500  # 2 ms
     s = samples(path, at - before * FRAME_BYTES)
-    e = window_energy(s, width, True)
-    base_windows = (before - RATE // 10) // width
-    baseline = max(e[:base_windows]) if base_windows > 0 else 0
-    for i in range(base_windows, len(e)):
-        if e[i] > max(16 * baseline, 4000 * 4000):
-            return (i * width - before) * 1000 // RATE
+    e = window_energy(s, width, False)
+    for i in range(len(e)):
+        if e[i] > 300 * 300:
+            return (i * width - before) * 1000 // RATE if i > 0 else None
     return None
 
 
@@ -75,8 +74,8 @@ def main():
     elif cmd == "press":
         subprocess.run(["xdotool", "key", sys.argv[3]], check=True)
         print(os.path.getsize(path))
-    elif cmd == "click":
-        ms = click(path, int(sys.argv[3]))
+    elif cmd == "rise":
+        ms = rise(path, int(sys.argv[3]))
         print("none" if ms is None else ms)
     elif cmd == "loud":
         print(sum(1 for v in samples(path, int(sys.argv[3])) if v != 0))

@@ -23,13 +23,14 @@ wait_game_exit 10
 
 MIX="$WORK/mix.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$MIX"
+# The music silenced (the game's folder holds its settings.ini): each effect rises out of silence.
+printf '[sound]\nmusic_volume = 0\n' >settings.ini
 launch_game 2>/dev/null
 mix_size() { python3 "$MIX_TOOL" size "$MIX"; }
 wait_until 10 in_title_menu || fail "the title menu never showed"
 
 # Game Start: the countdown's beats, a second apart in the sound. The first one sounds with the
-# menu's confirm over the title music; "2", "1" and the start (119 frames after "2") rise out of
-# silence. The loop catches up a slow frame and SDL's disk driver keeps a pace of its own, so
+# menu's confirm; "2", "1" and the start (119 frames after "2") rise out of silence. The loop catches up a slow frame and SDL's disk driver keeps a pace of its own, so
 # under load single gaps vary; a stall (a fade waited for, a blocked device) would be a tenth or
 # more.
 before_game=$(mix_size)
@@ -45,13 +46,14 @@ print("countdown onsets %s: 119 frames in %.3f s of sound, %.1f frames a second"
 assert abs(119 / span - 60) < 6, span
 PY
 
-# A turn: a bright click within a frame and a buffer (17 + 43 ms) of the key (counted from when
-# xdotool has sent it).
+# A turn: heard within a frame and a buffer (17 + 46 ms) of the key (counted from when xdotool
+# has sent it), once the start's sound has died away.
+sleep 0.8
 key_at=$(python3 "$MIX_TOOL" press "$MIX" z)
 sleep 0.4
-click_ms=$(python3 "$MIX_TOOL" click "$MIX" "$key_at")
-echo "turn heard ${click_ms} ms after the key"
-[ "$click_ms" != none ] && [ "$click_ms" -le 60 ] || fail "the turn was heard ${click_ms} ms after the key"
+turn_ms=$(python3 "$MIX_TOOL" rise "$MIX" "$key_at")
+echo "turn heard ${turn_ms} ms after the key"
+[ "$turn_ms" != none ] && [ "$turn_ms" -le 63 ] || fail "the turn was heard ${turn_ms} ms after the key"
 
 # M: the device closes, so nothing more is mixed at all, whatever is pressed; M again opens it
 # (SDL's disk driver starts its file afresh) and the game sounds again.
@@ -63,10 +65,12 @@ sleep 0.3
 [ "$(mix_size)" = "$muted_at" ] || fail "sound was still mixed while muted ($muted_at, then $(mix_size) bytes)"
 echo "muted: no sound stream"
 tap m
-sleep 0.5
+sleep 0.3
+tap z
+sleep 0.3
 [ "$(mix_size)" -gt 0 ] && [ "$(mix_size)" != "$muted_at" ] || fail "no sound was mixed after unmuting"
 loud=$(python3 "$MIX_TOOL" loud "$MIX" 0)
-[ "$loud" -gt 0 ] || fail "the music did not come back after unmuting"
+[ "$loud" -gt 0 ] || fail "the game did not sound again after unmuting"
 echo "unmuted: sounding again"
 
 # Started with --mute: no device is opened until M.

@@ -4,9 +4,11 @@
 #pragma once
 
 enum { AUDIO_SOUND_SLOTS = 64, AUDIO_MUSIC_SLOTS = 4, AUDIO_FULL_VOLUME = 128, AUDIO_NO_MUSIC = -1 };
+// The desktop device's rate: sample frames a second, mono (the music's own rate).
+enum { AUDIO_MIX_RATE = 22050 };
 
 // Called by the shell once at start-up, after i_start (and after i_audio_mute when the game
-// starts muted). Opens the audio device (48 kHz, a buffer of 2048 samples) unless muted: the
+// starts muted). Opens the audio device (22.05 kHz mono, a buffer of 1024 samples) unless muted: the
 // device is open only while a sound can be heard. Returns 0, or -1 when there is no usable
 // device: then every later call does nothing and the game runs silent (said once on stderr).
 int i_audio_start(void);

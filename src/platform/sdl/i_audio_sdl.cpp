@@ -1,4 +1,4 @@
-// Sound effects and music over SDL2_mixer: 48 kHz stereo, sixteen channels, and a device that is
+// Sound effects and music over SDL2_mixer: 22.05 kHz mono, sixteen channels, and a device that is
 // open only while something can be heard (not muted, the window in use).
 #include "platform/i_audio.h"
 
@@ -15,10 +15,14 @@
 #include <cstring>
 #include <ctime>
 
-// 2048 samples at 48 kHz is 42.7 ms: a sound is heard within a frame and a buffer, and the
-// mixing thread (most of whose cost is waking up, in the sound server's client library) wakes
-// 23 times a second instead of 47.
-enum { OUTPUT_RATE = 48000, OUTPUT_CHANNELS = 2, OUTPUT_BUFFER_SAMPLES = 2048, VOICES = 16, BYTES_PER_FRAME = 4 };
+// Every sound of the game is mono, the music at 22.05 kHz and the effects at 24 kHz: the device
+// mixes them at the music's own rate, in mono, so the mixing thread never resamples the music and
+// mixes a quarter of the samples 48 kHz stereo would take (the sound server widens the result as
+// it does for any stream); the effects are converted once, when loaded, and take a quarter of
+// the memory. 1024 samples at 22.05 kHz is 46.4 ms: a sound is heard within a frame and a buffer,
+// and the mixing thread (most of whose cost is waking up, in the sound server's client library)
+// wakes 22 times a second.
+enum { OUTPUT_RATE = AUDIO_MIX_RATE, OUTPUT_CHANNELS = 1, OUTPUT_BUFFER_SAMPLES = 1024, VOICES = 16, BYTES_PER_FRAME = 2 };
 // The music comes back from where it stopped with a short fade, so a reopened device never clicks.
 enum { RESUME_FADE_MS = 60, PATH_SIZE = 4096 };
 
