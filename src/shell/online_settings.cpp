@@ -78,7 +78,7 @@ static const CodeRange invisible_ranges[] = {
 
 static bool name_character_allowed(int code)
 {
-    if (code < 0 || code < 0x20 || (code >= 0x7F && code <= 0x9F))
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F))  // -1: not UTF-8
         return false;
     if (code < 0x80)
         return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') ||
