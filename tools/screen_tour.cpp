@@ -166,7 +166,7 @@ static void settings_screens(void)
     settings_choice = settings_row_of("ランキングでの名前");
     pass(KEY_Z);
     null_type_text("Zoë");
-    pass();
+    passes(2);  // the screen is drawn before it reads what was typed
     at_screen("settings_typing");
     pass(KEY_ESCAPE);
     scene = SCENE_KEY_LIST;
