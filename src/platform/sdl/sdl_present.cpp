@@ -40,7 +40,6 @@ static int open_gpu(SDL_Window* window)
     }
     // The back buffer's top byte is not alpha: show every pixel as it is.
     SDL_SetTextureBlendMode(screen_texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(screen_texture, smooth_scaling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return 0;
 }
 
@@ -68,8 +67,6 @@ void present_window_resized(void)
 void present_set_smooth(int smooth)
 {
     smooth_scaling = smooth;
-    if (screen_texture)
-        SDL_SetTextureScaleMode(screen_texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     pixels_stale = 1;
     send_whole_window = 1;
 }
@@ -111,6 +108,8 @@ static void copy_on_gpu(FrameRect box)
     SDL_Rect target = {box.x, box.y, box.w, box.h};
     int k = (box.w + SCREEN_WIDTH - 1) / SCREEN_WIDTH;
     bool whole = box.w == SCREEN_WIDTH * k && box.h == SCREEN_HEIGHT * k;
+    // A whole multiple repeats pixels even when smooth, as the framebuffer path does.
+    SDL_SetTextureScaleMode(screen_texture, smooth_scaling && !whole ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_Texture* sharp = whole || smooth_scaling ? nullptr : upscaled_texture(k);
     if (sharp && SDL_SetRenderTarget(renderer, sharp) == 0) {
         SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
