@@ -27,11 +27,12 @@ void typed_text_add(const char* text)
     typed_length += length;
 }
 
+// The buffer never holds TYPED_TEXT_MAX bytes, so a reader's TYPED_TEXT_MAX always take it whole.
 int i_read_text(char* out, int size)
 {
-    int length = typed_length < size - 1 ? typed_length : 0;
     if (size <= 0)
         return 0;
+    int length = typed_length <= size - 1 ? typed_length : 0;
     std::memcpy(out, typed, static_cast<size_t>(length));
     out[length] = '\0';
     typed_length = 0;
