@@ -162,6 +162,7 @@ TEST(Settings, ParsesEveryKindOfValue)
         "  mode = FullScreen  \r\n"
         "scale=3 # a comment after the value\n"
         "smooth = yes\t; also one\n"
+        "fullscreen_fit = Whole\n"
         "\n"
         "[keys]\n"
         "left = a\n"
@@ -178,6 +179,7 @@ TEST(Settings, ParsesEveryKindOfValue)
     EXPECT_EQ(s.window_mode, WINDOW_MODE_FULLSCREEN);
     EXPECT_EQ(s.scale, 3);
     EXPECT_EQ(s.smooth, 1);
+    EXPECT_EQ(s.full_screen_fit, FULL_SCREEN_WHOLE);
     EXPECT_EQ(s.keys[ACTION_LEFT], key_code_of_name("A"));
     EXPECT_EQ(s.keys[ACTION_RIGHT], 0x20);
     EXPECT_EQ(s.keys[ACTION_TURN_CLOCKWISE], KEY_X);
@@ -200,6 +202,7 @@ TEST(Settings, BadLinesAreSkippedWithOneWarningEach)
         "scale = 9\n"                  // out of range
         "scale = auto\n"               // fine
         "smooth = maybe\n"
+        "fullscreen_fit = stretched\n"
         "size = 2\n"                   // unknown key
         "just some words\n"
         "[keys]\n"
@@ -218,14 +221,57 @@ TEST(Settings, BadLinesAreSkippedWithOneWarningEach)
     char warnings[4096] = {};
     FILE* sink = fmemopen(warnings, sizeof warnings - 1, "w");
     ASSERT_NE(sink, nullptr);
-    EXPECT_EQ(parse_settings(text, &s, "settings.ini", sink), 13);
+    EXPECT_EQ(parse_settings(text, &s, "settings.ini", sink), 14);
     std::fclose(sink);
     std::string lines(warnings);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 12) << lines;  // the section's lines share its warning
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 13) << lines;  // the section's lines share its warning
     EXPECT_NE(lines.find("settings.ini:3: bad value '9'"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("settings.ini:12: unknown section 'colours'"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("settings.ini:13: unknown section 'colours'"), std::string::npos) << lines;
     defaults.effects_volume = 7;
     EXPECT_EQ(std::memcmp(&s, &defaults, sizeof s), 0);
+}
+
+// The ranking's rule as the settings screen checks it before keeping a typed name or server.
+TEST(Settings, OnlineNamesAndServersAreCheckedBeforeTheyAreKept)
+{
+    const struct {
+        const char* name;
+        int acceptable;
+    } names[] = {
+        {"", 1},  // no name: nothing is sent
+        {"Zoë", 1},
+        {"山田 太郎", 1},
+        {"a-b_c.d 9", 1},
+        {"ＡＢＣあいうえおかきくけこさしすせ", 0},  // 17 characters
+        {"あいうえおかきくけこさしすせそた", 1},    // 16
+        {"a  b", 0},
+        {"ab ", 0},
+        {" ab", 0},
+        {"a\tb", 0},
+        {"a\xC2\x85" "b", 0},    // a C1 control
+        {"a\xE2\x80\x8B" "b", 0},  // a zero-width space
+        {"a\xFF" "b", 0},        // not UTF-8
+        {"bob@home", 0},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(online_name_acceptable(c.name), c.acceptable) << c.name;
+    const struct {
+        const char* server;
+        int acceptable;
+    } servers[] = {
+        {"", 1},
+        {"http://127.0.0.1:8080", 1},
+        {"https://rank.example/vireel/", 1},
+        {"http://", 0},
+        {"http:///path", 0},
+        {"ftp://host", 0},
+        {"host:8080", 0},
+        {"http://a b", 0},
+        {"http://a\x7F", 0},
+        {" http://a", 0},
+    };
+    for (const auto& c : servers)
+        EXPECT_EQ(online_server_acceptable(c.server), c.acceptable) << c.server;
 }
 
 TEST(Settings, LongLineIsSkipped)
@@ -245,6 +291,7 @@ TEST(Settings, WrittenTextReadsBackTheSame)
     s.window_mode = WINDOW_MODE_FULLSCREEN;
     s.scale = 5;
     s.smooth = 1;
+    s.full_screen_fit = FULL_SCREEN_WHOLE;
     s.keys[ACTION_UP] = key_code_of_name("W");
     s.keys[ACTION_PAUSE] = key_code_of_name("Space");
     s.keys[ACTION_TURN_CLOCKWISE] = KEY_X;

@@ -2,7 +2,8 @@
 # The installed game on a 1920 x 1080 desktop (Xvfb with a window manager): started from an
 # unrelated folder with a fresh home, it shows its pictures in a 2x window, scales and centres
 # the frame in a resized window, goes to full screen and back with F11, keeps its files in the
-# XDG folders and opens in the remembered mode next time; and a virtual pad plays.
+# XDG folders and opens in the remembered mode next time (full screen at a whole multiple when
+# the settings ask); the settings take a typed name; and a virtual pad plays.
 # Arguments: path-to-vireel repo-dir.
 set -u
 GAME_BUILD=$(realpath "$1")
@@ -77,17 +78,30 @@ grep -q '^width = 1500' "$SETTINGS" && grep -q '^height = 900' "$SETTINGS" ||
   fail "the resized window's size was not remembered: $(grep -E '^(width|height)' "$SETTINGS")"
 [ -z "$(ls -A "$WORK/empty")" ] || fail "the game wrote into its working folder: $(ls -A "$WORK/empty")"
 
-# The next start opens in full screen; --windowed there opens the window at its remembered size.
+# The next start opens in full screen, here at the largest whole multiple (2x, on black) as the
+# settings ask; --windowed there opens the window at its remembered size.
+sed -i 's/^fullscreen_fit = sharp/fullscreen_fit = whole/' "$SETTINGS"
 launch_game
 wait_until 5 size_is 1920x1080 || fail "the remembered full screen was not restored: $(window_size)"
+wait_until 5 frame_is "320 60 1600 1020" || fail "full screen at a whole multiple puts the frame at $(frame_box)"
 close_window "$WID"
 wait_game_exit 10
 "$GAME" --windowed &
 GAME_PID=$!
 wait_for_window
 wait_until 5 size_is 1500x900 || fail "--windowed did not open the remembered 1500x900 window: $(window_size)"
+
+# The settings' name row takes text typed on the keyboard, letters outside ASCII too.
+focus_window "$WID"
+wait_until 20 in_title_menu || fail "the title menu never showed"
+press Right
+for _ in $(seq 19); do tap Down; done     # the ranking name, the row before the last
+press Return
+xdotool type --delay 80 "Zoë"
+press Return
 close_window "$WID"
 wait_game_exit 10
+grep -q '^name = Zoë$' "$SETTINGS" || fail "the typed name was not kept: $(grep '^name' "$SETTINGS")"
 
 # A virtual pad plays, from the repository's pictures.
 cd "$WORK/play" || fail "no scratch folder"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,6 +91,45 @@ TEST(SharpScaling, WholeMultiplesRepeatPixels)
     for (int y = 0; y < 1440; y += 7)
         for (int x = 0; x < 1920; x += 5)
             ASSERT_EQ(out[y * 1920 + x], frame[(y / 3) * SCREEN_WIDTH + x / 3]) << x << "," << y;
+}
+
+// Full screen at whole multiples: the largest multiple that fits (8 at most), centred on black,
+// every output pixel one frame pixel; a screen smaller than the frame gets the 4:3 box.
+TEST(WholeMultipleFit, TakesTheLargestMultipleThatFitsCentred)
+{
+    const struct {
+        WindowSize screen;
+        FrameRect box;
+    } cases[] = {
+        {{1920, 1080}, {320, 60, 1280, 960}},  {{2560, 1440}, {320, 0, 1920, 1440}},
+        {{3840, 2160}, {640, 120, 2560, 1920}}, {{1366, 768}, {363, 144, 640, 480}},
+        {{1280, 1024}, {0, 32, 1280, 960}},     {{1920, 1200}, {320, 120, 1280, 960}},
+        {{640, 480}, {0, 0, 640, 480}},         {{1280, 960}, {0, 0, 1280, 960}},
+        {{7680, 4320}, {1280, 240, 5120, 3840}},  // 9 would fit: the scaler goes to 8
+        {{600, 400}, {33, 0, 533, 400}},        // smaller than the frame: as fit_frame
+    };
+    for (const auto& c : cases) {
+        FrameRect box = fit_frame_whole(c.screen.w, c.screen.h);
+        std::string where = std::to_string(c.screen.w) + "x" + std::to_string(c.screen.h);
+        EXPECT_EQ(box.x, c.box.x) << where;
+        EXPECT_EQ(box.y, c.box.y) << where;
+        EXPECT_EQ(box.w, c.box.w) << where;
+        EXPECT_EQ(box.h, c.box.h) << where;
+        if (box.w < SCREEN_WIDTH)
+            continue;
+        int k = box.w / SCREEN_WIDTH;
+        ASSERT_EQ(frame_scale_prepare(box.w, box.h, 0), 0) << where;
+        for (int o = 0; o < box.w; o += 7) {
+            int from, to, weight;
+            frame_scale_column_source(o, &from, &to, &weight);
+            ASSERT_TRUE(from == o / k && to == from && weight == 0) << where << " column " << o;
+        }
+        for (int o = 0; o < box.h; o += 5) {
+            int from, to, weight;
+            frame_scale_row_source(o, &from, &to, &weight);
+            ASSERT_TRUE(from == o / k && to == from && weight == 0) << where << " row " << o;
+        }
+    }
 }
 
 // --- Sending changed rows ---

@@ -2,12 +2,18 @@
 // settings.ini the moment it changes; keys are bound by pressing them, and conflicts are refused.
 #include "screens_support.h"
 
+#include "platform/i_text.h"
 #include "platform/null/i_null.h"
+#include "screens/assets.h"
+#include "screens/daily_entry.h"
 #include "screens/sounds.h"
 #include "screens/language.h"
+#include "shell/online.h"
 #include "shell/settings.h"
 #include "shell/settings_screen.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,10 +33,15 @@ protected:
         null_release_all_keys();
         scene = SCENE_SETTINGS;
         settings_binding = 0;
+        settings_typing = 0;
+        i_take_text(0);
         settings_notice = SETTINGS_NOTICE_NONE;
     }
     void TearDown() override
     {
+        online_stop();
+        settings_typing = 0;
+        i_take_text(0);
         game_settings = saved_;
         audio_set_muted(0);
         std::remove("settings.ini");
@@ -64,14 +75,15 @@ TEST_F(SettingsScreen, EachRowWritesItsSettingAtOnce)
         int key;
         const char* line;
     } cases[] = {
-        {"effects volume", KEY_RIGHT, "effects_volume = 9\n"},
-        {"music volume", KEY_LEFT, "music_volume = 5\n"},
-        {"mute", KEY_Z, "mute = yes\n"},
-        {"window", KEY_RIGHT, "mode = fullscreen\n"},
-        {"window size", KEY_LEFT, "scale = 8\n"},  // from "fit the desktop" round to the largest
-        {"smooth, fill the window", KEY_SPACE, "smooth = yes\n"},
-        {"frame rate shown", KEY_ENTER, "show_fps = no\n"},
-        {"language", KEY_LEFT, "language = en\n"},  // from the locale's round to the last
+        {"効果音の音量", KEY_RIGHT, "effects_volume = 9\n"},
+        {"音楽の音量", KEY_LEFT, "music_volume = 5\n"},
+        {"消音", KEY_Z, "mute = yes\n"},
+        {"画面", KEY_RIGHT, "mode = fullscreen\n"},
+        {"ウィンドウの大きさ", KEY_LEFT, "scale = 8\n"},  // from "fit the desktop" round to the largest
+        {"なめらかに拡大", KEY_SPACE, "smooth = yes\n"},
+        {"全画面の拡大", KEY_RIGHT, "fullscreen_fit = whole\n"},
+        {"フレームレート表示", KEY_ENTER, "show_fps = no\n"},
+        {"言語", KEY_LEFT, "language = en\n"},  // from the locale's round to the last
     };
     for (const Case& c : cases) {
         choose(c.row);
@@ -85,6 +97,7 @@ TEST_F(SettingsScreen, EachRowWritesItsSettingAtOnce)
     i_window_state(&scale, &fullscreen, &width, &height);
     EXPECT_EQ(scale, 8);
     EXPECT_EQ(fullscreen, 1);
+    EXPECT_EQ(null_full_screen_fit_asked(), FULL_SCREEN_WHOLE) << "full screen follows the fit at once";
     i_clear_screen();
     run_passes(1);
     EXPECT_EQ(count_color(570, 445, SCREEN_WIDTH, 462, 0xFFAA00), 0) << "no frame rate drawn";
@@ -95,7 +108,7 @@ TEST_F(SettingsScreen, LevelsStopAtTheirEnds)
 {
     game_settings.music_volume = 10;
     settings_file_is("settings.ini", game_settings, 1);
-    choose("music volume");
+    choose("音楽の音量");
     tap_key(KEY_RIGHT);
     EXPECT_EQ(game_settings.music_volume, 10);
     EXPECT_EQ(file_text(), "");
@@ -113,12 +126,12 @@ TEST_F(SettingsScreen, KeysAreBoundByPressingThemAndConflictsAreRefused)
         int key;
         int notice;
     } cases[] = {
-        {"key: turn clockwise", 0x24 /* J */, SETTINGS_NOTICE_NONE},
-        {"key: up", KEY_X, SETTINGS_NOTICE_KEY_TAKEN},
-        {"key: up", 0x24, SETTINGS_NOTICE_KEY_TAKEN},
-        {"key: pause", KEY_M, SETTINGS_NOTICE_KEY_RESERVED},
-        {"key: pause", KEY_Q, SETTINGS_NOTICE_KEY_RESERVED},
-        {"key: pause", KEY_ENTER, SETTINGS_NOTICE_NONE},
+        {"キー：右回転", 0x24 /* J */, SETTINGS_NOTICE_NONE},
+        {"キー：上", KEY_X, SETTINGS_NOTICE_KEY_TAKEN},
+        {"キー：上", 0x24, SETTINGS_NOTICE_KEY_TAKEN},
+        {"キー：休憩", KEY_M, SETTINGS_NOTICE_KEY_RESERVED},
+        {"キー：休憩", KEY_Q, SETTINGS_NOTICE_KEY_RESERVED},
+        {"キー：休憩", KEY_ENTER, SETTINGS_NOTICE_NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -139,7 +152,7 @@ TEST_F(SettingsScreen, KeysAreBoundByPressingThemAndConflictsAreRefused)
     EXPECT_NE(file_text().find("turn_clockwise = J\n"), std::string::npos);
     EXPECT_NE(file_text().find("pause = Enter\n"), std::string::npos);
 
-    choose("reset keys to defaults");
+    choose("キーを初期設定に戻す");
     tap_key(KEY_SPACE);
     for (int a = 0; a < ACTION_COUNT; a++)
         EXPECT_EQ(game_settings.keys[a], action_game_key(a));
@@ -149,7 +162,7 @@ TEST_F(SettingsScreen, KeysAreBoundByPressingThemAndConflictsAreRefused)
 // Five seconds without a key leave the binding as it was.
 TEST_F(SettingsScreen, AKeyNotPressedInTimeChangesNothing)
 {
-    choose("key: left");
+    choose("キー：左");
     tap_key(KEY_Z);
     run_passes(298);
     EXPECT_EQ(settings_binding, 1);
@@ -165,11 +178,154 @@ TEST_F(SettingsScreen, AFileThatCannotBeWrittenIsSaid)
     std::filesystem::create_directory("blocked");
     std::ofstream("blocked/file").close();
     settings_file_is("blocked/file/settings.ini", game_settings, 1);
-    choose("effects volume");
+    choose("効果音の音量");
     tap_key(KEY_LEFT);
     EXPECT_EQ(game_settings.effects_volume, 7);
     EXPECT_EQ(settings_notice, SETTINGS_NOTICE_NOT_WRITTEN);
     std::filesystem::remove_all("blocked");
+}
+
+// --- The rows that take typed text ---
+
+enum { SERVER_ROW, NAME_ROW };
+const char* const text_row_labels[] = {"ランキングのサーバー", "ランキングでの名前"};
+const char* const text_row_keys[] = {"server = ", "name = "};
+
+char* text_field(int row) { return row == SERVER_ROW ? game_settings.online_server : game_settings.online_name; }
+
+// Z starts typing, the text comes as the keyboard types it, Backspace takes whole characters,
+// Enter keeps only what the row accepts (in the file at once), Escape cancels.
+TEST_F(SettingsScreen, TextRowsTakeTypedTextAndKeepOnlyWhatTheyAccept)
+{
+    struct Case {
+        int row;
+        const char* before;
+        const char* typed;
+        int backspaces;
+        int end_key;
+        const char* kept;
+        int notice;  // a refusal keeps the row typing
+        int server_set;  // online_server_set afterwards, -1: not asked
+    } cases[] = {
+        {NAME_ROW, "", "Zoë", 1, KEY_ENTER, "Zo", SETTINGS_NOTICE_NONE, -1},  // ë is two bytes
+        {NAME_ROW, "", "名前テスト", 2, KEY_KEYPAD_ENTER, "名前テ", SETTINGS_NOTICE_NONE, -1},
+        {NAME_ROW, "Bob", "by", 0, KEY_ESCAPE, "Bob", SETTINGS_NOTICE_NONE, -1},
+        {NAME_ROW, "", "abcdefghijklmnopq", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_NAME, -1},  // 17
+        {NAME_ROW, "", "abcdefghijklmnopq", 1, KEY_ENTER, "abcdefghijklmnop", SETTINGS_NOTICE_NONE, -1},
+        {NAME_ROW, "", " Bob", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_NAME, -1},
+        {NAME_ROW, "", "Bob!", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_NAME, -1},
+        {NAME_ROW, "", "ᚠᚢ ᚦ", 0, KEY_ENTER, "ᚠᚢ ᚦ", SETTINGS_NOTICE_NONE, -1},  // a script the font lacks
+        {SERVER_ROW, "", "http://127.0.0.1:8080", 0, KEY_ENTER, "http://127.0.0.1:8080", SETTINGS_NOTICE_NONE, 1},
+        {SERVER_ROW, "", "ftp://host", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_SERVER, -1},
+        {SERVER_ROW, "", "http://a b", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_SERVER, -1},
+        {SERVER_ROW, "", "https://", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_SERVER, -1},
+        {SERVER_ROW, "http://x", "", 8, KEY_ENTER, "", SETTINGS_NOTICE_NONE, 0},  // empty: no network
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " on " + text_row_labels[c.row]);
+        std::snprintf(text_field(c.row), ONLINE_SETTING_MAX, "%s", c.before);
+        settings_file_is("settings.ini", game_settings, 1);
+        std::remove("settings.ini");
+        choose(text_row_labels[c.row]);
+        tap_key(KEY_Z);
+        ASSERT_EQ(settings_typing, 1);
+        EXPECT_EQ(null_taking_text(), 1);
+        null_type_text(c.typed);
+        run_passes(1);
+        for (int k = 0; k < c.backspaces; k++)
+            tap_key(KEY_BACKSPACE);
+        null_reset_sound_log();
+        tap_key(c.end_key);
+        EXPECT_EQ(settings_notice, c.notice);
+        EXPECT_EQ(settings_typing, c.notice != SETTINGS_NOTICE_NONE);
+        EXPECT_EQ(null_taking_text(), settings_typing);
+        ASSERT_GT(null_sound_count(), 0);
+        EXPECT_EQ(null_sound(0).id, c.notice == SETTINGS_NOTICE_NONE ? SOUND_MENU_CONFIRM : SOUND_REFUSE);
+        if (c.notice != SETTINGS_NOTICE_NONE) {
+            EXPECT_STREQ(text_field(c.row), c.before) << "refused: nothing kept yet";
+            tap_key(KEY_ESCAPE);
+            EXPECT_EQ(settings_typing, 0);
+        }
+        EXPECT_STREQ(text_field(c.row), c.kept);
+        if (std::strcmp(c.kept, c.before) != 0) {
+            EXPECT_NE(file_text().find(std::string(text_row_keys[c.row]) + c.kept + "\n"), std::string::npos)
+                << file_text();
+        } else {
+            EXPECT_EQ(file_text(), "");
+        }
+        if (c.server_set >= 0) {
+            EXPECT_EQ(online_server_set, c.server_set) << "the sender follows the server at once";
+        }
+    }
+}
+
+// While a row takes text, the keys that type do only that: X does not leave, M does not mute,
+// the arrows do not move; text typed before or after is not taken.
+TEST_F(SettingsScreen, KeysThatTypeOnlyTypeWhileARowTakesText)
+{
+    int name_row = settings_row_of(text_row_labels[NAME_ROW]);
+    null_type_text("lost");  // nobody takes text yet
+    choose(text_row_labels[NAME_ROW]);
+    tap_key(KEY_Z);
+    const struct {
+        int key;
+        const char* typed;
+    } presses[] = {{KEY_M, "m"}, {KEY_X, "x"}, {KEY_Q, "q"}, {KEY_DOWN, ""}, {KEY_SPACE, " "}, {KEY_Z, "z"}};
+    for (const auto& press : presses) {
+        hold_keys({press.key});
+        null_type_text(press.typed);
+        run_passes(1);
+        null_release_all_keys();
+        run_passes(1);
+    }
+    EXPECT_EQ(scene, SCENE_SETTINGS);
+    EXPECT_EQ(settings_choice, name_row);
+    EXPECT_EQ(audio_muted(), 0);
+    tap_key(KEY_ENTER);
+    EXPECT_STREQ(game_settings.online_name, "mxq z");
+    null_type_text("after");
+    run_passes(1);
+    EXPECT_STREQ(game_settings.online_name, "mxq z");
+}
+
+// What the font cannot draw is kept and sent as typed, and shows as "?"; a value too wide for
+// its column shows its beginning, and while typing its end.
+std::vector<std::string> values_drawn;
+void note_value(int x, int, int, const char* text)
+{
+    if (x == 330)  // the value column
+        values_drawn.push_back(text);
+}
+
+bool drawn_like(const char* start, const char* end)
+{
+    for (const std::string& value : values_drawn) {
+        EXPECT_LE(i_text_width(font_small, value.c_str()), 300) << value << ": wider than its column";
+        if (value.rfind(start, 0) == 0 && value.size() >= std::strlen(end) &&
+            value.compare(value.size() - std::strlen(end), std::string::npos, end) == 0)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(SettingsScreen, TextIsShownAsTheFontAllows)
+{
+    std::snprintf(game_settings.online_name, ONLINE_SETTING_MAX, "%s", "Zo ᚠᚢ");
+    std::string long_server = "http://" + std::string(150, 'a') + ".example:8080";
+    std::snprintf(game_settings.online_server, ONLINE_SETTING_MAX, "%s", long_server.c_str());
+    choose(text_row_labels[NAME_ROW]);
+    values_drawn.clear();
+    i_watch_text(note_value);
+    run_passes(1);
+    EXPECT_TRUE(drawn_like("Zo ??", "Zo ??")) << "the runes the font lacks";
+    EXPECT_TRUE(drawn_like("http://aaa", "aa…")) << "a long server shows its beginning";
+    choose(text_row_labels[SERVER_ROW]);
+    tap_key(KEY_Z);
+    values_drawn.clear();
+    run_passes(1);
+    i_watch_text(nullptr);
+    EXPECT_TRUE(drawn_like("…aa", ".example:8080_")) << "typing shows its end";
+    EXPECT_STREQ(game_settings.online_name, "Zo ᚠᚢ");
 }
 
 }  // namespace

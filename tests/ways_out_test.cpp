@@ -75,14 +75,17 @@ TEST_F(WaysOut, EachKeyLeadsWhereItShould)
     }
 }
 
-// The settings' last row and the keys page come back the way they went.
+// The settings' key list row and the keys page come back the way they went; the last row is back.
 TEST_F(WaysOut, SettingsRowsLeadToTheKeyListAndBack)
 {
     on_settings();
     run_passes(1);
     for (int k = 0; k + 1 < settings_row_count(); k++)
         tap_key(KEY_DOWN);
-    tap_key(KEY_UP);
+    int key_list_row = settings_row_of("キー一覧");
+    ASSERT_GE(key_list_row, 0);
+    for (int k = settings_row_count() - 1; k > key_list_row; k--)
+        tap_key(KEY_UP);
     hold_keys({KEY_ENTER});
     run_passes(1);
     EXPECT_EQ(scene, SCENE_KEY_LIST);
@@ -95,7 +98,8 @@ TEST_F(WaysOut, SettingsRowsLeadToTheKeyListAndBack)
     EXPECT_EQ(scene, SCENE_SETTINGS);
     null_release_all_keys();
     run_passes(1);
-    tap_key(KEY_DOWN);
+    for (int k = key_list_row; k + 1 < settings_row_count(); k++)
+        tap_key(KEY_DOWN);
     hold_keys({KEY_Z});
     run_passes(1);
     EXPECT_EQ(scene, SCENE_TITLE) << "the last row is back";

@@ -10,8 +10,10 @@
 #include "save/score_file.h"
 #include "screens/help.h"
 #include "screens/history_browser.h"
+#include "screens/pause.h"
 #include "screens/result.h"
 #include "screens/title.h"
+#include "shell/settings_screen.h"
 #include "shell/shell.h"
 
 #include <cstdio>
@@ -78,6 +80,11 @@ static void game_screens(void)
     pass(KEY_ESCAPE);
     pass();
     at_screen("pause");
+    pass(KEY_Q);
+    pass();
+    at_screen("pause_quit");
+    pass(KEY_X);  // no: the pause goes on
+    pass();
     pass(KEY_ESCAPE);
     pass();
     time_limit = play_frame + 1;  // the clock runs out at once
@@ -103,6 +110,12 @@ static void result_screens(void)
     play_frame = INPUT_LOG_FRAMES;
     pass();
     at_screen("result_too_long");
+    play_frame = 3720;
+    replay_scores[0] = 23456;
+    result_asking = 1;
+    pass();
+    at_screen("result_replace");
+    result_asking = 0;
     play_frame = 0;
 }
 
@@ -140,6 +153,27 @@ static void replay_screens(void)
     at_screen("theatre_fast");
 }
 
+// The settings: the rows from the top, scrolled to the last, a name being typed; the list of keys.
+static void settings_screens(void)
+{
+    scene = SCENE_SETTINGS;
+    settings_choice = 0;
+    pass();
+    at_screen("settings");
+    settings_choice = settings_row_count() - 1;
+    pass();
+    at_screen("settings_end");
+    settings_choice = settings_row_of("ランキングでの名前");
+    pass(KEY_Z);
+    null_type_text("Zoë");
+    passes(2);  // the screen is drawn before it reads what was typed
+    at_screen("settings_typing");
+    pass(KEY_ESCAPE);
+    scene = SCENE_KEY_LIST;
+    pass();
+    at_screen("key_list");
+}
+
 void tour_screens(const char* golden, ScreenShown shown)
 {
     at_screen = shown;
@@ -148,5 +182,6 @@ void tour_screens(const char* golden, ScreenShown shown)
     help_screens();
     game_screens();
     result_screens();
+    settings_screens();
     replay_screens();
 }

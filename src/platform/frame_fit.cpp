@@ -28,3 +28,12 @@ FrameRect fit_frame(int window_w, int window_h)
     }
     return FrameRect{(window_w - w) / 2, (window_h - h) / 2, w, h};
 }
+
+FrameRect fit_frame_whole(int window_w, int window_h)
+{
+    if (window_w < SCREEN_WIDTH || window_h < SCREEN_HEIGHT)
+        return fit_frame(window_w, window_h);
+    int k = whole_scale_of_size(window_w, window_h);  // 8 at most: the scaler repeats pixels up to that
+    int w = SCREEN_WIDTH * k, h = SCREEN_HEIGHT * k;
+    return FrameRect{(window_w - w) / 2, (window_h - h) / 2, w, h};
+}

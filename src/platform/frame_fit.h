@@ -9,6 +9,11 @@ struct FrameRect {
 // frame's 4:3 shape that fits, centred (a whole multiple of 640 x 480 when the window is one).
 FrameRect fit_frame(int window_w, int window_h);
 
+// Called by the window in full screen when the player chose whole multiples, and by the browser's
+// crisp canvas: the largest whole multiple of 640 x 480 that fits, centred; a window smaller
+// than the frame gets fit_frame's box. At most 8 times, as the window's scale.
+FrameRect fit_frame_whole(int window_w, int window_h);
+
 // Called when the window opens without a scale: the largest whole multiple (1..8) of 640 x 480
 // whose height fits in 90% of the usable desktop height and whose width fits its width; 1 at least.
 int scale_for_desktop(int usable_w, int usable_h);

@@ -27,6 +27,14 @@ void i_change_window(int scale, int fullscreen, int smooth);
 // the window (else 0 x 0). The headless platform reports what was asked for.
 void i_window_state(int* scale, int* fullscreen, int* w, int* h);
 
+// How full screen fills the screen: FULL_SCREEN_SHARP as any window (the 4:3 box as tall as
+// the screen, sharp or smooth scaling), FULL_SCREEN_WHOLE the largest whole multiple of
+// 640 x 480 that fits, centred on black, every pixel exact.
+enum { FULL_SCREEN_SHARP = 0, FULL_SCREEN_WHOLE = 1 };
+// Called by the shell before i_start, and by the settings screen while the game runs (it shows
+// at once). Windows are not affected. The default is FULL_SCREEN_SHARP.
+void i_set_full_screen_fit(int fit);
+
 // Called by the shell once at start-up, before anything is loaded. Opens the window titled
 // `title` as i_set_window_options asked, the 640 x 480 frame scaled into it (or the headless
 // frame), sets up drawing, the keyboard, pads and the default font.
@@ -48,6 +56,16 @@ void i_present(void);
 // Called by the shell once per pass: keys[k] = 1 while the key with DirectInput scan code k
 // is down, else 0.
 void i_read_keys(unsigned char keys[KEY_COUNT]);
+
+// Typed text, as the keyboard's layout and an input method make it (any script): the screens that
+// take a line of text (the settings' server and name) read it, beside the keys.
+enum { TYPED_TEXT_MAX = 128 };  // bytes of typed text kept between two reads
+// Called by the shell when a screen starts (1) or stops (0) taking typed text; text typed while
+// it is off is dropped (and an input method is not in the way of the game's keys). Off at start.
+void i_take_text(int on);
+// Called by the shell once per pass after i_read_keys: the text typed since the last call, UTF-8,
+// whole characters only, into out[0..size-1] with its terminator ("" when none). Returns its length.
+int i_read_text(char* out, int size);
 
 // Called by the shell once per pass after i_read_keys: buttons[b] = 1 while button b is held on
 // any plugged pad, or was pushed since the last call, else 0.

@@ -33,18 +33,18 @@ enum { PAUSE_TEXT_X = 30, PAUSE_TEXT_Y = 200, PAUSE_TEXT_COLOR = 0xFF0000, PAUSE
 // The keys of the pause at the bottom; the quit question under the notice while it is asked.
 enum { HINT_X = 30, HINT_Y = 440, QUESTION_X = 30, QUESTION_Y = 300, LINE_COLOR = 0xFFFFFF };
 
-static const char pause_hint[] = "Esc: resume   Q: quit";
-static const char quit_game_question[] = "quit to the title? Z yes / X no";
-static const char quit_replay_question[] = "leave the replay? Z yes / X no";
+static const char pause_hint[] = TR_MARK("Esc：再開　Q：やめる");
+static const char quit_game_question[] = TR_MARK("タイトルに戻りますか？ Z はい / X いいえ");
+static const char quit_replay_question[] = TR_MARK("リプレイを終えますか？ Z はい / X いいえ");
 
 static void draw_pause(void)
 {
     i_draw_image(0, 0, back_image, IMAGE_TRANSPARENT);
     i_draw_font_text(PAUSE_TEXT_X, PAUSE_TEXT_Y, PAUSE_TEXT_COLOR, font_banner, PAUSE_TEXT_EDGE, tr("休憩中"));
-    i_draw_text(HINT_X, HINT_Y, LINE_COLOR, pause_hint);
+    i_draw_text(HINT_X, HINT_Y, LINE_COLOR, tr(pause_hint));
     if (pause_asking)
         i_draw_font_text(QUESTION_X, QUESTION_Y, LINE_COLOR, font_small, PAUSE_TEXT_EDGE,
-                         replay_mode ? quit_replay_question : quit_game_question);
+                         tr(replay_mode ? quit_replay_question : quit_game_question));
 }
 
 // A live game given up goes to the title (the frame loop keeps it in the history, marked as

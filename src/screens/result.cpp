@@ -24,8 +24,8 @@ enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
 enum { SLOT_SCORE_X = 170, QUESTION_X = 20, QUESTION_Y = 280, QUESTION_NOTE_Y = 310 };
 
 // The lines of the replace question.
-static const char replace_question[] = "replace %06dpts? Z yes / X no";
-static const char replace_note[] = "every finished game is kept in the history anyway";
+static const char replace_question[] = TR_MARK("%06dpts のリプレイを上書きしますか？ Z はい / X いいえ");
+static const char replace_note[] = TR_MARK("終えたゲームはどれも履歴に残ります");
 
 // Item k of the menu is row k - 1: the three slots, then "do not save".
 static const char* const result_items[MENU_ITEM_COUNT] = {TR_MARK("replay1"), TR_MARK("replay2"),
@@ -62,9 +62,9 @@ static void draw_save_menu(void)
     if (result_save_failed)
         i_draw_font_text(ITEM_X, SAVE_FAILED_Y, color_white, font_small, TEXT_EDGE, tr("保存できませんでした"));
     if (result_asking) {
-        i_draw_font_textf(QUESTION_X, QUESTION_Y, color_white, font_small, TEXT_EDGE, replace_question,
+        i_draw_font_textf(QUESTION_X, QUESTION_Y, color_white, font_small, TEXT_EDGE, tr(replace_question),
                           replay_scores[result_asking - 1]);
-        i_draw_text(QUESTION_X, QUESTION_NOTE_Y, color_white, replace_note);
+        i_draw_text(QUESTION_X, QUESTION_NOTE_Y, color_white, tr(replace_note));
     }
 }
 

@@ -44,6 +44,12 @@ void add_pad_buttons(const unsigned char buttons[PAD_BUTTON_COUNT], unsigned cha
 static unsigned char raw_now[KEY_COUNT];     // the keyboard in this pass, before remapping
 static unsigned char raw_before[KEY_COUNT];  // and in the pass before
 
+static char typed_now[TYPED_TEXT_MAX];    // the text typed in this pass
+
+int raw_key_pressed(int code) { return code >= 0 && code < KEY_COUNT && raw_now[code] == 1 && raw_before[code] != 1; }
+
+const char* text_typed(void) { return typed_now; }
+
 int raw_key_went_down(void)
 {
     for (int code = 0; code < KEY_COUNT; code++)
@@ -57,6 +63,7 @@ void read_game_keys(unsigned char keys[KEY_COUNT])
     unsigned char buttons[PAD_BUTTON_COUNT];
     std::memcpy(raw_before, raw_now, KEY_COUNT);
     i_read_keys(raw_now);
+    i_read_text(typed_now, sizeof typed_now);
     remap_keys(raw_now, game_settings.keys, keys);
     i_read_pad(buttons);
     add_pad_buttons(buttons, keys);

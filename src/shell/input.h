@@ -13,6 +13,14 @@ void read_game_keys(unsigned char keys[KEY_COUNT]);
 // several did; -1 when none.
 int raw_key_went_down(void);
 
+// Called by the settings screen while it takes typed text: 1 when the key with scan code `code`
+// went down on the keyboard itself in this pass (before any remapping), else 0.
+int raw_key_pressed(int code);
+
+// Called by the settings screen while it takes typed text: what was typed in this pass (UTF-8,
+// whole characters; "" when nothing), read with the keys.
+const char* text_typed(void);
+
 // The keyboard snapshot `raw` as the game reads it: each action's game key is down while the key
 // the player chose for it is; every other key passes through as it is.
 void remap_keys(const unsigned char raw[KEY_COUNT], const int chosen[ACTION_COUNT], unsigned char out[KEY_COUNT]);

@@ -1,6 +1,7 @@
 // The [online] section of settings.ini read and written: two text values, a table of keys.
 #include "shell/online_settings.h"
 
+#include "platform/text_layout.h"  // decode_utf8
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -46,4 +47,60 @@ int format_online_settings(const Settings& settings, char* out, int size)
                                 row.name, settings.*row.field);
     }
     return length >= 0 && length < size ? length : -1;
+}
+
+int online_server_acceptable(const char* server)
+{
+    size_t scheme = std::strncmp(server, "http://", 7) == 0 ? 7 : std::strncmp(server, "https://", 8) == 0 ? 8 : 0;
+    if (server[0] == '\0')
+        return 1;
+    if (scheme == 0 || server[scheme] == '\0' || server[scheme] == '/')
+        return 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(server); *c; c++)
+        if (*c <= ' ' || *c == 0x7F)
+            return 0;
+    return 1;
+}
+
+// Characters that draw nothing, so that two names would look alike: zero-width and directional
+// marks, joiners, the word joiner's block, the variation selectors, the byte-order mark and the
+// Hangul fillers. (Controls are refused apart.)
+namespace {
+struct CodeRange {
+    int first, last;
+};
+}  // namespace
+static const CodeRange invisible_ranges[] = {
+    {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
+    {0x180B, 0x180F}, {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
+    {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB}, {0xE0000, 0xE0FFF},
+};
+
+static bool name_character_allowed(int code)
+{
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F))  // -1: not UTF-8
+        return false;
+    if (code < 0x80)
+        return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') ||
+               code == ' ' || code == '-' || code == '_' || code == '.';
+    for (const CodeRange& range : invisible_ranges)
+        if (code >= range.first && code <= range.last)
+            return false;
+    return true;
+}
+
+int online_name_acceptable(const char* name)
+{
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(name);
+    int characters = 0;
+    int before = 0;
+    while (*c) {
+        int code = 0;
+        c += decode_utf8(c, &code);
+        if (!name_character_allowed(code) || (code == ' ' && (characters == 0 || before == ' ')))
+            return 0;
+        before = code;
+        characters++;
+    }
+    return characters <= ONLINE_NAME_CHARACTERS && before != ' ';
 }

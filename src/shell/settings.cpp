@@ -1,6 +1,7 @@
 // settings.ini read and written: a table of keys, the key names of platform/keys.h, atomic writes.
 #include "shell/settings.h"
 
+#include "platform/i_system.h"
 #include "save/file_io.h"
 #include "screens/language.h"
 #include "screens/sounds.h"
@@ -37,6 +38,7 @@ void default_settings(Settings* out)
     out->window_mode = WINDOW_MODE_WINDOWED;
     out->scale = SCALE_AUTO;
     out->smooth = 0;
+    out->full_screen_fit = FULL_SCREEN_SHARP;
     out->show_fps = 1;
     for (int a = 0; a < ACTION_COUNT; a++)
         out->keys[a] = action_table[a].game_key;
@@ -56,7 +58,7 @@ Settings game_settings = first_start_settings();
 
 // --- The file's keys ---
 
-enum { KIND_MODE, KIND_SCALE, KIND_SWITCH, KIND_KEY, KIND_VOLUME, KIND_LANGUAGE, KIND_PIXELS };
+enum { KIND_MODE, KIND_SCALE, KIND_SWITCH, KIND_KEY, KIND_VOLUME, KIND_LANGUAGE, KIND_PIXELS, KIND_FIT };
 
 // One row a key of the file, in the order it is written: section, name, kind of value, and
 // where it goes (a field, or for keys the action); `comment` is written above it when not null.
@@ -76,6 +78,8 @@ static const SettingRow setting_table[] = {
     {"window", "scale", KIND_SCALE, &Settings::scale, 0, "auto (fit the desktop) or 1..8 times 640 x 480"},
     {"window", "smooth", KIND_SWITCH, &Settings::smooth, 0,
      "no: crisp pixels (sharp scaling between whole multiples); yes: smoothly scaled"},
+    {"window", "fullscreen_fit", KIND_FIT, &Settings::full_screen_fit, 0,
+     "sharp: full screen as tall as the screen; whole: the largest whole multiple, black bands, every pixel exact"},
     {"window", "width", KIND_PIXELS, &Settings::window_width, 0,
      "the window's size as you left it, in pixels (auto: from the scale)"},
     {"window", "height", KIND_PIXELS, &Settings::window_height, 0, nullptr},
@@ -155,6 +159,10 @@ static int kind_value(int kind, const char* text)
         return small_number(text, 0, VOLUME_LEVELS);
     case KIND_PIXELS:
         return strcasecmp(text, "auto") == 0 ? 0 : pixel_count(text);
+    case KIND_FIT:
+        if (strcasecmp(text, "sharp") == 0)
+            return FULL_SCREEN_SHARP;
+        return strcasecmp(text, "whole") == 0 ? FULL_SCREEN_WHOLE : -1;
     default:
         return -1;
     }
@@ -182,6 +190,8 @@ static void format_value(int kind, int value, char* out, int size)
         name = "auto";
     else if (kind == KIND_SWITCH)
         name = value ? "yes" : "no";
+    else if (kind == KIND_FIT)
+        name = value == FULL_SCREEN_WHOLE ? "whole" : "sharp";
     else if (kind == KIND_KEY)
         name = key_name_of_code(value);
     else if (kind == KIND_LANGUAGE)

@@ -27,6 +27,7 @@ struct Settings {
     int window_mode;           // WINDOW_MODE_WINDOWED or WINDOW_MODE_FULLSCREEN (shell/options.h)
     int scale;                 // window size in multiples of 640 x 480, 1..8, or SCALE_AUTO to fit the desktop
     int smooth;                // 1: the frame fills the window, smoothly scaled; 0: crisp ("sharp" between multiples)
+    int full_screen_fit;       // FULL_SCREEN_SHARP or FULL_SCREEN_WHOLE (platform/i_system.h)
     int window_width;          // the window's size as the player last made it, in pixels; 0: the scale decides
     int window_height;
     int show_fps;              // 1: the frame rate shows bottom right
@@ -41,7 +42,7 @@ struct Settings {
 
 extern Settings game_settings;  // read from settings.ini at start-up; the window's state is put back into it at the end
 
-// The settings of a first start: windowed, fitted to the desktop, crisp, the frame rate shown,
+// The settings of a first start: windowed, fitted to the desktop, crisp, full screen sharp, the frame rate shown,
 // the arrow keys, Z, X and Escape, effects at 8 and music at 6, sound on, the language of the locale.
 void default_settings(Settings* out);
 

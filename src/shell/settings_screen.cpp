@@ -2,6 +2,7 @@
 // once; and the list of every key. Lives in the shell because it edits the shell's settings.
 #include "shell/settings_screen.h"
 
+#include "platform/i_system.h"
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "screens/assets.h"
@@ -20,6 +21,7 @@
 int settings_choice;
 int settings_binding;
 int settings_notice;
+int settings_typing;
 
 enum { TEXT_COLOR = 0xFFFFFF, NOTE_COLOR = 0xC0C0C0 };
 
@@ -43,15 +45,19 @@ static void leave_settings(void) { scene = SCENE_TITLE; }
 
 // LEVEL: 0..top, Left/Right step and stop at the ends. SWITCH: off or on. CHOICE: one of `top`
 // named values, Left/Right/Z go round. KEY: Z waits for the key of `action`. DO: Z calls `act`.
-// LANGUAGE: the locale's, then each compiled language, going round like a CHOICE.
-enum { ROW_LEVEL, ROW_SWITCH, ROW_CHOICE, ROW_KEY, ROW_DO, ROW_LANGUAGE };
+// LANGUAGE: the locale's, then each compiled language, going round like a CHOICE. TEXT: Z takes
+// typed text for `text` (Enter keeps it when `acceptable`, else says `refusal`; Escape cancels).
+enum { ROW_LEVEL, ROW_SWITCH, ROW_CHOICE, ROW_KEY, ROW_DO, ROW_LANGUAGE, ROW_TEXT };
 
-static const char* const window_mode_names[] = {"window", "full screen"};
-static const char* const window_scale_names[] = {"fit the desktop", "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x"};
-static const char* const switch_names[] = {"off", "on"};
-static const char language_auto_name[] = "auto (the locale's)";
+static const char* const window_mode_names[] = {TR_MARK("ウィンドウ"), TR_MARK("全画面")};
+static const char* const window_scale_names[] = {TR_MARK("デスクトップに合わせる"), "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x"};
+static const char* const full_screen_fit_names[] = {TR_MARK("くっきり拡大"), TR_MARK("整数倍")};
+static const char* const switch_names[] = {TR_MARK("オフ"), TR_MARK("オン")};
+static const char language_auto_name[] = TR_MARK("自動（ロケールに従う）");
+static const char no_text_name[] = TR_MARK("なし");
 static_assert(sizeof window_scale_names / sizeof window_scale_names[0] == SCALE_MAX + 1, "auto, then 1..8");
 static_assert(WINDOW_MODE_WINDOWED == 0 && WINDOW_MODE_FULLSCREEN == 1 && SCALE_AUTO == 0, "values index the names");
+static_assert(FULL_SCREEN_SHARP == 0 && FULL_SCREEN_WHOLE == 1, "values index the names");
 
 namespace {
 struct SettingsRow {
@@ -62,28 +68,38 @@ struct SettingsRow {
     const char* const* names;  // CHOICE: the name of each value
     int action;                // KEY: the action whose key it is
     void (*act)(void);         // what follows a change (nullptr: nothing); DO: what the row does
+    char (Settings::*text)[ONLINE_SETTING_MAX] = nullptr;  // TEXT: the setting
+    int (*acceptable)(const char* typed) = nullptr;        // TEXT: 1 when the typed text may be kept
+    int refusal = SETTINGS_NOTICE_NONE;                    // TEXT: the notice when it may not
 };
 }  // namespace
 // One row a line of the screen, top to bottom; a row added here shows, changes and is written.
 static const SettingsRow settings_rows[] = {
-    {"language", ROW_LANGUAGE, &Settings::language, 0, nullptr, 0, apply_language_setting},
-    {"effects volume", ROW_LEVEL, &Settings::effects_volume, VOLUME_LEVELS, nullptr, 0, apply_volumes},
-    {"music volume", ROW_LEVEL, &Settings::music_volume, VOLUME_LEVELS, nullptr, 0, apply_volumes},
-    {"mute", ROW_SWITCH, &Settings::mute, 2, switch_names, 0, apply_mute},
-    {"window", ROW_CHOICE, &Settings::window_mode, 2, window_mode_names, 0, apply_window_settings},
-    {"window size", ROW_CHOICE, &Settings::scale, SCALE_MAX + 1, window_scale_names, 0, apply_window_settings},
-    {"smooth, fill the window", ROW_SWITCH, &Settings::smooth, 2, switch_names, 0, apply_window_settings},
-    {"frame rate shown", ROW_SWITCH, &Settings::show_fps, 2, switch_names, 0, nullptr},
-    {"key: up", ROW_KEY, nullptr, 0, nullptr, ACTION_UP, nullptr},
-    {"key: down", ROW_KEY, nullptr, 0, nullptr, ACTION_DOWN, nullptr},
-    {"key: left", ROW_KEY, nullptr, 0, nullptr, ACTION_LEFT, nullptr},
-    {"key: right", ROW_KEY, nullptr, 0, nullptr, ACTION_RIGHT, nullptr},
-    {"key: turn clockwise", ROW_KEY, nullptr, 0, nullptr, ACTION_TURN_CLOCKWISE, nullptr},
-    {"key: turn counter-clockwise", ROW_KEY, nullptr, 0, nullptr, ACTION_TURN_COUNTERCLOCKWISE, nullptr},
-    {"key: pause", ROW_KEY, nullptr, 0, nullptr, ACTION_PAUSE, nullptr},
-    {"reset keys to defaults", ROW_DO, nullptr, 0, nullptr, 0, reset_keys},
-    {"keys of the game", ROW_DO, nullptr, 0, nullptr, 0, open_key_list},
-    {"back", ROW_DO, nullptr, 0, nullptr, 0, leave_settings},
+    {TR_MARK("言語"), ROW_LANGUAGE, &Settings::language, 0, nullptr, 0, apply_language_setting},
+    {TR_MARK("効果音の音量"), ROW_LEVEL, &Settings::effects_volume, VOLUME_LEVELS, nullptr, 0, apply_volumes},
+    {TR_MARK("音楽の音量"), ROW_LEVEL, &Settings::music_volume, VOLUME_LEVELS, nullptr, 0, apply_volumes},
+    {TR_MARK("消音"), ROW_SWITCH, &Settings::mute, 2, switch_names, 0, apply_mute},
+    {TR_MARK("画面"), ROW_CHOICE, &Settings::window_mode, 2, window_mode_names, 0, apply_window_settings},
+    {TR_MARK("ウィンドウの大きさ"), ROW_CHOICE, &Settings::scale, SCALE_MAX + 1, window_scale_names, 0,
+     apply_window_settings},
+    {TR_MARK("なめらかに拡大"), ROW_SWITCH, &Settings::smooth, 2, switch_names, 0, apply_window_settings},
+    {TR_MARK("全画面の拡大"), ROW_CHOICE, &Settings::full_screen_fit, 2, full_screen_fit_names, 0,
+     apply_window_settings},
+    {TR_MARK("フレームレート表示"), ROW_SWITCH, &Settings::show_fps, 2, switch_names, 0, nullptr},
+    {TR_MARK("キー：上"), ROW_KEY, nullptr, 0, nullptr, ACTION_UP, nullptr},
+    {TR_MARK("キー：下"), ROW_KEY, nullptr, 0, nullptr, ACTION_DOWN, nullptr},
+    {TR_MARK("キー：左"), ROW_KEY, nullptr, 0, nullptr, ACTION_LEFT, nullptr},
+    {TR_MARK("キー：右"), ROW_KEY, nullptr, 0, nullptr, ACTION_RIGHT, nullptr},
+    {TR_MARK("キー：右回転"), ROW_KEY, nullptr, 0, nullptr, ACTION_TURN_CLOCKWISE, nullptr},
+    {TR_MARK("キー：左回転"), ROW_KEY, nullptr, 0, nullptr, ACTION_TURN_COUNTERCLOCKWISE, nullptr},
+    {TR_MARK("キー：休憩"), ROW_KEY, nullptr, 0, nullptr, ACTION_PAUSE, nullptr},
+    {TR_MARK("キーを初期設定に戻す"), ROW_DO, nullptr, 0, nullptr, 0, reset_keys},
+    {TR_MARK("キー一覧"), ROW_DO, nullptr, 0, nullptr, 0, open_key_list},
+    {TR_MARK("ランキングのサーバー"), ROW_TEXT, nullptr, 0, nullptr, 0, apply_online_server_setting,
+     &Settings::online_server, online_server_acceptable, SETTINGS_NOTICE_BAD_SERVER},
+    {TR_MARK("ランキングでの名前"), ROW_TEXT, nullptr, 0, nullptr, 0, apply_online_settings, &Settings::online_name,
+     online_name_acceptable, SETTINGS_NOTICE_BAD_NAME},
+    {TR_MARK("戻る"), ROW_DO, nullptr, 0, nullptr, 0, leave_settings},
 };
 enum { ROW_COUNT = sizeof settings_rows / sizeof settings_rows[0] };
 
@@ -98,35 +114,118 @@ int settings_row_of(const char* label)
 }
 
 // The screen's texts, in one place.
-static const char heading[] = "設定 (settings)";
-static const char footer[] = "Up/Down: choose  Left/Right: change  Z: set  X: back";
-static const char waiting_text[] = "press a key...";
-static const char waiting_footer[] = "press the new key (none for 5 seconds: no change)";
+static const char heading[] = TR_MARK("設定");
+static const char footer[] = TR_MARK("上下：選ぶ　左右：変える　Z：決定　X：戻る");
+static const char waiting_text[] = TR_MARK("キーを押してください…");
+static const char waiting_footer[] = TR_MARK("新しいキーを押してください（5秒押さなければそのまま）");
+static const char typing_footer[] = TR_MARK("入力して Enter：決定　Esc：取り消し　BS：1文字消す");
 static const char* const notice_texts[] = {
     "",
-    "that key is already another action's",
-    "M, Q and keys without a name keep their own use",
-    "settings.ini could not be written",
+    TR_MARK("そのキーは他の操作に使われています"),
+    TR_MARK("M、Q と名前のないキーは選べません"),
+    TR_MARK("settings.ini に書き込めませんでした"),
+    TR_MARK("サーバーは http:// か https:// で始め、空白を含めずに"),
+    TR_MARK("名前は1〜16文字：文字、数字、空白、- _ ."),
 };
+static_assert(sizeof notice_texts / sizeof notice_texts[0] == SETTINGS_NOTICE_COUNT, "a text a notice");
 
-enum { HEADING_Y = 0, LABEL_X = 30, VALUE_X = 330, FIRST_ROW_Y = 28, ROW_PITCH = 21, NOTICE_Y = 410, FOOTER_Y = 446 };
-// A key not pressed within this many frames leaves the binding as it was.
-enum { BINDING_WAIT_FRAMES = 300 };
+enum {
+    HEADING_Y = 0, LABEL_X = 30, VALUE_X = 330, VALUE_RIGHT = 630, FIRST_ROW_Y = 28, ROW_PITCH = 21, SHOWN_ROWS = 18,
+    NOTICE_Y = 410, FOOTER_Y = 446, MORE_X = 8
+};
+enum { TYPING_COLOR = 0x80FFFF };
+static_assert(FIRST_ROW_Y + SHOWN_ROWS * ROW_PITCH <= NOTICE_Y, "the rows shown end above the notice");
+// A key not pressed within this many frames leaves the binding as it was; Backspace held this
+// long deletes a character every BACKSPACE_EVERY frames.
+enum { BINDING_WAIT_FRAMES = 300, BACKSPACE_REPEAT_AFTER = 30, BACKSPACE_EVERY = 4 };
 
 static int binding_frames;  // frames waited for the key to bind
+static int first_shown;     // the row at the top of the screen: the list scrolls with the choice
+static char typed_line[ONLINE_SETTING_MAX];  // the text row's value as typed so far
 
 static const SettingsRow& chosen_row(void) { return settings_rows[settings_choice]; }
 
-static void value_text(const SettingsRow& row, char* out, int size)
+// The rows shown keep the highlighted one in view.
+static void scroll_to_choice(void)
+{
+    if (settings_choice < first_shown)
+        first_shown = settings_choice;
+    if (settings_choice >= first_shown + SHOWN_ROWS)
+        first_shown = settings_choice - SHOWN_ROWS + 1;
+}
+
+// --- Typed text as it can be shown ---
+
+static int utf8_length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+// `text` with every character the font cannot draw as "?" (the text itself is kept and sent as typed).
+static void drawable_text(const char* text, char* out, int size)
+{
+    int length = 0;
+    for (const char* c = text; *c && length + 5 < size;) {
+        int bytes = utf8_length(static_cast<unsigned char>(*c));
+        char one[5] = {};
+        for (int i = 0; i < bytes && c[i]; i++)
+            one[i] = c[i];
+        const char* shown = i_text_missing_glyphs(font_small, one) > 0 ? "?" : one;
+        length += std::snprintf(out + length, static_cast<size_t>(size - length), "%s", shown);
+        c += std::strlen(one);
+    }
+    out[length] = '\0';
+}
+
+// A value too wide for its column: its end while typing (where the next character goes), else
+// its beginning, the rest as "…".
+static void fit_value(char* text, int size, int keep_end)
+{
+    static const char more[] = "…";
+    int room = VALUE_RIGHT - VALUE_X;
+    if (i_text_width(font_small, text) <= room)
+        return;
+    char cut[ONLINE_SETTING_MAX * 2];
+    int length = static_cast<int>(std::strlen(text));
+    int begin = 0;
+    do {
+        if (keep_end) {
+            begin += utf8_length(static_cast<unsigned char>(text[begin]));
+            std::snprintf(cut, sizeof cut, "%s%s", more, text + begin);
+        } else {
+            do
+                length--;
+            while (length > 0 && (text[length] & 0xC0) == 0x80);
+            std::snprintf(cut, sizeof cut, "%.*s%s", length, text, more);
+        }
+    } while (begin < length && i_text_width(font_small, cut) > room);
+    std::snprintf(text, static_cast<size_t>(size), "%s", cut);
+}
+
+static void text_value(const SettingsRow& row, int typing, char* out, int size)
+{
+    const char* value = typing ? typed_line : game_settings.*row.text;
+    if (!typing && value[0] == '\0') {
+        std::snprintf(out, static_cast<size_t>(size), "%s", tr(no_text_name));
+        return;
+    }
+    drawable_text(value, out, size - 4);
+    if (typing)
+        std::strcat(out, "_");  // where the next character goes
+    fit_value(out, size, typing);
+}
+
+static void value_text(const SettingsRow& row, int typing, char* out, int size)
 {
     int value = row.field ? game_settings.*row.field : 0;
     const char* name = nullptr;
+    if (row.kind == ROW_TEXT) {
+        text_value(row, typing, out, size);
+        return;
+    }
     if (row.kind == ROW_KEY)
         name = key_name_of_code(game_settings.keys[row.action]);
     else if (row.kind == ROW_LANGUAGE)
-        name = value == LANGUAGE_UNSET ? language_auto_name : language_code(value);
+        name = value == LANGUAGE_UNSET ? tr(language_auto_name) : language_code(value);
     else if (row.names && value >= 0 && value < row.top)
-        name = row.names[value];
+        name = tr(row.names[value]);
     if (row.kind == ROW_DO)
         std::snprintf(out, static_cast<size_t>(size), "%s", "");
     else if (name)
@@ -135,23 +234,34 @@ static void value_text(const SettingsRow& row, char* out, int size)
         std::snprintf(out, static_cast<size_t>(size), "%d", value);
 }
 
+static const char* footer_text(void)
+{
+    if (settings_binding)
+        return waiting_footer;
+    return settings_typing ? typing_footer : footer;
+}
+
 static void draw_settings(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
-    i_draw_text(0, HEADING_Y, TEXT_COLOR, heading);
-    for (int k = 0; k < ROW_COUNT; k++) {
+    i_draw_text(0, HEADING_Y, TEXT_COLOR, tr(heading));
+    for (int k = first_shown; k < ROW_COUNT && k < first_shown + SHOWN_ROWS; k++) {
         int selected = k == settings_choice;
-        int color = menu_color(selected);
-        int y = FIRST_ROW_Y + k * ROW_PITCH;
-        char value[32];
-        value_text(settings_rows[k], value, sizeof value);
-        i_draw_font_text(LABEL_X, y, color, font_small, MENU_EDGE_COLOR, settings_rows[k].label);
+        int color = selected && settings_typing ? TYPING_COLOR : menu_color(selected);
+        int y = FIRST_ROW_Y + (k - first_shown) * ROW_PITCH;
+        char value[ONLINE_SETTING_MAX * 2];
+        value_text(settings_rows[k], selected && settings_typing, value, sizeof value);
+        i_draw_font_text(LABEL_X, y, color, font_small, MENU_EDGE_COLOR, tr(settings_rows[k].label));
         i_draw_font_text(VALUE_X, y, color, font_small, MENU_EDGE_COLOR,
-                         selected && settings_binding ? waiting_text : value);
+                         selected && settings_binding ? tr(waiting_text) : value);
     }
+    if (first_shown > 0)
+        i_draw_text(MORE_X, FIRST_ROW_Y, TEXT_COLOR, "▲");
+    if (first_shown + SHOWN_ROWS < ROW_COUNT)
+        i_draw_text(MORE_X, FIRST_ROW_Y + (SHOWN_ROWS - 1) * ROW_PITCH, TEXT_COLOR, "▼");
     if (settings_notice != SETTINGS_NOTICE_NONE)
-        i_draw_text(LABEL_X, NOTICE_Y, NOTE_COLOR, notice_texts[settings_notice]);
-    i_draw_text(0, FOOTER_Y, TEXT_COLOR, settings_binding ? waiting_footer : footer);
+        i_draw_text(LABEL_X, NOTICE_Y, NOTE_COLOR, tr(notice_texts[settings_notice]));
+    i_draw_text(0, FOOTER_Y, TEXT_COLOR, tr(footer_text()));
 }
 
 // Every change is on disk at once; a file that cannot be written is said under the rows.
@@ -215,6 +325,91 @@ static void wait_for_key(void)
     setting_changed(row);
 }
 
+// --- Typing a text row ---
+
+static void start_typing(const SettingsRow& row)
+{
+    std::snprintf(typed_line, sizeof typed_line, "%s", game_settings.*row.text);
+    settings_typing = 1;
+    settings_notice = SETTINGS_NOTICE_NONE;
+    i_take_text(1);
+}
+
+static void stop_typing(void)
+{
+    settings_typing = 0;
+    i_take_text(0);
+}
+
+// Typed characters go on the end, each whole while it fits; control characters are not text.
+static void add_typed(const char* typed)
+{
+    size_t length = std::strlen(typed_line);
+    for (const char* c = typed; *c;) {
+        size_t bytes = static_cast<size_t>(utf8_length(static_cast<unsigned char>(*c)));
+        if (std::strlen(c) < bytes || length + bytes >= sizeof typed_line)
+            return;
+        if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7F) {
+            std::memcpy(typed_line + length, c, bytes);
+            length += bytes;
+            typed_line[length] = '\0';
+        }
+        c += bytes;
+    }
+}
+
+// Backspace takes the last character whole, however many bytes it is.
+static void delete_last_character(void)
+{
+    size_t length = std::strlen(typed_line);
+    if (length == 0)
+        return;
+    do
+        length--;
+    while (length > 0 && (typed_line[length] & 0xC0) == 0x80);
+    typed_line[length] = '\0';
+}
+
+static bool backspace_pressed(void)
+{
+    int held = key_hold[KEY_BACKSPACE];
+    return raw_key_pressed(KEY_BACKSPACE) || (held > BACKSPACE_REPEAT_AFTER && held % BACKSPACE_EVERY == 0);
+}
+
+// The text is kept only as the row accepts it; refused, it stays to be mended.
+static void keep_typed(const SettingsRow& row)
+{
+    if (!row.acceptable(typed_line)) {
+        settings_notice = row.refusal;
+        play_sound(SOUND_REFUSE);
+        return;
+    }
+    play_sound(SOUND_MENU_CONFIRM);
+    stop_typing();
+    char* field = game_settings.*row.text;
+    if (std::strcmp(field, typed_line) == 0)
+        return;
+    std::memset(field, 0, ONLINE_SETTING_MAX);  // whole, so that settings compare byte for byte
+    std::memcpy(field, typed_line, std::strlen(typed_line));
+    setting_changed(row);
+}
+
+// The keyboard itself, not the player's keys: Enter keeps, Escape cancels, whatever they are bound to.
+static void type_text(void)
+{
+    const SettingsRow& row = chosen_row();
+    add_typed(text_typed());
+    if (backspace_pressed())
+        delete_last_character();
+    if (raw_key_pressed(KEY_ENTER) || raw_key_pressed(KEY_KEYPAD_ENTER)) {
+        keep_typed(row);
+    } else if (raw_key_pressed(KEY_ESCAPE)) {
+        play_sound(SOUND_MENU_CONFIRM);
+        settings_notice = SETTINGS_NOTICE_NONE;
+        stop_typing();
+    }
+}
+
 static void confirm_row(void)
 {
     const SettingsRow& row = chosen_row();
@@ -229,6 +424,10 @@ static void confirm_row(void)
         settings_binding = 1;
         binding_frames = 0;
         settings_notice = SETTINGS_NOTICE_NONE;
+        break;
+    case ROW_TEXT:
+        play_sound(SOUND_MENU_CONFIRM);
+        start_typing(row);
         break;
     case ROW_DO:
         play_sound(SOUND_MENU_CONFIRM);
@@ -253,6 +452,7 @@ static void move_settings_choice(void)
         settings_choice++;
     if (settings_choice != before)
         play_sound(SOUND_MENU_MOVE);
+    scroll_to_choice();
 }
 
 // Drawn before the keys, like the menus, so a change shows from the next frame.
@@ -260,9 +460,14 @@ void settings_screen(void)
 {
     if (settings_choice < 0 || settings_choice >= ROW_COUNT)
         settings_choice = 0;
+    scroll_to_choice();
     draw_settings();
     if (settings_binding) {
         wait_for_key();
+        return;
+    }
+    if (settings_typing) {
+        type_text();
         return;
     }
     move_settings_choice();
@@ -294,42 +499,42 @@ struct KeyLine {
 };
 }  // namespace
 static const KeyLine key_lines[] = {
-    {0, nullptr, FIXED_KEYS, "in a game"},
-    {0, "arrows", MOVE_KEYS, "move the cursor"},
-    {0, "Z", ACTION_TURN_CLOCKWISE, "turn clockwise"},
-    {0, "X", ACTION_TURN_COUNTERCLOCKWISE, "turn counter-clockwise"},
-    {0, "Escape", ACTION_PAUSE, "pause / resume"},
-    {0, "Q (paused)", FIXED_KEYS, "quit (Z yes, X no)"},
-    {0, "M", FIXED_KEYS, "sound off / on"},
-    {0, "F11, Alt+Enter", FIXED_KEYS, "full screen"},
-    {0, nullptr, FIXED_KEYS, "in menus and help"},
-    {0, "Up, Down", FIXED_KEYS, "choose"},
-    {0, "Z, Enter, Space", FIXED_KEYS, "confirm, whole page"},
-    {0, "X, Escape", FIXED_KEYS, "back"},
-    {0, "Right, Tab", FIXED_KEYS, "settings / history"},
-    {0, "Left", FIXED_KEYS, "title: daily challenge"},
-    {0, nullptr, FIXED_KEYS, "pad"},
-    {0, "D-pad, stick", FIXED_KEYS, "arrows"},
+    {0, nullptr, FIXED_KEYS, TR_MARK("ゲーム中")},
+    {0, TR_MARK("矢印キー"), MOVE_KEYS, TR_MARK("カーソル移動")},
+    {0, "Z", ACTION_TURN_CLOCKWISE, TR_MARK("右回転")},
+    {0, "X", ACTION_TURN_COUNTERCLOCKWISE, TR_MARK("左回転")},
+    {0, "Escape", ACTION_PAUSE, TR_MARK("休憩 / 再開")},
+    {0, TR_MARK("Q（休憩中）"), FIXED_KEYS, TR_MARK("やめる（Z で決定）")},
+    {0, "M", FIXED_KEYS, TR_MARK("音を消す / 戻す")},
+    {0, "F11, Alt+Enter", FIXED_KEYS, TR_MARK("全画面")},
+    {0, nullptr, FIXED_KEYS, TR_MARK("メニューと説明")},
+    {0, TR_MARK("上、下"), FIXED_KEYS, TR_MARK("選ぶ")},
+    {0, "Z, Enter, Space", FIXED_KEYS, TR_MARK("決定、ページ送り")},
+    {0, "X, Escape", FIXED_KEYS, TR_MARK("戻る")},
+    {0, TR_MARK("右、Tab"), FIXED_KEYS, TR_MARK("設定 / 履歴")},
+    {0, TR_MARK("左"), FIXED_KEYS, TR_MARK("タイトル：今日の挑戦")},
+    {0, nullptr, FIXED_KEYS, TR_MARK("パッド")},
+    {0, TR_MARK("十字/スティック"), FIXED_KEYS, TR_MARK("矢印キー")},
     {0, "A, B", FIXED_KEYS, "Z, X"},
     {0, "Start, Back", FIXED_KEYS, "Escape, Q"},
-    {1, nullptr, FIXED_KEYS, "replay theatre"},
-    {1, "Space", FIXED_KEYS, "pause / resume"},
-    {1, "Right", FIXED_KEYS, "fast forward 4x"},
-    {1, "Shift+Right", FIXED_KEYS, "fast forward 16x"},
-    {1, "Left", FIXED_KEYS, "back 5 seconds"},
-    {1, "Shift+Left", FIXED_KEYS, "back to the start"},
-    {1, ". and ,", FIXED_KEYS, "frame step (paused)"},
-    {1, "Tab", FIXED_KEYS, "hide / show overlay"},
-    {1, "Escape", FIXED_KEYS, "pause (Q leaves)"},
-    {1, nullptr, FIXED_KEYS, "history"},
-    {1, "Up, Down", FIXED_KEYS, "choose a game"},
-    {1, "Z, Enter", FIXED_KEYS, "watch it"},
-    {1, "Tab", FIXED_KEYS, "newest / best first"},
-    {1, "X, Escape", FIXED_KEYS, "back"},
+    {1, nullptr, FIXED_KEYS, TR_MARK("リプレイシアター")},
+    {1, "Space", FIXED_KEYS, TR_MARK("一時停止 / 再生")},
+    {1, TR_MARK("右"), FIXED_KEYS, TR_MARK("4倍速")},
+    {1, TR_MARK("Shift+右"), FIXED_KEYS, TR_MARK("16倍速")},
+    {1, TR_MARK("左"), FIXED_KEYS, TR_MARK("5秒戻る")},
+    {1, TR_MARK("Shift+左"), FIXED_KEYS, TR_MARK("最初に戻る")},
+    {1, TR_MARK(". と ,"), FIXED_KEYS, TR_MARK("コマ送り（停止中）")},
+    {1, "Tab", FIXED_KEYS, TR_MARK("表示を隠す / 出す")},
+    {1, "Escape", FIXED_KEYS, TR_MARK("休憩（Q で出る）")},
+    {1, nullptr, FIXED_KEYS, TR_MARK("履歴")},
+    {1, TR_MARK("上、下"), FIXED_KEYS, TR_MARK("ゲームを選ぶ")},
+    {1, "Z, Enter", FIXED_KEYS, TR_MARK("再生する")},
+    {1, "Tab", FIXED_KEYS, TR_MARK("新しい順 / 高得点順")},
+    {1, "X, Escape", FIXED_KEYS, TR_MARK("戻る")},
 };
 
-static const char key_list_heading[] = "keys (the ones you chose in the settings are shown)";
-static const char key_list_footer[] = "Z or X: back to the settings";
+static const char key_list_heading[] = TR_MARK("キー一覧（設定で選んだキーを表示）");
+static const char key_list_footer[] = TR_MARK("Z か X：設定に戻る");
 
 enum { LIST_FIRST_Y = 30, LIST_PITCH = 20, HEADING_COLOR = 0xFFAA00 };
 static const int column_x[2] = {10, 340};
@@ -350,27 +555,27 @@ static void line_keys(const KeyLine& line, char* out, int size)
         }
     }
     const char* name = line.action >= 0 ? key_name_of_code(game_settings.keys[line.action]) : nullptr;
-    std::snprintf(out, static_cast<size_t>(size), "%s", name ? name : line.keys);
+    std::snprintf(out, static_cast<size_t>(size), "%s", name ? name : tr(line.keys));
 }
 
 static void draw_key_list(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
-    i_draw_text(0, HEADING_Y, TEXT_COLOR, key_list_heading);
+    i_draw_text(0, HEADING_Y, TEXT_COLOR, tr(key_list_heading));
     int row[2] = {0, 0};
     for (const KeyLine& line : key_lines) {
         int x = column_x[line.column];
         int y = LIST_FIRST_Y + row[line.column]++ * LIST_PITCH;
         if (!line.keys) {
-            i_draw_text(x, y, HEADING_COLOR, line.what);
+            i_draw_text(x, y, HEADING_COLOR, tr(line.what));
             continue;
         }
         char keys[64];
         line_keys(line, keys, sizeof keys);
         i_draw_text(x, y, TEXT_COLOR, keys);
-        i_draw_text(x + WHAT_DX, y, TEXT_COLOR, line.what);
+        i_draw_text(x + WHAT_DX, y, TEXT_COLOR, tr(line.what));
     }
-    i_draw_text(0, FOOTER_Y, TEXT_COLOR, key_list_footer);
+    i_draw_text(0, FOOTER_Y, TEXT_COLOR, tr(key_list_footer));
 }
 
 void key_list_screen(void)

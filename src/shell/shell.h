@@ -35,9 +35,14 @@ int game_close(void);
 // running on the save folder included).
 int game_main(int argc, const char* const* argv);
 
-// Called by the settings screen after it changed the window's mode, scale or smoothing in
+// Called by the settings screen after it changed the window's mode, scale, smoothing or full-screen fit in
 // game_settings: the window follows at once (and the end of the game keeps it as set).
 void apply_window_settings(void);
+// Called by the settings screen after it changed the ranking's name (apply_online_settings) or
+// server (apply_online_server_setting: the server typed takes over from --server): the online
+// sender starts again with them at once; a request under way is dropped.
+void apply_online_settings(void);
+void apply_online_server_setting(void);
 // Called by the settings screen after it changed the language in game_settings: the texts, fonts
 // and help pages follow from the next frame (a language chosen with --lang gives way to it).
 void apply_language_setting(void);

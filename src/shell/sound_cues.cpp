@@ -9,6 +9,7 @@
 #include "screens/language.h"
 #include "screens/sounds.h"
 #include "shell/settings.h"
+#include "shell/settings_screen.h"
 #include "shell/shell.h"
 
 // One row an event bit: the sound it starts (a clear picks its pitch from the chain instead).
@@ -109,7 +110,7 @@ static void draw_mute_note(void)
 
 void update_sound_after_scene(int scene_before)
 {
-    if (key_pressed(KEY_M)) {
+    if (key_pressed(KEY_M) && !settings_typing) {
         audio_set_muted(!audio_muted());
         game_settings.mute = audio_muted();  // the settings show it, and the end of the game keeps it
         mute_note_frames = MUTE_NOTE_FRAMES;

@@ -103,6 +103,7 @@ static void open_window_as_asked(void)
     int mode = game_options.window_mode != WINDOW_MODE_UNSET ? game_options.window_mode : game_settings.window_mode;
     asked_fullscreen = mode == WINDOW_MODE_FULLSCREEN;
     i_set_window_options(asked_scale, asked_fullscreen, game_settings.smooth);
+    i_set_full_screen_fit(game_settings.full_screen_fit);
     if (game_options.scale == 0)
         i_set_window_size(game_settings.window_width, game_settings.window_height);
 }
@@ -112,6 +113,27 @@ void apply_window_settings(void)
     asked_scale = game_settings.scale;
     asked_fullscreen = game_settings.window_mode == WINDOW_MODE_FULLSCREEN;
     i_change_window(asked_scale, asked_fullscreen, game_settings.smooth);
+    i_set_full_screen_fit(game_settings.full_screen_fit);
+}
+
+// --server names the ranking's server for the run, until the player sets one on the settings screen.
+static int server_from_command_line;
+
+static const char* online_server_in_use(void)
+{
+    return server_from_command_line ? game_options.server : game_settings.online_server;
+}
+
+void apply_online_settings(void)
+{
+    online_stop();
+    online_start(online_server_in_use(), game_settings.online_name);
+}
+
+void apply_online_server_setting(void)
+{
+    server_from_command_line = 0;
+    apply_online_settings();
 }
 
 // What the player did to the window (a resize, a switch of mode) goes into the settings.
@@ -168,7 +190,8 @@ int game_open(int argc, const char* const* argv)
     if (saving_allowed())
         remove_stale_settings_temporaries(game_paths.settings_file);
     use_language(chosen_language());
-    online_start(game_options.server[0] ? game_options.server : game_settings.online_server, game_settings.online_name);
+    server_from_command_line = game_options.server[0] != '\0';
+    online_start(online_server_in_use(), game_settings.online_name);
     if (game_options.daily)
         ask_daily_game();
     if (game_options.replay_file[0] != '\0') {

@@ -8,6 +8,11 @@ void null_release_all_keys(void);
 void null_set_key(int code, int down);
 // Holds (1) or lets go (0) a pad button (PAD_*) for the next i_read_pad calls; i_start lets all go.
 void null_set_pad_button(int button, int down);
+// Text typed on the keyboard, for the next i_read_text (dropped unless a screen takes text);
+// whether a screen takes typed text now; and the full-screen fit last asked for.
+void null_type_text(const char* utf8);
+int null_taking_text(void);
+int null_full_screen_fit_asked(void);
 // The clock value i_clock_ms returns; i_sleep_ms advances it by the time slept.
 void null_set_clock(int ms);
 // Total milliseconds slept, and the last sleep asked for (0 when none since the last reset).

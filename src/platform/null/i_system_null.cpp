@@ -1,6 +1,7 @@
 // The headless platform: no window; keys, clock and window close come from the test or tool driving it.
 #include "platform/i_system.h"
 #include "platform/null/i_null.h"
+#include "platform/typed_text.h"
 
 #include <cstring>
 
@@ -14,6 +15,7 @@ static int null_frames;
 static unsigned char null_pad[PAD_BUTTON_COUNT];  // what the next i_read_pad reports
 static int null_window_scale;                     // what i_set_window_options asked for
 static int null_window_fullscreen;
+static int null_full_screen_fit;
 
 int i_start(const char*)
 {
@@ -50,6 +52,16 @@ void i_set_window_options(int scale, int fullscreen, int)
 void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_options(scale, fullscreen, smooth); }
 
 void i_set_window_size(int, int) {}
+
+void i_set_full_screen_fit(int fit) { null_full_screen_fit = fit; }
+
+int null_full_screen_fit_asked(void) { return null_full_screen_fit; }
+
+void i_take_text(int on) { typed_text_take(on); }
+
+void null_type_text(const char* text) { typed_text_add(text); }
+
+int null_taking_text(void) { return typed_text_taken(); }
 
 void i_window_state(int* scale, int* fullscreen, int* w, int* h)
 {

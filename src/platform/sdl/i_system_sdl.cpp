@@ -8,6 +8,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pad.h"
 #include "platform/sdl/sdl_present.h"
+#include "platform/typed_text.h"
 
 #include <SDL.h>
 
@@ -31,6 +32,7 @@ static int pads_waiting;  // pads are looked for after the first frame: the titl
 static int asked_scale;
 static int asked_fullscreen;
 static int asked_smooth;
+static int asked_fit;  // FULL_SCREEN_SHARP or FULL_SCREEN_WHOLE
 static int asked_w;  // the size the player left the window at last time, or 0
 static int asked_h;
 static int opened_w;
@@ -135,6 +137,10 @@ static int open_window(const char* title)
     SDL_SetWindowMinimumSize(window, SCREEN_WIDTH, SCREEN_HEIGHT);
     set_window_icon();
     show_pointer();
+    // SDL takes text from the start; the game only while a screen asks (i_take_text), so an
+    // input method never stands between the player and the game's keys.
+    SDL_StopTextInput();
+    present_set_full_screen_fit(asked_fit);
     // The GPU scales where the display has a vertical blank to wait for; elsewhere (a virtual X
     // server such as Xvfb) there is no GPU worth loading.
     return present_open(window, display_has_vertical_blank(), asked_smooth);
@@ -145,6 +151,13 @@ void i_set_window_options(int scale, int full, int smooth)
     asked_scale = scale;
     asked_fullscreen = full;
     asked_smooth = smooth;
+}
+
+void i_set_full_screen_fit(int fit)
+{
+    asked_fit = fit;
+    if (window)
+        present_set_full_screen_fit(fit);
 }
 
 void i_set_window_size(int w, int h)
@@ -272,6 +285,8 @@ static void handle_event(const SDL_Event& event)
         tapped[event.key.keysym.scancode] = 1;
     if (event.type == SDL_KEYDOWN && is_full_screen_key(event.key))
         switch_full_screen();
+    if (event.type == SDL_TEXTINPUT)
+        typed_text_add(event.text.text);
     sdl_pad_event(event);
     if (event.type == SDL_QUIT)
         window_closed = 1;
@@ -318,6 +333,17 @@ void i_read_keys(unsigned char keys[KEY_COUNT])
         key_state[k] = state[k] | tapped[k];
     std::memset(tapped, 0, sizeof tapped);
     sdl_keys_to_dik(key_state, count, keys);
+}
+
+void i_take_text(int on)
+{
+    typed_text_take(on);
+    if (!window)
+        return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 // --- Clock ---

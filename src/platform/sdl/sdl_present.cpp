@@ -4,6 +4,7 @@
 
 #include "platform/frame_fit.h"
 #include "platform/frame_scale.h"
+#include "platform/i_system.h"
 #include "platform/i_video.h"
 
 #include <cstring>
@@ -15,6 +16,7 @@ static SDL_Texture* upscaled;        // sharp scaling on the GPU: the frame at a
 static int upscaled_multiple;
 static int framebuffer_path;         // 1 when the frame goes into the window's own pixels
 static int smooth_scaling;
+static int full_screen_fit;          // FULL_SCREEN_SHARP or FULL_SCREEN_WHOLE
 // The framebuffer path: the window's pixels are fetched again after a resize; after that, or
 // when the window was uncovered, the whole window (black borders included) is sent once, and
 // from then on only the rows that changed.
@@ -40,7 +42,6 @@ static int open_gpu(SDL_Window* window)
     }
     // The back buffer's top byte is not alpha: show every pixel as it is.
     SDL_SetTextureBlendMode(screen_texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(screen_texture, smooth_scaling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return 0;
 }
 
@@ -68,13 +69,25 @@ void present_window_resized(void)
 void present_set_smooth(int smooth)
 {
     smooth_scaling = smooth;
-    if (screen_texture)
-        SDL_SetTextureScaleMode(screen_texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    pixels_stale = 1;
+    send_whole_window = 1;
+}
+
+void present_set_full_screen_fit(int fit)
+{
+    full_screen_fit = fit;
     pixels_stale = 1;
     send_whole_window = 1;
 }
 
 void present_window_exposed(void) { send_whole_window = 1; }
+
+// The frame's box in a window of w x h pixels: in full screen, a whole multiple when the player chose that.
+static FrameRect frame_box(int w, int h)
+{
+    bool full = (SDL_GetWindowFlags(present_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return full && full_screen_fit == FULL_SCREEN_WHOLE ? fit_frame_whole(w, h) : fit_frame(w, h);
+}
 
 // Sharp scaling on the GPU: the frame repeated `k` times into a texture of its own, which is
 // then scaled down linearly into the box.
@@ -97,6 +110,8 @@ static void copy_on_gpu(FrameRect box)
     SDL_Rect target = {box.x, box.y, box.w, box.h};
     int k = (box.w + SCREEN_WIDTH - 1) / SCREEN_WIDTH;
     bool whole = box.w == SCREEN_WIDTH * k && box.h == SCREEN_HEIGHT * k;
+    // A whole multiple repeats pixels even when smooth, as the framebuffer path does.
+    SDL_SetTextureScaleMode(screen_texture, smooth_scaling && !whole ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_Texture* sharp = whole || smooth_scaling ? nullptr : upscaled_texture(k);
     if (sharp && SDL_SetRenderTarget(renderer, sharp) == 0) {
         SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
@@ -120,7 +135,7 @@ static void present_on_gpu(const unsigned* pixels)
     SDL_GetRendererOutputSize(renderer, &w, &h);  // real pixels, on HiDPI displays too
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    copy_on_gpu(fit_frame(w, h));
+    copy_on_gpu(frame_box(w, h));
     SDL_RenderPresent(renderer);
 }
 
@@ -130,7 +145,7 @@ static int fetch_window_pixels(void)
     window_pixels = SDL_GetWindowSurface(present_window);
     if (!window_pixels || window_pixels->format->format != SDL_PIXELFORMAT_RGB888)
         return -1;
-    box = fit_frame(window_pixels->w, window_pixels->h);
+    box = frame_box(window_pixels->w, window_pixels->h);
     if (frame_scale_prepare(box.w, box.h, smooth_scaling) != 0)
         return -1;
     pixels_stale = 0;

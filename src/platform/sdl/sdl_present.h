@@ -13,6 +13,9 @@ void present_window_resized(void);
 void present_window_exposed(void);
 // Called when the player switches smooth scaling while the game runs.
 void present_set_smooth(int smooth);
+// Called when the window opens and when the player changes how full screen fills the screen
+// (FULL_SCREEN_SHARP or FULL_SCREEN_WHOLE, platform/i_system.h).
+void present_set_full_screen_fit(int fit);
 // Called by i_present with the back buffer and its version (screen_version): shows the frame
 // centred and scaled, on black; a frame like the one before sends nothing, and only the rows
 // that changed are scaled and sent.

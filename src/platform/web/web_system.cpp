@@ -5,6 +5,7 @@
 #include "platform/i_video.h"
 #include "platform/draw_internal.h"
 #include "platform/pad_stick.h"
+#include "platform/typed_text.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_platform.h"
 
@@ -63,15 +64,14 @@ void i_set_window_size(int, int) {}
 
 void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_options(scale, fullscreen, smooth); }
 
+// The page's full screen is always crisp by whole multiples (canvas_box), as any page size.
+void i_set_full_screen_fit(int) {}
+
 // Crisp: the largest whole multiple that fits the page, centred (the browser scales the canvas by
 // whole pixels); smooth, or a page smaller than 640 x 480: the largest 4:3 box.
 static FrameRect canvas_box(int width, int height)
 {
-    int whole = width / SCREEN_WIDTH < height / SCREEN_HEIGHT ? width / SCREEN_WIDTH : height / SCREEN_HEIGHT;
-    if (asked_smooth || whole < 1)
-        return fit_frame(width, height);
-    int w = SCREEN_WIDTH * whole, h = SCREEN_HEIGHT * whole;
-    return FrameRect{(width - w) / 2, (height - h) / 2, w, h};
+    return asked_smooth ? fit_frame(width, height) : fit_frame_whole(width, height);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_fit_canvas(int width, int height)
@@ -122,6 +122,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_key_event(const char* code, int down)
     if (down)
         tapped[k] = 1;
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_text_event(const char* text) { typed_text_add(text); }
+
+void i_take_text(int on) { typed_text_take(on); }
 
 void web_release_keys(void)
 {

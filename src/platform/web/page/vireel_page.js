@@ -115,6 +115,11 @@ var Module = (function () {
       return;
     }
     module.ccall('web_key_event', null, ['string', 'number'], [event.code, down ? 1 : 0]);
+    // A key that types a character (its key is that one character, not a name like "Enter");
+    // the game keeps it only while a screen takes typed text.
+    if (down && [...event.key].length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      module.ccall('web_text_event', null, ['string'], [event.key]);
+    }
     if (!BROWSER_KEYS.has(event.code) && !event.ctrlKey && !event.metaKey) event.preventDefault();
   }
   window.addEventListener('keydown', (event) => keyEvent(event, true));
