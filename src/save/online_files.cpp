@@ -2,6 +2,7 @@
 #include "save/online_files.h"
 
 #include "save/file_io.h"
+#include "save/replay_file.h"
 #include "save/save_folder.h"
 
 #include <cerrno>
@@ -94,13 +95,32 @@ static int write_game(const char* path, const void* bytes, int size)
     return write_file_atomically(path, static_cast<const unsigned char*>(bytes), size);
 }
 
+// A file system without hard links (the browser's, FAT) gets a copy instead. In the browser its
+// files are in memory, so the copy reads no disk.
+static bool hard_links_refused(int error)
+{
+    return error == EMLINK || error == EPERM || error == EXDEV || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+static unsigned char copied_game[REPLAY_FILE_BYTES + 1];  // one byte more: a longer file is no replay
+
+static int copy_game(const char* path, const char* source)
+{
+    int count = read_saved_file(source, copied_game, sizeof copied_game);
+    if (count < 0)
+        return -1;
+    return write_file_atomically(path, copied_game, count);
+}
+
 // A second name for the same file: nothing is read or copied, and the history may prune its own
 // name while the outbox's stays until the game is answered for.
 static int link_game(const char* path, const void* source, int)
 {
     if (link(static_cast<const char*>(source), path) == 0)
         return 0;
-    return errno == EEXIST ? 1 : -1;
+    if (errno == EEXIST)
+        return 1;
+    return hard_links_refused(errno) ? copy_game(path, static_cast<const char*>(source)) : -1;
 }
 
 int outbox_put(const unsigned char* bytes, int size, char* name, int name_size)

@@ -17,7 +17,8 @@ int write_online_token(const char* token);
 int outbox_put(const unsigned char* bytes, int size, char* name, int name_size);
 // Called by the online sender when the player sends a game of the history: the file at `path` gets
 // a second name in the outbox (a hard link: nothing is read or copied, so the frame loop never
-// waits on the file's bytes), as outbox_put names it. Returns 0, or -1 (name empty).
+// waits on the file's bytes; a copy where the file system has no hard links, as the browser's,
+// whose files are in memory), as outbox_put names it. Returns 0, or -1 (name empty).
 int outbox_link(const char* path, char* name, int name_size);
 // Called by the online sender at start-up and after each send: the oldest game waiting, by name.
 // Returns 0, or -1 when the outbox is empty or missing.
