@@ -37,7 +37,7 @@ static int current_waiting;                 // 1 until the result screen's game 
 static char history_game[HISTORY_SENDS_MAX][OUTBOX_NAME_MAX];  // the outbox file of each history_sends line
 static int sent_rank;
 static char sent_daily[DATE_BYTES];  // the day's board the game counts for, "" for the all-time board
-static unsigned char game_bytes[REPLAY_FILE_BYTES];
+static unsigned char game_bytes[REPLAY_FILE_BYTES];  // the result screen's game, on its way to the outbox
 static unsigned char answer_bytes[NET_ANSWER_MAX];
 
 // A token travels in a header: only the characters the server's tokens are made of.
@@ -294,17 +294,19 @@ static void claim_name(void)
 }
 
 // The file is read by the request's worker, never here: a file that is no replay is refused by the
-// server and then removed.
+// server and then removed. A request that cannot start now (every slot busy) starts on a later pass.
 static void send_game(void)
 {
     char path[SAVE_PATH_MAX], url[NET_URL_MAX], authorization[NET_HEADER_MAX];
+    if (outbox_file_path(sending_name, path, sizeof path) != 0) {
+        keep_for_later(TEXT_NO_ANSWER);
+        return;
+    }
     std::snprintf(url, sizeof url, "%s/api/games", server_url);
     std::snprintf(authorization, sizeof authorization, "Authorization: Bearer %s", player_token);
     const char* const headers[] = {authorization, "Content-Type: application/octet-stream"};
-    job_handle = outbox_file_path(sending_name, path, sizeof path) == 0 ? i_net_start_file("POST", url, headers, 2, path) : -1;
+    job_handle = i_net_start_file("POST", url, headers, 2, path);
     job = job_handle >= 0 ? JOB_SEND : JOB_NONE;
-    if (job == JOB_NONE)
-        keep_for_later(TEXT_NO_ANSWER);
 }
 
 // The next request, when none is under way: today's seed first, then the oldest waiting game.
