@@ -1,4 +1,4 @@
-// The history browser: a scrolling list of past games; Up/Down choose, Tab sorts, Z plays, X goes back.
+// The history browser: a scrolling list of past games; Up/Down choose, Tab sorts, Z plays, U sends to the ranking, X goes back.
 #include "screens/history_browser.h"
 
 #include "platform/i_text.h"
