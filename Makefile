@@ -96,7 +96,7 @@ $(ASAN_BUILD)/CMakeCache.txt:
 # run the programs as they ship; here the code is checked.
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$|^web_browser$$'
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$|^web_(browser|online)$$'
 
 # The whole program optimised as one: g++ reports any two different definitions of one name
 # (-Wodr); then the headless tests run on what it built.
@@ -106,7 +106,7 @@ $(LTO_BUILD)/CMakeCache.txt:
 
 test-lto: $(LTO_BUILD)/CMakeCache.txt
 	@cmake --build $(LTO_BUILD) -j $(JOBS)
-	cd $(LTO_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$|^web_browser$$'
+	cd $(LTO_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$|^web_(browser|online)$$'
 
 # Plays arbitrary bytes as replay files for FUZZ_SECONDS; new inputs collect in $(FUZZ_BUILD)/corpus,
 # tests/fuzz/corpus holds the seeds, and a failing input is written to $(FUZZ_BUILD)/.

@@ -1,10 +1,13 @@
 // Pixel checks of the software renderer: boxes, blending, transparency, turned and stretched images, loading.
 #include "test_support.h"
 
+#include "platform/draw_internal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -652,6 +655,133 @@ TEST_F(DrawTest, DrawingOffSkipsEveryDrawButClearing)
     i_set_drawing(1);
     i_draw_image(20, 20, image, IMAGE_OPAQUE);
     EXPECT_EQ(i_screen_pixel(20, 20), 0xFFFFFF);
+}
+
+// A frame drawn with the same calls as the one before is the same frame: it is neither painted
+// nor sent again (its version stays), and any difference in a call paints it again.
+void draw_reference_frame(int image, int x, int strength, double angle, int extra)
+{
+    i_clear_screen();
+    i_set_blend(BLEND_NONE, 0);
+    i_draw_box(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x102030, BOX_FILLED);
+    i_draw_image(x, 40, image, IMAGE_TRANSPARENT);
+    i_set_blend(BLEND_ALPHA, strength);
+    i_draw_image_rotated(200, 200, 1.5, angle, image, IMAGE_TRANSPARENT);
+    i_set_blend(BLEND_NONE, 0);
+    if (extra)
+        i_draw_box(300, 300, 310, 310, 0xFFFFFF, BOX_OUTLINE);
+}
+
+TEST_F(DrawTest, AFrameDrawnAgainAsItWasIsNotPaintedAgain)
+{
+    int image = marked_image(16, 16, 0xFFC08040u, 0xFF00FF00u);
+    struct Case {
+        const char* change;
+        int x, strength;
+        double angle;
+        int extra;
+    };
+    const Case cases[] = {
+        {"nothing", 40, 128, 0.5, 0},
+        {"a position", 41, 128, 0.5, 0},
+        {"the blend strength", 40, 127, 0.5, 0},
+        {"an angle in its last bit", 40, 128, std::nextafter(0.5, 1.0), 0},
+        {"one call more", 40, 128, 0.5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        draw_reference_frame(image, 40, 128, 0.5, 0);
+        std::vector<unsigned> before(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+        unsigned version = screen_version();
+        draw_reference_frame(image, c.x, c.strength, c.angle, c.extra);
+        bool same = c.x == 40 && c.strength == 128 && c.angle == 0.5 && !c.extra;
+        EXPECT_EQ(screen_version() == version, same);
+        std::vector<unsigned> after(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+        if (same) {
+            EXPECT_EQ(after, before);
+        }
+        // Painted afresh or kept, the frame is what drawing it on a new screen gives.
+        i_video_shutdown();
+        i_video_init();
+        image = marked_image(16, 16, 0xFFC08040u, 0xFF00FF00u);
+        draw_reference_frame(image, c.x, c.strength, c.angle, c.extra);
+        std::vector<unsigned> fresh(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+        EXPECT_EQ(after, fresh);
+    }
+}
+
+TEST_F(DrawTest, ABlockFromOutsideIsPaintedAsItWasWhenDrawn)
+{
+    // The caller may change or free its pixels as soon as the call returns.
+    std::vector<unsigned> block(4, 0xFFFF0000u);
+    i_clear_screen();
+    fill_screen(0x000010);
+    i_blit_argb(10, 10, 2, 2, block.data(), 2);
+    std::fill(block.begin(), block.end(), 0xFF00FF00u);
+    i_draw_box(20, 20, 22, 22, 0x0000FF, BOX_FILLED);
+    EXPECT_EQ(i_screen_pixel(10, 10), 0xFF0000);
+    EXPECT_EQ(i_screen_pixel(20, 20), 0x0000FF);
+    EXPECT_EQ(i_screen_pixel(0, 0), 0x000010);
+    // The next frame lists its calls again and starts from black.
+    i_clear_screen();
+    i_draw_box(0, 0, 1, 1, 0xFFFFFF, BOX_FILLED);
+    EXPECT_EQ(i_screen_pixel(10, 10), 0);
+    EXPECT_EQ(i_screen_pixel(0, 0), 0xFFFFFF);
+}
+
+TEST_F(DrawTest, AFrameOfMoreCallsThanTheListHoldsIsPaintedWhole)
+{
+    i_clear_screen();
+    for (int i = 0; i < 5000; i++)
+        i_draw_box(i % SCREEN_WIDTH, i / SCREEN_WIDTH, i % SCREEN_WIDTH + 1, i / SCREEN_WIDTH + 1, 0x00FF00, BOX_FILLED);
+    EXPECT_EQ(extent_of(0x00FF00).count, 5000);
+    unsigned version = screen_version();
+    i_clear_screen();
+    EXPECT_EQ(extent_of(0x00FF00).count, 0);
+    EXPECT_NE(screen_version(), version);
+}
+
+TEST_F(DrawTest, PackedPicturesPaintAsLoadedOnesWhicheverIsDecoded)
+{
+    enter_scratch_dir(false);
+    const unsigned colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0x800000FFu};
+    int loaded[3], packed[3];
+    for (int k = 0; k < 3; k++) {
+        std::vector<unsigned> pixels(40 * 30, colours[k]);
+        pixels[0] = 0xFFFFFFFFu;
+        std::string name = "page" + std::to_string(k) + ".png";
+        ASSERT_EQ(i_write_png(name.c_str(), 40, 30, pixels.data()), 0);
+        loaded[k] = i_load_image(name.c_str());
+        packed[k] = i_load_image_packed(name.c_str());
+        ASSERT_GE(packed[k], 0);
+        int w = 0, h = 0;
+        EXPECT_EQ(i_image_size(packed[k], &w, &h), 0);
+        EXPECT_EQ(w * 1000 + h, 40030);
+    }
+    // Three pictures taking turns, more than are kept decoded: each paints as its loaded twin.
+    const int order[] = {0, 1, 2, 0, 2, 1, 1, 0};
+    for (int k : order) {
+        SCOPED_TRACE(k);
+        fill_screen(0x101010);
+        i_draw_image(5, 5, loaded[k], IMAGE_TRANSPARENT);
+        i_draw_image_rotated(100, 100, 2.0, 0.25, loaded[k], IMAGE_TRANSPARENT);
+        std::vector<unsigned> want(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+        i_clear_screen();
+        fill_screen(0x101010);
+        i_draw_image(5, 5, packed[k], IMAGE_TRANSPARENT);
+        i_draw_image_rotated(100, 100, 2.0, 0.25, packed[k], IMAGE_TRANSPARENT);
+        std::vector<unsigned> got(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+        EXPECT_EQ(got, want);
+        i_clear_screen();
+    }
+    // A file that is not a picture, or none, loads as nothing.
+    std::FILE* junk = std::fopen("junk.png", "wb");
+    ASSERT_NE(junk, nullptr);
+    std::fputs("not a picture", junk);
+    std::fclose(junk);
+    EXPECT_EQ(i_load_image_packed("junk.png"), -1);
+    EXPECT_EQ(i_load_image_packed("missing.png"), -1);
+    EXPECT_EQ(i_load_image_packed(nullptr), -1);
 }
 
 }  // namespace

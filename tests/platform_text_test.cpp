@@ -412,4 +412,19 @@ TEST_F(TextTest, EveryFontOfTheTableIsMadeAndOthersAreNot)
     EXPECT_EQ(i_make_font(GAME_FONT_FACE, 20, 3, FONT_TYPE_EDGE), -1) << "a weight no row of that size has";
 }
 
+TEST_F(TextTest, StringsDroppedFromTheCacheWhileTheirFrameIsDrawnStillShowInIt)
+{
+    i_clear_screen();
+    i_draw_text(0, 0, WHITE, "999");
+    std::vector<int> alone = glyph_picture();
+    i_clear_screen();
+    i_draw_text(0, 0, WHITE, "999");
+    char text[32];
+    for (int i = 0; i < 1000; i++) {  // below the screen, but each one goes through the cache
+        std::snprintf(text, sizeof text, "%d", i);
+        i_draw_text(0, SCREEN_HEIGHT + 10, WHITE, text);
+    }
+    EXPECT_EQ(glyph_picture(), alone);
+}
+
 }  // namespace

@@ -13,11 +13,14 @@ enum {
 // One drawable picture: a window into pixels 0xAARRGGBB. Tiles of one sheet share the sheet's
 // pixels; only the record that owns the block frees it.
 struct ImageRecord {
-    const unsigned* pixels;  // top-left pixel
+    const unsigned* pixels;  // top-left pixel; null while a packed picture is not decoded
     int pitch;               // pixels from one row to the next
     int w, h;
     int alpha_kind;          // ALPHA_OPAQUE, ALPHA_CUTOUT or ALPHA_SOFT, found when it is made
     unsigned* block;         // the malloc'd block this record frees, or null
+    unsigned char* packed;   // a packed picture's PNG bytes (i_load_image_packed), or null
+    long packed_size;
+    unsigned long long last_painted;  // packed pictures: which to drop first
 };
 
 // How a draw call puts its pixels down, worked out once from the blend mode and the call.
@@ -33,15 +36,29 @@ enum { ROW_MAX = SCREEN_WIDTH };
 // The back buffer, row by row.
 extern unsigned back_buffer[SCREEN_WIDTH * SCREEN_HEIGHT];
 
-// Called by every image draw after its handle check: the record behind a handle, or null.
+// Called by every image draw to check its handle: the record behind a handle, or null.
 const ImageRecord* image_record(int handle);
+// Called when a draw is painted: the record with its pixels (a packed picture decoded now), or
+// null when the handle is bad or the picture cannot be decoded.
+const ImageRecord* painted_image(int handle);
 // Called by every draw call: how to paint given the blend state and the call's transparency.
 PaintSetting current_paint(int use_alpha);
 // Called by every image draw and by the text blit: puts n source pixels onto dst, one row.
 // `alpha_kind` says what the source alphas can be (ALPHA_SOFT when unknown).
 void paint_row(unsigned* dst, const unsigned* src, int n, PaintSetting paint, int alpha_kind);
 
-// Called by i_draw_image_rotated for every scale and angle but the plain 1.0 and 0: the image
+// Called by the text renderer for a cached string: w x h pixels 0xAARRGGBB (w a row) at (x, y),
+// honouring alpha and the blend mode. `stamp` names what the block holds, never reused for other
+// pixels, so a frame drawing the same strings again is known to be the same frame.
+void blit_text_block(int x, int y, int w, int h, const unsigned* argb, unsigned long long stamp);
+// Called by the text renderer before it frees a block a draw may still point at: what is pending
+// is painted, and the rest of the frame paints as it is drawn.
+void paint_draws_now(void);
+// Called by the present paths: a number that moves whenever the back buffer's pixels may have
+// changed (the pending draws painted first), so a frame like the one sent before is not sent.
+unsigned screen_version(void);
+
+// Called when a frame is painted, for every scale and angle but the plain 1.0 and 0: the image
 // centred on (cx, cy), scaled, turned clockwise by `angle` radians, sampled nearest-neighbour.
 void warp_turned(const ImageRecord* image, int cx, int cy, double scale, double angle, PaintSetting paint);
 // Called by i_draw_image_quad: the image stretched over four corners (TL, TR, BR, BL).

@@ -32,6 +32,11 @@ int i_rgb(int red, int green, int blue);
 // Called by the asset loaders: a PNG file by relative path, decoded to RGBA with its alpha.
 // Returns a handle, or -1 when the file is missing or cannot be decoded.
 int i_load_image(const char* path);
+// Called by the asset loaders for big pictures shown seldom and one at a time (the help pages):
+// as i_load_image, but only the file's bytes are kept, and the picture is decoded when it is
+// painted; decoding another drops the least recently painted once two are held. The browser
+// decodes it at once.
+int i_load_image_packed(const char* path);
 // Cuts a PNG into `count` tiles of w x h from the top-left, numbered row by row
 // (tile j at column j % columns, row j / columns), and stores their handles in handles[0..count-1].
 // On failure every handle is -1. Returns 0 or -1.

@@ -27,11 +27,27 @@ static void ask_for_bgra(png_structp png, png_infop info)
     png_read_update_info(png, info);
 }
 
-int read_png_argb(const char* path, int* w, int* h, unsigned** argb)
+// The bytes still to read of a PNG held in memory.
+namespace {
+struct PngBytes {
+    const unsigned char* next;
+    long left;
+};
+}  // namespace
+
+static void read_from_bytes(png_structp png, png_bytep out, png_size_t count)
 {
-    FILE* file = open_asset_file(path);
-    if (!file)
-        return -1;
+    PngBytes* source = static_cast<PngBytes*>(png_get_io_ptr(png));
+    if (static_cast<png_size_t>(source->left) < count)
+        png_error(png, "the picture ends early");
+    std::memcpy(out, source->next, count);
+    source->next += count;
+    source->left -= static_cast<long>(count);
+}
+
+// Decodes from a stream (`file`) or from bytes in memory (`bytes`), whichever is given.
+static int decode_png(std::FILE* file, PngBytes* bytes, int* w, int* h, unsigned** argb)
+{
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     unsigned* volatile pixels = nullptr;
@@ -40,10 +56,12 @@ int read_png_argb(const char* path, int* w, int* h, unsigned** argb)
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(rows);
         std::free(pixels);
-        std::fclose(file);
         return -1;
     }
-    png_init_io(png, file);
+    if (file)
+        png_init_io(png, file);
+    else
+        png_set_read_fn(png, bytes, read_from_bytes);
     png_set_user_limits(png, MAX_PNG_SIDE, MAX_PNG_SIDE);
     png_read_info(png, info);
     ask_for_bgra(png, info);
@@ -61,11 +79,49 @@ int read_png_argb(const char* path, int* w, int* h, unsigned** argb)
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(rows);
-    std::fclose(file);
     *w = static_cast<int>(width);
     *h = static_cast<int>(height);
     *argb = pixels;
     return 0;
+}
+
+int read_png_argb(const char* path, int* w, int* h, unsigned** argb)
+{
+    FILE* file = open_asset_file(path);
+    if (!file)
+        return -1;
+    int result = decode_png(file, nullptr, w, h, argb);
+    std::fclose(file);
+    return result;
+}
+
+int decode_png_argb(const unsigned char* bytes, long size, int* w, int* h, unsigned** argb)
+{
+    PngBytes source = {bytes, size};
+    return bytes && size > 0 ? decode_png(nullptr, &source, w, h, argb) : -1;
+}
+
+// No picture of the game comes near this; a larger file is not kept in memory.
+enum { PACKED_BYTES_MAX = 16 << 20 };
+
+long read_png_bytes(const char* path, unsigned char** bytes)
+{
+    *bytes = nullptr;
+    FILE* file = open_asset_file(path);
+    if (!file)
+        return -1;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    if (size > 0 && size <= PACKED_BYTES_MAX && std::fseek(file, 0, SEEK_SET) == 0)
+        *bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+    if (!*bytes || std::fread(*bytes, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
+        std::free(*bytes);
+        *bytes = nullptr;
+        size = -1;
+    }
+    std::fclose(file);
+    return size;
 }
 
 static bool fully_opaque(int w, int h, const unsigned* argb)

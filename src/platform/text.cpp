@@ -1,6 +1,7 @@
 // Text drawn from the glyph atlas made at build time; rendered strings kept in a bounded cache.
 #include "platform/i_text.h"
 
+#include "platform/draw_internal.h"
 #include "platform/glyph_atlas.h"
 #include "platform/i_video.h"
 #include "platform/text_layout.h"
@@ -48,6 +49,7 @@ struct CachedText {
     void* block;       // one allocation: the pixels, then the text they show
     unsigned* pixels;  // 0xAARRGGBB, w x h
     char* text;
+    unsigned long long stamp;  // new for every string filed, so the renderer knows a block by it
 };
 }  // namespace
 
@@ -66,6 +68,7 @@ struct TextKey {
 static CachedText cache[CACHE_ENTRIES];
 static long cache_pixels;  // pixels held by all entries together, kept under the budget
 static std::uint64_t cache_clock;
+static unsigned long long text_stamp;  // the stamp of the string filed last
 static int rasterised_count;
 
 static char formatted_text[TEXT_FORMAT_MAX + 1];
@@ -172,6 +175,7 @@ static CachedText* find_cached(const TextKey& key)
 
 static void release_entry(CachedText* entry)
 {
+    paint_draws_now();  // a pending draw may show this block
     std::free(entry->block);
     cache_pixels -= static_cast<long>(entry->w) * entry->h;
     std::memset(entry, 0, sizeof *entry);
@@ -233,6 +237,7 @@ static CachedText* file_entry(const TextKey& key, int w, int h, int border)
     entry->border = border;
     entry->block = block;
     entry->pixels = static_cast<unsigned*>(block);
+    entry->stamp = ++text_stamp;
     entry->text = reinterpret_cast<char*>(entry->pixels + pixels);
     std::memcpy(entry->text, key.text, static_cast<size_t>(key.bytes));
     entry->text[key.bytes] = '\0';
@@ -276,7 +281,7 @@ static void draw_in_font(int x, int y, int color, int font_id, int edge_color, c
     if (!entry || entry->w == 0)
         return;
     entry->last_used = ++cache_clock;
-    i_blit_argb(x - entry->border, y - entry->border, entry->w, entry->h, entry->pixels, entry->w);
+    blit_text_block(x - entry->border, y - entry->border, entry->w, entry->h, entry->pixels, entry->stamp);
 }
 
 // Formats into formatted_text, cut safely at TEXT_FORMAT_MAX characters.

@@ -113,5 +113,5 @@ void load_help_assets(void)
 {
     help_plate_image = i_load_image(asset_path("Vireel_Data/explanation_plate.png"));
     for (int p = 0; p < HELP_PAGE_COUNT; p++)
-        help_pictures[p] = i_load_image(asset_path(help_picture_paths[p]));
+        help_pictures[p] = i_load_image_packed(asset_path(help_picture_paths[p]));
 }

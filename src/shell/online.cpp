@@ -85,6 +85,8 @@ void online_start(const char* server, const char* name)
     result_online_note[0] = '\0';
 }
 
+void online_set_name(const char* name) { std::snprintf(player_name, sizeof player_name, "%s", name); }
+
 void online_stop(void)
 {
     if (job != JOB_NONE)

@@ -6,6 +6,10 @@
 // Games left in the outbox by an earlier run are sent from the first passes on.
 void online_start(const char* server, const char* name);
 
+// Called by the browser's entry point when it gave a player without a name one of their own,
+// after online_start: the name the server is asked to claim from now on.
+void online_set_name(const char* name);
+
 // Called by the frame loop once a pass, after the screen ran (`scene_before`: the scene the pass
 // began in). A daily game that just reached the result screen goes to the outbox and is sent, and
 // so does a game the player sent with SEND_KEY (screens/online_sends.h) from the result screen or

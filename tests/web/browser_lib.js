@@ -72,4 +72,12 @@ async function canvasRgb(page) {
   return readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')).rgb;
 }
 
-module.exports = { serve, launch, openPage, runPasses, canvasRgb };
+// How many pixels of two R, G, B frames differ; -1 when one is missing or their sizes differ.
+function differingPixels(a, b) {
+  if (!a || !b || a.length !== b.length) return -1;
+  let count = 0;
+  for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) count++;
+  return count;
+}
+
+module.exports = { serve, launch, openPage, runPasses, canvasRgb, differingPixels };

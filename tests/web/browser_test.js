@@ -9,6 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const lib = require('./browser_lib.js');
+const { differingPixels } = lib;
 const { readPng } = require('./png_read.js');
 
 const [webRoot, referenceTool, replayTool, sourceDir] = process.argv.slice(2);
@@ -132,13 +133,6 @@ async function dropFile(page, file) {
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
   }, bytes, path.basename(file));
   await page.evaluate(() => Module.vireelPage.lastOpen);
-}
-
-function differingPixels(a, b) {
-  if (!a || !b || a.length !== b.length) return -1;
-  let count = 0;
-  for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) count++;
-  return count;
 }
 
 function compareOutputs(label, pageOut, referenceOut) {

@@ -1,11 +1,13 @@
-// HTTP over libcurl: each request runs on a worker thread of its own; the frame loop only reads an atomic state.
+// HTTP over libcurl, loaded at the first request: each request runs on a worker thread of its own; the frame loop only reads an atomic state.
 #include "platform/i_net.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 // A slot's life: FREE -> (game) SENDING -> (worker) ANSWERED or FAILED -> (game) FREE. A slot the
@@ -33,7 +35,37 @@ struct NetSlot {
 }  // namespace
 static NetSlot net_slots[NET_SLOTS];
 static int requests_started;  // written by the game's thread only
-static bool curl_ready;
+
+// libcurl, and the twenty libraries it brings (TLS, Kerberos, LDAP...), are loaded by the first
+// request's worker: a game without a server never loads them, and the frame loop never waits
+// for the disk they are read from. One row a function the game calls.
+#define CURL_CALLS(X) X(global_init) X(easy_init) X(easy_setopt) X(easy_perform) X(easy_getinfo) X(easy_cleanup) X(slist_append) X(slist_free_all)
+static struct {
+#define CURL_POINTER(name) decltype(&curl_##name) name;
+    CURL_CALLS(CURL_POINTER)
+#undef CURL_POINTER
+} curl;
+static const char CURL_LIBRARY[] = "libcurl.so.4";
+static std::once_flag curl_loading;
+static bool curl_ready;  // written once under curl_loading: every row found and the library set up
+
+static void load_curl(void)
+{
+    void* library = dlopen(CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::fprintf(stderr, "vireel: no network: %s\n", dlerror());
+        return;
+    }
+#define CURL_FIND(name) curl.name = reinterpret_cast<decltype(&curl_##name)>(dlsym(library, "curl_" #name));
+    CURL_CALLS(CURL_FIND)
+#undef CURL_FIND
+#define CURL_FOUND(name) &&curl.name
+    bool found = true CURL_CALLS(CURL_FOUND);
+#undef CURL_FOUND
+    if (!found)
+        std::fprintf(stderr, "vireel: no network: %s lacks a function the game needs\n", CURL_LIBRARY);
+    curl_ready = found && curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
 
 static bool fits(const char* text, int size) { return text && std::strlen(text) < static_cast<size_t>(size); }
 
@@ -66,33 +98,34 @@ static bool read_body_file(NetSlot* slot)
 // The worker: one whole request, then the state that hands the slot back.
 static void run_request(NetSlot* slot)
 {
-    CURL* curl = read_body_file(slot) ? curl_easy_init() : nullptr;
+    std::call_once(curl_loading, load_curl);
+    CURL* handle = curl_ready && read_body_file(slot) ? curl.easy_init() : nullptr;
     curl_slist* header_list = nullptr;
     int outcome = SLOT_FAILED;
-    if (curl) {
+    if (handle) {
         for (int k = 0; k < slot->header_count; k++)
-            header_list = curl_slist_append(header_list, slot->headers[k]);
-        curl_easy_setopt(curl, CURLOPT_URL, slot->url);
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, slot->method);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(CONNECT_TIMEOUT_S));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(REQUEST_TIMEOUT_S));
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep_answer);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, slot);
+            header_list = curl.slist_append(header_list, slot->headers[k]);
+        curl.easy_setopt(handle, CURLOPT_URL, slot->url);
+        curl.easy_setopt(handle, CURLOPT_CUSTOMREQUEST, slot->method);
+        curl.easy_setopt(handle, CURLOPT_HTTPHEADER, header_list);
+        curl.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(CONNECT_TIMEOUT_S));
+        curl.easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(REQUEST_TIMEOUT_S));
+        curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep_answer);
+        curl.easy_setopt(handle, CURLOPT_WRITEDATA, slot);
         if (std::strcmp(slot->method, "GET") != 0) {
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, slot->body);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(slot->body_size));
+            curl.easy_setopt(handle, CURLOPT_POSTFIELDS, slot->body);
+            curl.easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(slot->body_size));
         }
-        if (curl_easy_perform(curl) == CURLE_OK) {
+        if (curl.easy_perform(handle) == CURLE_OK) {
             long status = 0;
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
             slot->status = static_cast<int>(status);
             outcome = SLOT_ANSWERED;
         }
-        curl_slist_free_all(header_list);
-        curl_easy_cleanup(curl);
+        curl.slist_free_all(header_list);
+        curl.easy_cleanup(handle);
     }
     int expected = SLOT_SENDING;
     if (!slot->state.compare_exchange_strong(expected, outcome, std::memory_order_acq_rel))
@@ -122,11 +155,6 @@ static int start_request(const char* method, const char* url, const char* const*
     for (int k = 0; k < header_count; k++)
         if (!fits(headers[k], NET_HEADER_MAX))
             return -1;
-    if (!curl_ready) {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            return -1;
-        curl_ready = true;
-    }
     std::strcpy(slot->method, method);
     std::strcpy(slot->url, url);
     for (int k = 0; k < header_count; k++)

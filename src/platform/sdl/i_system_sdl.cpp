@@ -3,6 +3,7 @@
 
 #include "platform/i_audio.h"
 #include "platform/i_video.h"
+#include "platform/draw_internal.h"
 #include "platform/frame_fit.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pad.h"
@@ -300,7 +301,7 @@ int i_process_messages(void)
 // keyboard. Pads already plugged in arrive as events once it starts.
 void i_present(void)
 {
-    present_frame(i_screen_pixels());
+    present_frame(i_screen_pixels(), screen_version());
     if (pads_waiting) {
         pads_waiting = 0;
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

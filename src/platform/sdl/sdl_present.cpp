@@ -23,6 +23,8 @@ static FrameRect box;  // the frame's place in window_pixels
 static int pixels_stale = 1;
 static int send_whole_window = 1;
 static unsigned last_sent[SCREEN_WIDTH * SCREEN_HEIGHT];  // the frame as the window shows it
+static unsigned version_sent;  // the back buffer's version that frame had
+static int version_known;      // 0 until a frame was sent, and after the window closes
 
 static int open_gpu(SDL_Window* window)
 {
@@ -181,8 +183,14 @@ static void present_in_framebuffer(const unsigned* pixels)
         SDL_UnlockSurface(window_pixels);
 }
 
-void present_frame(const unsigned* pixels)
+void present_frame(const unsigned* pixels, unsigned version)
 {
+    // A back buffer not painted since the frame sent before: the window shows it already, and
+    // not even its rows need comparing.
+    if (version_known && version == version_sent && !send_whole_window && !pixels_stale)
+        return;
+    version_sent = version;
+    version_known = 1;
     if (renderer)
         present_on_gpu(pixels);
     else if (framebuffer_path)
@@ -202,6 +210,7 @@ void present_close(void)
     upscaled = nullptr;
     upscaled_multiple = 0;
     framebuffer_path = 0;
+    version_known = 0;
     window_pixels = nullptr;
     present_window = nullptr;
 }

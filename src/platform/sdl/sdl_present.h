@@ -13,8 +13,9 @@ void present_window_resized(void);
 void present_window_exposed(void);
 // Called when the player switches smooth scaling while the game runs.
 void present_set_smooth(int smooth);
-// Called by i_present: shows the frame centred and scaled, on black; a frame like the one
-// before sends nothing, and only the rows that changed are scaled and sent.
-void present_frame(const unsigned* pixels);
+// Called by i_present with the back buffer and its version (screen_version): shows the frame
+// centred and scaled, on black; a frame like the one before sends nothing, and only the rows
+// that changed are scaled and sent.
+void present_frame(const unsigned* pixels, unsigned version);
 // Called by i_shutdown before the window is destroyed.
 void present_close(void);

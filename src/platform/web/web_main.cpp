@@ -1,11 +1,15 @@
 // The browser's entry point: starts the game and runs its passes from the page's frame callback, 60 a second of wall time.
 #include "platform/i_audio.h"
+#include "platform/i_net.h"
 #include "platform/web/web_platform.h"
 #include "save/history.h"
 #include "save/replay_file.h"
 #include "save/save_folder.h"
 #include "save/score_file.h"
+#include "screens/daily_entry.h"
 #include "screens/playback_screen.h"
+#include "shell/online.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 
 #include <emscripten.h>
@@ -17,7 +21,11 @@
 static const double PASSES_PER_SECOND = 60.0;
 static const long long MOST_PASSES_PER_CALLBACK = 4;
 
-static const char* const game_arguments[] = {"vireel", "--data-dir", "/save"};
+enum { GAME_ARGUMENTS_MAX = 5 };
+
+static char server_url[NET_URL_MAX];  // the ranking's server the page names, "" for none
+static const char* game_arguments[GAME_ARGUMENTS_MAX] = {"vireel", "--data-dir", "/save"};
+static int game_argument_count = 3;
 
 static double wall_origin;  // wall time, ms, at which pass 0 was due
 static long long passes_run;
@@ -141,22 +149,54 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_replay_place(int slot)
     return path;
 }
 
+// Tests: the line the title (0) or the result screen (1) shows of the daily challenge and the ranking.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_online_note(int result)
+{
+    return result ? result_online_note : title_online_note;
+}
+
 // The page's settings for this run, read before the game starts: the clock's first value
-// (tests give a fixed one; else the time of day, so each page seeds its games differently).
+// (tests give a fixed one; else the time of day, so each page seeds its games differently) and
+// the ranking's server (the one that served the page, if any).
 EM_JS(int, js_first_clock, (void), { return Module.vireelPage.firstClock(); });
 EM_JS(int, js_automatic, (void), { return Module.vireelPage.automatic() ? 1 : 0; });
+EM_JS(void, js_server_url, (char* out, int size), { stringToUTF8(Module.vireelPage.serverUrl(), out, size); });
+EM_JS(void, js_player_name, (char* out, int size), { stringToUTF8(Module.vireelPage.playerName(), out, size); });
 EM_JS(void, js_game_started, (void), { Module.vireelPage.gameStarted(); });
+
+// The page's server is this run's, as --server is on the desktop.
+static void add_server_argument(void)
+{
+    js_server_url(server_url, sizeof server_url);
+    if (!server_url[0])
+        return;
+    game_arguments[game_argument_count++] = "--server";
+    game_arguments[game_argument_count++] = server_url;
+}
+
+// A browser player has no settings.ini to edit: one without a name on the ranking gets one the
+// page makes up, kept in the settings (and so in the browser's storage) to stay theirs.
+static void name_the_player(void)
+{
+    if (!online_server_set || game_settings.online_name[0])
+        return;
+    js_player_name(game_settings.online_name, sizeof game_settings.online_name);
+    keep_settings();
+    online_set_name(game_settings.online_name);
+}
 
 int main()
 {
     web_set_clock(js_first_clock());
     automatic = js_automatic();
-    int status = game_open(3, game_arguments);
+    add_server_argument();
+    int status = game_open(game_argument_count, game_arguments);
     if (status >= 0) {
         game_over = 1;
         js_game_ended(status);
         return status;
     }
+    name_the_player();
     current_scores(kept_scores);  // as read from the file: nothing to write yet
     restart_schedule();
     emscripten_set_main_loop(frame_callback, 0, 0);

@@ -144,5 +144,13 @@ int read_png_argb(const char* path, int* w, int* h, unsigned** argb)
     return 0;
 }
 
+// The browser's pictures come pre-inflated beside the PNG, so they are decoded from files only.
+long read_png_bytes(const char*, unsigned char** bytes)
+{
+    *bytes = nullptr;
+    return -1;
+}
+int decode_png_argb(const unsigned char*, long, int*, int*, unsigned**) { return -1; }
+
 // The browser writes no picture files.
 int i_write_png(const char*, int, int, const unsigned*) { return -1; }

@@ -3,6 +3,7 @@
 
 #include "platform/frame_fit.h"
 #include "platform/i_video.h"
+#include "platform/draw_internal.h"
 #include "platform/pad_stick.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_platform.h"
@@ -92,9 +93,17 @@ int i_start(const char*)
 // background is held by the entry point, which then runs no passes at all.
 int i_process_messages(void) { return 0; }
 
+// A back buffer not painted since the last frame put on the canvas: the canvas shows it already.
 void i_present(void)
 {
+    static unsigned version_shown;
+    static int shown_any;
     const unsigned* frame = i_screen_pixels();
+    unsigned version = screen_version();
+    if (shown_any && version == version_shown)
+        return;
+    version_shown = version;
+    shown_any = 1;
     for (int i = 0; i < SCREEN_PIXELS; i++) {
         unsigned p = frame[i];
         canvas_pixels[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);

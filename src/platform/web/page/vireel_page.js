@@ -13,6 +13,9 @@ var Module = (function () {
   const BAR_SHOWN_MS = 2500;
   const NOTE_SHOWN_MS = 6000;
   const SCREEN_W = 640, SCREEN_H = 480;
+  const PLAY_FOLDER = '/play/';
+  const NAME_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';  // 32: a byte picks evenly
+  const NAME_RANDOM_CHARACTERS = 6;
 
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
@@ -459,6 +462,21 @@ var Module = (function () {
   // --- Called by the game ---
 
   page.firstClock = () => (Number.isInteger(automation.clock) ? automation.clock : Date.now()) & 0x7fffffff;
+
+  // The ranking's server is the one that served the page, when it did (vireel-server --web puts
+  // the page under /play/, behind a proxy perhaps under a prefix); a page served any other way has
+  // none. Never one a link names: the server is handed the player's token.
+  page.serverUrl = function () {
+    const at = location.pathname.lastIndexOf(PLAY_FOLDER);
+    if (!/^https?:$/.test(location.protocol) || at < 0) return '';
+    return location.origin + location.pathname.slice(0, at);
+  };
+  // A name on the ranking for a player who has none yet: Player- and six random letters and digits.
+  page.playerName = function () {
+    const random = new Uint8Array(NAME_RANDOM_CHARACTERS);
+    crypto.getRandomValues(random);
+    return 'Player-' + Array.from(random, (byte) => NAME_ALPHABET[byte % NAME_ALPHABET.length]).join('');
+  };
   page.automatic = () => !automation.manual;
   let resolveReady;
   page.ready = new Promise((resolve) => { resolveReady = resolve; });
