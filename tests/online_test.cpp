@@ -1,8 +1,13 @@
 // The daily challenge and the ranking's sender through the frame loop, against a vireel-server started on 127.0.0.1.
 #include "platform/i_net.h"
 #include "puzzle/game.h"
+#include "platform/i_video.h"
+#include "save/history.h"
 #include "save/online_files.h"
 #include "screens/daily_entry.h"
+#include "screens/history_browser.h"
+#include "screens/language.h"
+#include "screens/online_sends.h"
 #include "screens/online_texts.h"
 #include "screens/title.h"
 #include "shell/online.h"
@@ -20,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -113,6 +119,15 @@ long long json_number(const std::string& text, const char* key)
     return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + std::strlen(key) + 3);
 }
 
+// A note as the game words it in the language in use: `format` one of online_texts.h.
+template <typename... Values>
+std::string note(const char* format, Values... values)
+{
+    char text[ONLINE_NOTE_MAX];
+    std::snprintf(text, sizeof text, tr(format), values...);
+    return text;
+}
+
 int outbox_count(void)
 {
     if (!fs::exists("outbox"))
@@ -153,7 +168,15 @@ protected:
         online_start(server.c_str(), "Tester");
         ASSERT_TRUE(pass_until([] { return title_frame > 331; }));
     }
-    // Right on the menu, then passes until the daily game is dealt.
+    // "Game Start" from the menu: an ordinary game on the clock's seed.
+    void start_ordinary_game()
+    {
+        title_choice = 1;
+        tap_key(KEY_Z);
+        ASSERT_EQ(scene, SCENE_PLAY);
+        EXPECT_EQ(daily_game_running, 0);
+    }
+    // Left on the menu, then passes until the daily game is dealt.
     void start_daily_game()
     {
         tap_key(KEY_LEFT);
@@ -186,9 +209,9 @@ TEST_F(Online, DailyGameIsPlayedOnTodaysSeedSentAndRanked)
     start_daily_game();
     EXPECT_EQ(game_seed, json_number(fetch(server_->url() + "/api/daily"), "seed"));
     play_to_result();
-    EXPECT_STREQ(result_online_note, TEXT_SENDING);
-    ASSERT_TRUE(pass_until([] { return result_online_note[0] == '#'; })) << result_online_note;
-    EXPECT_STREQ(result_online_note, "#1 of 1 today");
+    EXPECT_EQ(result_online_note, note(TEXT_SENDING));
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
+    EXPECT_EQ(result_online_note, note(TEXT_RANK_TODAY_OF_TOTAL, 1, 1));
     EXPECT_EQ(outbox_count(), 0);
 
     struct stat token;
@@ -208,14 +231,14 @@ TEST_F(Online, GameThatCouldNotBeSentWaitsInTheOutboxForTheNextStart)
     server_->stop();
     play_to_result();
     ASSERT_TRUE(pass_until([] { return !online_busy(); }));
-    EXPECT_NE(std::strstr(result_online_note, "next start"), nullptr) << result_online_note;
+    EXPECT_EQ(result_online_note, note(TEXT_KEPT_FOR_LATER, tr(TEXT_NO_ANSWER)));
     EXPECT_EQ(outbox_count(), 1);
 
     // Without a server the title says so and stays.
     tap_key(KEY_Z);  // the result screen's choice leads back to the title
     ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE; }));
     tap_key(KEY_LEFT);
-    ASSERT_TRUE(pass_until([] { return std::strcmp(title_online_note, TEXT_DAILY_NO_ANSWER) == 0; })) << title_online_note;
+    ASSERT_TRUE(pass_until([] { return title_online_note == note(TEXT_DAILY_NO_ANSWER); })) << title_online_note;
     EXPECT_EQ(scene, SCENE_TITLE);
     game_shutdown();
 
@@ -235,17 +258,138 @@ TEST_F(Online, NoServerMeansNoNetworkAtAll)
     int asked_before = i_net_requests_started();
     start_game("");
     tap_key(KEY_LEFT);
-    EXPECT_STREQ(title_online_note, TEXT_NO_SERVER);
+    EXPECT_EQ(title_online_note, note(TEXT_NO_SERVER));
     run_passes(30);
     EXPECT_EQ(scene, SCENE_TITLE);
-    title_choice = 1;
-    tap_key(KEY_Z);
-    ASSERT_EQ(scene, SCENE_PLAY);
+    start_ordinary_game();
     play_to_result();
     run_passes(30);
     EXPECT_STREQ(result_online_note, "");
+
+    // The send key does nothing and no hint shows: the frame is the same before and after it, and
+    // differs only once a server is said to be set (poked here: the sender would start sending).
+    std::vector<unsigned> before(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+    tap_key(SEND_KEY);
+    std::vector<unsigned> after(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+    EXPECT_EQ(scene, SCENE_RESULT);
+    EXPECT_TRUE(before == after);
+    EXPECT_EQ(result_game_queued, 0);
+    online_server_set = 1;
+    run_passes(1);
+    std::vector<unsigned> hinted(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+    online_server_set = 0;
+    EXPECT_FALSE(before == hinted) << "the hint shows with a server";
     EXPECT_EQ(i_net_requests_started(), asked_before);
     EXPECT_EQ(outbox_count(), 1) << "a game waiting from another run stays";
+}
+
+// U on the result screen of an ordinary game sends it, once, and its place on the all-time board shows.
+TEST_F(Online, OrdinaryGameIsSentFromTheResultScreenOnce)
+{
+    start_server();
+    start_game(server_->url());
+    start_ordinary_game();
+    play_to_result();
+    run_passes(5);
+    EXPECT_STREQ(result_online_note, "") << "nothing is sent unless asked";
+    EXPECT_EQ(outbox_count(), 0);
+    int asked_before = i_net_requests_started();
+
+    tap_key(SEND_KEY);
+    EXPECT_EQ(result_online_note, note(TEXT_SENDING));
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
+    EXPECT_EQ(result_online_note, note(TEXT_RANK_ALL_TIME_OF_TOTAL, 1, 1));
+    EXPECT_EQ(outbox_count(), 0);
+    std::string board = fetch(server_->url() + "/api/rankings?board=all");
+    EXPECT_EQ(json_number(board, "total"), 1) << board;
+    EXPECT_EQ(json_number(board, "score"), score) << board;
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=daily"), "total"), 0);
+
+    int asked_after = i_net_requests_started();
+    EXPECT_GT(asked_after, asked_before);
+    tap_key(SEND_KEY);
+    run_passes(10);
+    EXPECT_EQ(i_net_requests_started(), asked_after) << "a game is sent once";
+    EXPECT_EQ(result_online_note, note(TEXT_RANK_ALL_TIME_OF_TOTAL, 1, 1));
+}
+
+// In the history browser U sends the chosen game by its file; a game given up from the pause is
+// refused on its line, and nothing goes to the server for it.
+TEST_F(Online, HistoryBrowserSendsTheChosenGameAndRefusesAQuitOne)
+{
+    fs::create_directories("history");
+    char finished[HISTORY_NAME_MAX], quit[HISTORY_NAME_MAX];
+    ASSERT_EQ(history_file_name(1797455073LL, 0, finished, sizeof finished), 0);
+    std::snprintf(quit, sizeof quit, "%.*s_quit.dat", static_cast<int>(std::strlen(finished) - 4), finished);
+    ASSERT_EQ(history_name_quit(quit), 1);
+    std::string golden = std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay";
+    fs::copy_file(golden, fs::path("history") / finished);
+    fs::copy_file(golden, fs::path("history") / quit);
+
+    start_server();
+    start_game(server_->url());
+    open_history_browser();
+    ASSERT_EQ(history_game_count, 2);
+    auto choose = [](const char* name) {
+        for (int i = 0; i < history_game_count; i++)
+            if (std::strcmp(history_games[i].name, name) == 0)
+                history_choice = i;
+        ASSERT_STREQ(history_games[history_choice].name, name);
+    };
+
+    int asked_before = i_net_requests_started();
+    choose(quit);
+    tap_key(SEND_KEY);
+    run_passes(10);
+    ASSERT_NE(history_send_note(quit), nullptr);
+    EXPECT_EQ(history_send_note(quit), note(TEXT_QUIT_NOT_SENT));
+    EXPECT_EQ(outbox_count(), 0);
+    EXPECT_EQ(i_net_requests_started(), asked_before);
+
+    choose(finished);
+    tap_key(SEND_KEY);
+    ASSERT_NE(history_send_note(finished), nullptr);
+    EXPECT_EQ(history_send_note(finished), note(TEXT_SENDING));
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    EXPECT_EQ(scene, SCENE_HISTORY);
+    EXPECT_EQ(history_send_note(finished), note(TEXT_RANK_ALL_TIME_OF_TOTAL, 1, 1));
+    EXPECT_EQ(outbox_count(), 0);
+    EXPECT_TRUE(fs::exists(fs::path("history") / finished)) << "the history keeps its game";
+    std::string board = fetch(server_->url() + "/api/rankings?board=all");
+    EXPECT_EQ(json_number(board, "total"), 1) << board;
+
+    int asked_after = i_net_requests_started();
+    tap_key(SEND_KEY);
+    run_passes(10);
+    EXPECT_EQ(i_net_requests_started(), asked_after) << "a game is sent once";
+}
+
+// A game of the history that could not be sent waits in the outbox like any other.
+TEST_F(Online, HistoryGameThatCouldNotBeSentWaitsInTheOutbox)
+{
+    fs::create_directories("history");
+    char finished[HISTORY_NAME_MAX];
+    ASSERT_EQ(history_file_name(1797455073LL, 0, finished, sizeof finished), 0);
+    fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/wander_game.replay", fs::path("history") / finished);
+    start_server();
+    int port = server_->port();
+    server_->stop();
+    start_game("http://127.0.0.1:" + std::to_string(port));
+    open_history_browser();
+    ASSERT_EQ(history_game_count, 1);
+    tap_key(SEND_KEY);
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    EXPECT_EQ(history_send_note(finished), note(TEXT_KEPT_FOR_LATER, tr(TEXT_NO_ANSWER)));
+    EXPECT_EQ(outbox_count(), 1);
+    fs::remove(fs::path("history") / finished);  // pruned meanwhile: the outbox keeps its own name
+    game_shutdown();
+
+    start_server();
+    ASSERT_EQ(game_start(), 0);
+    online_start(server_->url().c_str(), "Tester");
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    EXPECT_EQ(outbox_count(), 0);
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 1);
 }
 
 TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)

@@ -2,8 +2,10 @@
 #include "save/online_files.h"
 
 #include "save/file_io.h"
+#include "save/replay_file.h"
 #include "save/save_folder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -59,7 +61,11 @@ static int outbox_path(const char* name, char* out, int size)
 // Names are the time in seconds (12 digits, so they sort by time) and a count for games of one second.
 enum { NAME_CLASH_TRIES = 9 };
 
-int outbox_put(const unsigned char* bytes, int size, char* name, int name_size)
+// Places a game in the outbox under the first free name of this second: `place` makes the file at
+// a path (returning 0, -1, or 1 when the name is taken after all), given `source`.
+typedef int (*PlaceFile)(const char* path, const void* source, int size);
+
+static int place_in_outbox(PlaceFile place, const void* source, int size, char* name, int name_size)
 {
     name[0] = '\0';
     char folder[SAVE_PATH_MAX], path[SAVE_PATH_MAX];
@@ -73,12 +79,58 @@ int outbox_put(const unsigned char* bytes, int size, char* name, int name_size)
             return -1;
         if (access(path, F_OK) == 0)
             continue;
-        if (write_file_atomically(path, bytes, size) != 0)
+        int placed = place(path, source, size);
+        if (placed > 0)
+            continue;
+        if (placed < 0)
             return -1;
         std::snprintf(name, static_cast<size_t>(name_size), "%s", candidate);
         return 0;
     }
     return -1;
+}
+
+static int write_game(const char* path, const void* bytes, int size)
+{
+    return write_file_atomically(path, static_cast<const unsigned char*>(bytes), size);
+}
+
+// A file system without hard links (the browser's, FAT) gets a copy instead. In the browser its
+// files are in memory, so the copy reads no disk.
+static bool hard_links_refused(int error)
+{
+    return error == EMLINK || error == EPERM || error == EXDEV || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+static unsigned char copied_game[REPLAY_FILE_BYTES + 1];  // one byte more: a longer file is no replay
+
+static int copy_game(const char* path, const char* source)
+{
+    int count = read_saved_file(source, copied_game, sizeof copied_game);
+    if (count < 0)
+        return -1;
+    return write_file_atomically(path, copied_game, count);
+}
+
+// A second name for the same file: nothing is read or copied, and the history may prune its own
+// name while the outbox's stays until the game is answered for.
+static int link_game(const char* path, const void* source, int)
+{
+    if (link(static_cast<const char*>(source), path) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return 1;
+    return hard_links_refused(errno) ? copy_game(path, static_cast<const char*>(source)) : -1;
+}
+
+int outbox_put(const unsigned char* bytes, int size, char* name, int name_size)
+{
+    return place_in_outbox(write_game, bytes, size, name, name_size);
+}
+
+int outbox_link(const char* path, char* name, int name_size)
+{
+    return place_in_outbox(link_game, path, 0, name, name_size);
 }
 
 static bool outbox_file(const char* name)
@@ -105,12 +157,9 @@ int outbox_first(char* name, int size)
     return name[0] ? 0 : -1;
 }
 
-int outbox_read(const char* name, unsigned char* bytes, int capacity)
+int outbox_file_path(const char* name, char* out, int size)
 {
-    char path[SAVE_PATH_MAX];
-    if (outbox_path(name, path, sizeof path) != 0)
-        return FILE_CANNOT_OPEN;
-    return read_saved_file(path, bytes, capacity);
+    return outbox_path(name, out, size);
 }
 
 int outbox_remove(const char* name)

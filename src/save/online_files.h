@@ -15,10 +15,15 @@ int write_online_token(const char* token);
 // "outbox/" (made when missing, mode 0700) under a new name ordered by time, written into
 // name[0..name_size-1]. Returns 0, or -1 when it could not be kept (name empty).
 int outbox_put(const unsigned char* bytes, int size, char* name, int name_size);
+// Called by the online sender when the player sends a game of the history: the file at `path` gets
+// a second name in the outbox (a hard link: nothing is read or copied, so the frame loop never
+// waits on the file's bytes; a copy where the file system has no hard links, as the browser's,
+// whose files are in memory), as outbox_put names it. Returns 0, or -1 (name empty).
+int outbox_link(const char* path, char* name, int name_size);
 // Called by the online sender at start-up and after each send: the oldest game waiting, by name.
 // Returns 0, or -1 when the outbox is empty or missing.
 int outbox_first(char* name, int size);
-// The bytes of outbox file `name`, at most `capacity`. Returns the count, or a negative FILE_* value.
-int outbox_read(const char* name, unsigned char* bytes, int capacity);
+// The path of outbox file `name`, for a request that reads it off the frame loop. Returns 0 or -1.
+int outbox_file_path(const char* name, char* out, int size);
 // Called once a game was answered for (ranked, or refused for good). Returns 0 or -1.
 int outbox_remove(const char* name);

@@ -4,6 +4,7 @@
 #include "platform/i_text.h"
 #include "puzzle/game.h"
 #include "screens/assets.h"
+#include "screens/language.h"
 #include "screens/online_texts.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
@@ -20,12 +21,11 @@ static int daily_seed_ready;  // the seed arrived and the game has not started y
 static int daily_seed;
 
 enum { NOTE_COLOR = 0xFFFFFF, HINT_X = 30, HINT_Y = 400, NOTE_X = 30, NOTE_Y = 455 };
-enum { RESULT_NOTE_X = 20, RESULT_NOTE_Y = 270, RESULT_NOTE_EDGE = 0x000000 };
 
 void ask_daily_game(void)
 {
     std::snprintf(title_online_note, sizeof title_online_note, "%s",
-                  online_server_set ? TEXT_DAILY_FETCHING : TEXT_NO_SERVER);
+                  tr(online_server_set ? TEXT_DAILY_FETCHING : TEXT_NO_SERVER));
     daily_asked = online_server_set;
 }
 
@@ -63,15 +63,9 @@ void daily_entry_frame(int menu_shown)
     }
     if (!menu_shown)
         return;
-    i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, TEXT_DAILY_HINT);
+    i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, tr(TEXT_DAILY_HINT));
     if (title_online_note[0])
         i_draw_text(NOTE_X, NOTE_Y, NOTE_COLOR, title_online_note);
     if (key_pressed(KEY_LEFT))  // Right and Tab open the settings
         ask_daily_game();
-}
-
-void draw_result_online_note(void)
-{
-    if (result_online_note[0])
-        i_draw_font_text(RESULT_NOTE_X, RESULT_NOTE_Y, color_white, font_small, RESULT_NOTE_EDGE, result_online_note);
 }

@@ -1,4 +1,4 @@
-// The daily challenge from the title (Right or Tab), and the lines the title and result screens show of the online ranking.
+// The daily challenge from the title (Left), and the lines the title and result screens show of the online ranking.
 #pragma once
 
 enum { ONLINE_NOTE_MAX = 128 };
@@ -12,7 +12,7 @@ extern char result_online_note[ONLINE_NOTE_MAX];  // on the result screen: sendi
 // which sends the game that reaches the result screen while it is 1.
 extern int daily_game_running;
 
-// Called by the title's Right or Tab key, and by start-up for --daily: asks for today's seed
+// Called by the title's Left key, and by start-up for --daily: asks for today's seed
 // (taken by the online sender), or says there is no server.
 void ask_daily_game(void);
 // Called by the online sender once a pass: 1 once when a daily game was asked for since.
@@ -21,7 +21,5 @@ int take_daily_request(void);
 void daily_seed_arrived(int seed);
 
 // Called by the title every frame: starts the daily game once its seed arrived; while the menu
-// shows (`menu_shown`), draws the hint and the note and reads Right and Tab (keys the menu has no use for).
+// shows (`menu_shown`), draws the hint and the note and reads Left (a key the menu has no use for).
 void daily_entry_frame(int menu_shown);
-// Called by the result screen every frame: the note of the game's sending, if any.
-void draw_result_online_note(void);

@@ -1,4 +1,4 @@
-// The history browser: a scrolling list of past games; Up/Down choose, Tab sorts, Z plays, X goes back.
+// The history browser: a scrolling list of past games; Up/Down choose, Tab sorts, Z plays, U sends to the ranking, X goes back.
 #include "screens/history_browser.h"
 
 #include "platform/i_text.h"
@@ -10,6 +10,7 @@
 #include "screens/assets.h"
 #include "screens/language.h"
 #include "screens/menu.h"
+#include "screens/online_sends.h"
 #include "screens/playback_screen.h"
 #include "screens/scene.h"
 
@@ -21,6 +22,8 @@ int history_top;
 int history_order = HISTORY_NEWEST_FIRST;
 
 enum { ROW_X = 20, FIRST_ROW_Y = 56, ROW_PITCH = 24, HEADING_Y = 30, FOOTER_Y = 440, TEXT_COLOR = 0xFFFFFF };
+// Under the footer: sending to the ranking, only while a server is set.
+enum { SEND_LINE_Y = 460 };
 enum { UNREADABLE_COLOR = 0x909090 };
 // A game given up from the pause is marked right of its date.
 enum { QUIT_MARK_X = 190, QUIT_MARK_DY = 3 };
@@ -71,6 +74,11 @@ static void draw_game_row(int row, int index)
     }
     const GameFigures& f = game.figures;
     i_draw_font_textf(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, tr("%06dpts"), f.score);
+    // A game sent to the ranking shows how it went in place of its other figures.
+    if (const char* note = history_send_note(game.name)) {
+        i_draw_text(CHAIN_X, y + QUIT_MARK_DY, TEXT_COLOR, note);
+        return;
+    }
     i_draw_font_textf(CHAIN_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.largest_chain);
     i_draw_font_textf(BOOSTS_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.boosts);
     i_draw_font_textf(CLEARS_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.clears);
@@ -140,6 +148,7 @@ void history_browser_screen(void)
     move_history_choice();
     if (key_pressed(KEY_TAB))
         toggle_history_order();
+    history_send_frame(history_game_count > 0 ? &history_games[history_choice] : nullptr, SEND_LINE_Y);
     if (menu_confirm_pressed())
         play_chosen_game();
     else if (menu_back_pressed())

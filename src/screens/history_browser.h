@@ -1,4 +1,4 @@
-// The history browser: past games with their figures, newest or best first; Z watches one.
+// The history browser: past games with their figures, newest or best first; Z watches one, U sends it to the ranking.
 #pragma once
 
 enum { HISTORY_VISIBLE_ROWS = 15 };

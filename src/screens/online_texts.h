@@ -1,21 +1,26 @@
 // Every line the game shows or says of the daily challenge and the online ranking, in one place.
 #pragma once
 
-inline constexpr char TEXT_DAILY_HINT[] = "← daily challenge";
-inline constexpr char TEXT_DAILY_FETCHING[] = "asking the server for today's challenge…";
-inline constexpr char TEXT_NO_SERVER[] = "no server: set [online] server in settings.ini or --server URL";
-inline constexpr char TEXT_DAILY_NO_ANSWER[] = "the server did not answer: no daily challenge now";
-inline constexpr char TEXT_DAILY_BAD_ANSWER[] = "the server's answer made no sense: no daily challenge now";
-inline constexpr char TEXT_SENDING[] = "sending…";
-inline constexpr char TEXT_RANK_OF_TOTAL[] = "#%d of %d today";
-inline constexpr char TEXT_RANK[] = "#%d today";
-inline constexpr char TEXT_KEPT_FOR_LATER[] = "not sent now (%s): it will be sent at the next start";
-inline constexpr char TEXT_NO_ANSWER[] = "no answer";
-inline constexpr char TEXT_BUSY[] = "the server is busy";
-inline constexpr char TEXT_NOT_KEPT[] = "not sent: the game could not be kept for sending";
-inline constexpr char TEXT_REFUSED[] = "not sent: the server refused the game (%d)";
-inline constexpr char TEXT_NO_NAME[] = "not sent: set your name in [online] of settings.ini";
-inline constexpr char TEXT_NAME_TAKEN[] = "not sent: the name is taken; choose another in settings.ini";
-inline constexpr char TEXT_NAME_REFUSED[] = "not sent: the server refused the name (%s)";
-inline constexpr char TEXT_TOKEN_REFUSED[] = "not sent: the server does not know this player's token";
-inline constexpr char TEXT_TOKEN_NOT_KEPT[] = "not sent: the player's token could not be saved";
+// In the game's own language, marked for the catalogue: tr() each one where it is shown or formatted.
+extern const char TEXT_DAILY_HINT[];
+extern const char TEXT_DAILY_FETCHING[];
+extern const char TEXT_NO_SERVER[];
+extern const char TEXT_DAILY_NO_ANSWER[];
+extern const char TEXT_DAILY_BAD_ANSWER[];
+extern const char TEXT_SENDING[];
+extern const char TEXT_RANK_TODAY_OF_TOTAL[];  // rank, then the players on the day's board
+extern const char TEXT_RANK_TODAY[];
+extern const char TEXT_RANK_ALL_TIME_OF_TOTAL[];  // rank, then the players on the all-time board
+extern const char TEXT_RANK_ALL_TIME[];
+extern const char TEXT_KEPT_FOR_LATER[];  // with why: TEXT_NO_ANSWER or TEXT_BUSY
+extern const char TEXT_NO_ANSWER[];
+extern const char TEXT_BUSY[];
+extern const char TEXT_NOT_KEPT[];
+extern const char TEXT_REFUSED[];  // with the HTTP status
+extern const char TEXT_NO_NAME[];
+extern const char TEXT_NAME_TAKEN[];
+extern const char TEXT_NAME_REFUSED[];  // with the server's reason
+extern const char TEXT_TOKEN_REFUSED[];
+extern const char TEXT_SEND_HINT[];          // the result screen, before the game is sent
+extern const char TEXT_HISTORY_SEND_HINT[];  // the history browser, under its list
+extern const char TEXT_QUIT_NOT_SENT[];      // the history browser, for a game given up from the pause

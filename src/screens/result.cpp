@@ -11,7 +11,7 @@
 #include "screens/play_field.h"
 #include "screens/sounds.h"
 #include "screens/assets.h"
-#include "screens/daily_entry.h"
+#include "screens/online_sends.h"
 #include "screens/scene.h"
 
 int result_choice = 1;
@@ -126,7 +126,7 @@ void result_screen(void)
     }
     move_menu_choice(&result_choice);
     draw_save_menu();
-    draw_result_online_note();
+    result_send_frame(game_fits_replay());
     if (!menu_confirm_pressed())
         return;
     if (game_fits_replay() && result_choice < NO_SAVE_ITEM && slot_holds_better_game(result_choice)) {

@@ -3,9 +3,13 @@
 
 #include "platform/i_net.h"
 #include "puzzle/game.h"
+#include "save/history.h"
 #include "save/online_files.h"
 #include "save/replay_file.h"
+#include "save/save_folder.h"
 #include "screens/daily_entry.h"
+#include "screens/language.h"
+#include "screens/online_sends.h"
 #include "screens/online_texts.h"
 #include "screens/scene.h"
 
@@ -29,9 +33,11 @@ static int sending_stopped;               // the outbox waits for the next start
 static int outbox_waiting;                // the outbox may hold games (looked at only while 1)
 static char sending_name[OUTBOX_NAME_MAX];  // the outbox file under way
 static char current_game[OUTBOX_NAME_MAX];  // the outbox file of the game on the result screen
+static int current_waiting;                 // 1 until the result screen's game is answered for
+static char history_game[HISTORY_SENDS_MAX][OUTBOX_NAME_MAX];  // the outbox file of each history_sends line
 static int sent_rank;
-static char sent_daily[DATE_BYTES];
-static unsigned char game_bytes[REPLAY_FILE_BYTES];
+static char sent_daily[DATE_BYTES];  // the day's board the game counts for, "" for the all-time board
+static unsigned char game_bytes[REPLAY_FILE_BYTES];  // the result screen's game, on its way to the outbox
 static unsigned char answer_bytes[NET_ANSWER_MAX];
 
 // A token travels in a header: only the characters the server's tokens are made of.
@@ -70,6 +76,11 @@ void online_start(const char* server, const char* name)
     sending_stopped = 0;
     outbox_waiting = 1;
     current_game[0] = '\0';
+    current_waiting = 0;
+    for (char* name : history_game)
+        name[0] = '\0';
+    forget_history_sends();
+    result_game_queued = 0;
     title_online_note[0] = '\0';
     result_online_note[0] = '\0';
 }
@@ -99,22 +110,50 @@ static void start_job(int what, const char* method, const char* path, const char
     job = job_handle >= 0 ? what : JOB_NONE;
 }
 
-// What the sender says of a game: on the result screen for the game just played, on stderr for
-// one an earlier run left in the outbox.
+static void say_on_result_screen(const char* text)
+{
+    std::snprintf(result_online_note, sizeof result_online_note, "%s", text);
+    current_waiting = 0;
+}
+
+// What the sender says of the game under way: on the result screen for the game just played, on
+// its line of the history browser for a game sent from there, on stderr for one an earlier run
+// left in the outbox.
 static void say(const char* text)
 {
-    if (std::strcmp(sending_name, current_game) == 0)
-        std::snprintf(result_online_note, sizeof result_online_note, "%s", text);
-    else
+    int told = 0;
+    if (current_game[0] && std::strcmp(sending_name, current_game) == 0) {
+        say_on_result_screen(text);
+        told = 1;
+    }
+    for (int k = 0; k < HISTORY_SENDS_MAX; k++) {
+        if (history_game[k][0] && std::strcmp(sending_name, history_game[k]) == 0) {
+            history_send_said(k, text);
+            told = 1;
+        }
+    }
+    if (!told)
         std::fprintf(stderr, "vireel: a game waiting to be sent: %s\n", text);
+}
+
+// Sending stops until the next start (or the next game the player sends): every game of this run
+// still waiting is told why, not only the one under way.
+static void stop_sending(const char* text)
+{
+    say(text);
+    if (current_waiting)
+        say_on_result_screen(text);
+    for (int k = 0; k < HISTORY_SENDS_MAX; k++)
+        if (history_game[k][0] && history_sends[k].state == HISTORY_SEND_UNDER_WAY)
+            history_send_said(k, text);
+    sending_stopped = 1;
 }
 
 static void keep_for_later(const char* why)
 {
     char text[ONLINE_NOTE_MAX];
-    std::snprintf(text, sizeof text, TEXT_KEPT_FOR_LATER, why);
-    say(text);
-    sending_stopped = 1;
+    std::snprintf(text, sizeof text, tr(TEXT_KEPT_FOR_LATER), tr(why));
+    stop_sending(text);
 }
 
 static json parse_answer(int count) { return json::parse(answer_bytes, answer_bytes + count, nullptr, false); }
@@ -122,12 +161,12 @@ static json parse_answer(int count) { return json::parse(answer_bytes, answer_by
 static void daily_answered(int status, const json& answer)
 {
     if (status != 200 || !answer.is_object() || !answer.contains("seed") || !answer["seed"].is_number_integer()) {
-        std::snprintf(title_online_note, sizeof title_online_note, "%s", status ? TEXT_DAILY_BAD_ANSWER : TEXT_DAILY_NO_ANSWER);
+        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(status ? TEXT_DAILY_BAD_ANSWER : TEXT_DAILY_NO_ANSWER));
         return;
     }
     long long seed = answer["seed"].get<long long>();
     if (seed < 0 || seed > 0x7FFFFFFF) {
-        std::snprintf(title_online_note, sizeof title_online_note, "%s", TEXT_DAILY_BAD_ANSWER);
+        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_BAD_ANSWER));
         return;
     }
     daily_seed_arrived(static_cast<int>(seed));
@@ -145,34 +184,36 @@ static void claim_answered(int status, const json& answer)
             std::fprintf(stderr, "vireel: cannot keep the token of the name %s: it holds for this run only\n", player_name);
         }
     } else if (status == 409) {
-        say(TEXT_NAME_TAKEN);
-        sending_stopped = 1;
+        stop_sending(tr(TEXT_NAME_TAKEN));
     } else if (status == 422 || status == 400) {
         std::string why = answer.is_object() && answer.contains("error") && answer["error"].is_string()
                               ? answer["error"].get<std::string>() : std::to_string(status);
-        std::snprintf(text, sizeof text, TEXT_NAME_REFUSED, why.c_str());
-        say(text);
-        sending_stopped = 1;
+        std::snprintf(text, sizeof text, tr(TEXT_NAME_REFUSED), why.c_str());
+        stop_sending(text);
     } else {
         keep_for_later(status == 0 ? TEXT_NO_ANSWER : TEXT_BUSY);
     }
 }
 
-// The rank on its own, when the board's size is not known.
+// The rank on the day's board or the all-time one; on its own when the board's size is not known.
 static void say_rank(int total)
 {
     char text[ONLINE_NOTE_MAX];
+    int daily = sent_daily[0] != '\0';
     if (total > 0)
-        std::snprintf(text, sizeof text, TEXT_RANK_OF_TOTAL, sent_rank, total);
+        std::snprintf(text, sizeof text, tr(daily ? TEXT_RANK_TODAY_OF_TOTAL : TEXT_RANK_ALL_TIME_OF_TOTAL), sent_rank, total);
     else
-        std::snprintf(text, sizeof text, TEXT_RANK, sent_rank);
+        std::snprintf(text, sizeof text, tr(daily ? TEXT_RANK_TODAY : TEXT_RANK_ALL_TIME), sent_rank);
     say(text);
 }
 
 static void ask_board_size(void)
 {
     char path[64];
-    std::snprintf(path, sizeof path, "/api/rankings?board=daily&date=%s&limit=1", sent_daily);
+    if (sent_daily[0])
+        std::snprintf(path, sizeof path, "/api/rankings?board=daily&date=%s&limit=1", sent_daily);
+    else
+        std::snprintf(path, sizeof path, "/api/rankings?board=all&limit=1");
     start_job(JOB_TOTAL, "GET", path, nullptr, 0, nullptr, 0);
     if (job == JOB_NONE)
         say_rank(0);
@@ -189,19 +230,17 @@ static void game_answered(int status, const json& answer)
         sent_daily[0] = '\0';
         if (answer.contains("daily") && answer["daily"].is_string())
             std::snprintf(sent_daily, sizeof sent_daily, "%s", answer["daily"].get<std::string>().c_str());
-        if (date_is_plain(sent_daily))
-            ask_board_size();
-        else
-            say_rank(0);
+        if (!date_is_plain(sent_daily))
+            sent_daily[0] = '\0';  // null, or nothing a board could be asked for: the all-time board
+        ask_board_size();
     } else if (status == 401) {
         player_token[0] = '\0';
-        say(TEXT_TOKEN_REFUSED);
-        sending_stopped = 1;
+        stop_sending(tr(TEXT_TOKEN_REFUSED));
     } else if (status == 413 || status == 422) {
         // A file the server will never take: sending it again helps nobody.
         if (outbox_remove(sending_name) != 0)
             sending_stopped = 1;
-        std::snprintf(text, sizeof text, TEXT_REFUSED, status);
+        std::snprintf(text, sizeof text, tr(TEXT_REFUSED), status);
         say(text);
     } else {
         keep_for_later(status == 0 ? TEXT_NO_ANSWER : TEXT_BUSY);
@@ -247,8 +286,7 @@ static void poll_job(void)
 static void claim_name(void)
 {
     if (!player_name[0]) {
-        say(TEXT_NO_NAME);
-        sending_stopped = 1;
+        stop_sending(tr(TEXT_NO_NAME));
         return;
     }
     std::string body = json{{"name", player_name}}.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -257,19 +295,20 @@ static void claim_name(void)
               static_cast<int>(body.size()));
 }
 
+// The file is read by the request's worker, never here: a file that is no replay is refused by the
+// server and then removed. A request that cannot start now (every slot busy) starts on a later pass.
 static void send_game(void)
 {
-    int count = outbox_read(sending_name, game_bytes, sizeof game_bytes);
-    if (count != REPLAY_FILE_BYTES) {
-        // Not a whole replay file: the server would refuse it.
-        if (outbox_remove(sending_name) != 0)
-            sending_stopped = 1;
+    char path[SAVE_PATH_MAX], url[NET_URL_MAX], authorization[NET_HEADER_MAX];
+    if (outbox_file_path(sending_name, path, sizeof path) != 0) {
+        keep_for_later(TEXT_NO_ANSWER);
         return;
     }
-    char authorization[NET_HEADER_MAX];
+    std::snprintf(url, sizeof url, "%s/api/games", server_url);
     std::snprintf(authorization, sizeof authorization, "Authorization: Bearer %s", player_token);
     const char* const headers[] = {authorization, "Content-Type: application/octet-stream"};
-    start_job(JOB_SEND, "POST", "/api/games", headers, 2, game_bytes, count);
+    job_handle = i_net_start_file("POST", url, headers, 2, path);
+    job = job_handle >= 0 ? JOB_SEND : JOB_NONE;
 }
 
 // The next request, when none is under way: today's seed first, then the oldest waiting game.
@@ -278,7 +317,7 @@ static void start_next_job(void)
     if (take_daily_request()) {
         start_job(JOB_DAILY, "GET", "/api/daily", nullptr, 0, nullptr, 0);
         if (job == JOB_NONE)
-            std::snprintf(title_online_note, sizeof title_online_note, "%s", TEXT_DAILY_NO_ANSWER);
+            std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_NO_ANSWER));
         return;
     }
     if (sending_stopped || !outbox_waiting)
@@ -293,30 +332,83 @@ static void start_next_job(void)
         send_game();
 }
 
-// A daily game that reached its result goes to the outbox before anything is sent, so a crash or
-// a lost network never loses it.
-static void keep_finished_daily_game(void)
+// A game to send goes to the outbox before anything is sent, so a crash or a lost network never
+// loses it; sending starts again even if it stopped for an earlier game.
+static void start_sending_again(void)
 {
-    current_game[0] = '\0';
-    result_online_note[0] = '\0';
-    if (!server_url[0] || !daily_game_running || play_frame >= INPUT_LOG_FRAMES)
+    sending_stopped = 0;
+    outbox_waiting = 1;
+}
+
+// A new outbox file may take the name of one answered for earlier: what was said of that one is
+// not said of this one.
+static void forget_games_named(const char* name)
+{
+    if (std::strcmp(current_game, name) == 0)
+        current_game[0] = '\0';
+    for (char* game : history_game)
+        if (std::strcmp(game, name) == 0)
+            game[0] = '\0';
+}
+
+// The game on the result screen, from memory: a daily game as it arrives, any other on SEND_KEY.
+static void queue_result_game(void)
+{
+    if (!server_url[0] || play_frame >= INPUT_LOG_FRAMES)
         return;
+    result_game_queued = 1;
     encode_replay(game_bytes);
-    if (outbox_put(game_bytes, REPLAY_FILE_BYTES, current_game, sizeof current_game) != 0) {
-        std::snprintf(result_online_note, sizeof result_online_note, "%s", TEXT_NOT_KEPT);
+    char name[OUTBOX_NAME_MAX];
+    if (outbox_put(game_bytes, REPLAY_FILE_BYTES, name, sizeof name) != 0) {
+        say_on_result_screen(tr(TEXT_NOT_KEPT));
         return;
     }
-    std::snprintf(result_online_note, sizeof result_online_note, "%s", TEXT_SENDING);
-    sending_stopped = 0;  // a new game is worth another try
-    outbox_waiting = 1;
+    forget_games_named(name);
+    std::snprintf(current_game, sizeof current_game, "%s", name);
+    std::snprintf(result_online_note, sizeof result_online_note, "%s", tr(TEXT_SENDING));
+    current_waiting = 1;
+    start_sending_again();
+}
+
+// A game of the history, by its file: linked into the outbox, so its bytes are read only by the
+// request's worker.
+static void queue_history_game(int index)
+{
+    char folder[SAVE_PATH_MAX], path[SAVE_PATH_MAX];
+    int length = history_folder_path(folder, sizeof folder) == 0
+                     ? std::snprintf(path, sizeof path, "%s/%s", folder, history_sends[index].name) : -1;
+    char name[OUTBOX_NAME_MAX];
+    history_game[index][0] = '\0';
+    if (length <= 0 || length >= static_cast<int>(sizeof path) || outbox_link(path, name, sizeof name) != 0) {
+        history_send_said(index, tr(TEXT_NOT_KEPT));
+        return;
+    }
+    forget_games_named(name);
+    std::snprintf(history_game[index], sizeof history_game[index], "%s", name);
+    start_sending_again();
+}
+
+// Each game that reaches its result starts with no note and not sent; a daily game is sent at once.
+static void game_reached_result(void)
+{
+    current_game[0] = '\0';
+    current_waiting = 0;
+    result_online_note[0] = '\0';
+    result_game_queued = 0;
+    if (daily_game_running)
+        queue_result_game();
 }
 
 void online_pass(int scene_before)
 {
     if (scene_before == SCENE_PLAY && scene == SCENE_RESULT)
-        keep_finished_daily_game();
+        game_reached_result();
     if (!server_url[0])
         return;
+    if (take_result_send_request())
+        queue_result_game();
+    for (int index = take_history_send_request(); index >= 0; index = take_history_send_request())
+        queue_history_game(index);
     if (job != JOB_NONE)
         poll_job();
     if (job == JOB_NONE)

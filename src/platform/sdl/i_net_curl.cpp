@@ -27,6 +27,7 @@ struct NetSlot {
     int header_count;
     unsigned char body[NET_SEND_MAX];
     int body_size;
+    char body_path[NET_PATH_MAX];  // "" or the file the worker reads the body from
     unsigned char answer[NET_ANSWER_MAX];
     int answer_size;
     int status;
@@ -80,11 +81,25 @@ static size_t keep_answer(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+// The body a file gives, read on the worker: false when it cannot be read.
+static bool read_body_file(NetSlot* slot)
+{
+    if (!slot->body_path[0])
+        return true;
+    FILE* file = std::fopen(slot->body_path, "rb");
+    if (!file)
+        return false;
+    slot->body_size = static_cast<int>(std::fread(slot->body, 1, sizeof slot->body, file));
+    bool read_whole = !std::ferror(file);
+    std::fclose(file);
+    return read_whole;
+}
+
 // The worker: one whole request, then the state that hands the slot back.
 static void run_request(NetSlot* slot)
 {
     std::call_once(curl_loading, load_curl);
-    CURL* handle = curl_ready ? curl.easy_init() : nullptr;
+    CURL* handle = curl_ready && read_body_file(slot) ? curl.easy_init() : nullptr;
     curl_slist* header_list = nullptr;
     int outcome = SLOT_FAILED;
     if (handle) {
@@ -128,13 +143,14 @@ static NetSlot* free_slot(int* handle)
     return nullptr;
 }
 
-int i_net_start(const char* method, const char* url, const char* const* headers, int header_count,
-                const unsigned char* body, int body_size)
+// A request with its body in memory (`body`) or in a file (`body_path`, "" for none).
+static int start_request(const char* method, const char* url, const char* const* headers, int header_count,
+                         const unsigned char* body, int body_size, const char* body_path)
 {
     int handle = -1;
     NetSlot* slot = free_slot(&handle);
     if (!slot || !fits(method, sizeof slot->method) || !fits(url, NET_URL_MAX) || header_count < 0 ||
-        header_count > NET_HEADERS || body_size < 0 || body_size > NET_SEND_MAX)
+        header_count > NET_HEADERS || body_size < 0 || body_size > NET_SEND_MAX || !fits(body_path, NET_PATH_MAX))
         return -1;
     for (int k = 0; k < header_count; k++)
         if (!fits(headers[k], NET_HEADER_MAX))
@@ -147,6 +163,7 @@ int i_net_start(const char* method, const char* url, const char* const* headers,
     if (body_size > 0)
         std::memcpy(slot->body, body, static_cast<size_t>(body_size));
     slot->body_size = body_size;
+    std::strcpy(slot->body_path, body_path);
     slot->answer_size = 0;
     slot->status = 0;
     slot->state.store(SLOT_SENDING, std::memory_order_release);
@@ -158,6 +175,20 @@ int i_net_start(const char* method, const char* url, const char* const* headers,
     }
     requests_started++;
     return handle;
+}
+
+int i_net_start(const char* method, const char* url, const char* const* headers, int header_count,
+                const unsigned char* body, int body_size)
+{
+    return start_request(method, url, headers, header_count, body, body_size, "");
+}
+
+int i_net_start_file(const char* method, const char* url, const char* const* headers, int header_count,
+                     const char* path)
+{
+    if (!path || !path[0])
+        return -1;
+    return start_request(method, url, headers, header_count, nullptr, 0, path);
 }
 
 static NetSlot* slot_of(int handle) { return handle >= 0 && handle < NET_SLOTS ? &net_slots[handle] : nullptr; }

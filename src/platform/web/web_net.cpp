@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstring>
 
 // No request outlives this, as on the desktop: a server that stops answering cannot keep a slot forever.
@@ -95,6 +96,20 @@ int i_net_start(const char* method, const char* url, const char* const* headers,
     requests_started++;
     js_net_start(slot, method, url, header_lines, body, body_size, REQUEST_TIMEOUT_MS);
     return slot;
+}
+
+// The page's files live in memory (copied to IndexedDB in the background), so reading one here
+// is a copy, never a wait on a disk; fetch takes its own copy of the bytes at once.
+int i_net_start_file(const char* method, const char* url, const char* const* headers, int header_count,
+                     const char* path)
+{
+    static unsigned char body[NET_SEND_MAX];
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return -1;
+    size_t count = std::fread(body, 1, sizeof body, file);
+    std::fclose(file);
+    return i_net_start(method, url, headers, header_count, body, static_cast<int>(count));
 }
 
 int i_net_poll(int handle, int* status)
