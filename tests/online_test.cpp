@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -311,6 +312,41 @@ TEST_F(Online, OrdinaryGameIsSentFromTheResultScreenOnce)
     run_passes(10);
     EXPECT_EQ(i_net_requests_started(), asked_after) << "a game is sent once";
     EXPECT_EQ(result_online_note, note(TEXT_RANK_ALL_TIME_OF_TOTAL, 1, 1));
+}
+
+// A token is kept with the name it was given for: after the player changes the name, the next game
+// claims the new one and goes under it; a token file of one line (written before names were kept
+// beside tokens) still serves.
+TEST_F(Online, ANewNameIsClaimedBeforeTheNextGameIsSent)
+{
+    start_server();
+    start_game(server_->url());
+    start_ordinary_game();
+    play_to_result();
+    tap_key(SEND_KEY);
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
+    char token[ONLINE_TOKEN_MAX], name[ONLINE_TOKEN_NAME_MAX];
+    ASSERT_EQ(read_online_token(token, sizeof token, name, sizeof name), 0);
+    EXPECT_STREQ(name, "Tester");
+
+    online_stop();
+    online_start(server_->url().c_str(), "Renamed");
+    tap_key(KEY_Z);
+    ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE && title_frame > 331; }));
+    start_ordinary_game();
+    play_to_result();
+    tap_key(SEND_KEY);
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
+    std::string board = fetch(server_->url() + "/api/rankings?board=all");
+    EXPECT_EQ(json_number(board, "total"), 2) << board;
+    EXPECT_NE(board.find("\"Renamed\""), std::string::npos) << board;
+    ASSERT_EQ(read_online_token(token, sizeof token, name, sizeof name), 0);
+    EXPECT_STREQ(name, "Renamed");
+
+    std::ofstream("online_token", std::ios::trunc) << token << "\n";
+    ASSERT_EQ(read_online_token(token, sizeof token, name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_NE(token[0], '\0');
 }
 
 // In the history browser U sends the chosen game by its file; a game given up from the pause is

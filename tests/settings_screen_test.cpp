@@ -131,6 +131,7 @@ TEST_F(SettingsScreen, KeysAreBoundByPressingThemAndConflictsAreRefused)
         {"キー：上", 0x24, SETTINGS_NOTICE_KEY_TAKEN},
         {"キー：休憩", KEY_M, SETTINGS_NOTICE_KEY_RESERVED},
         {"キー：休憩", KEY_Q, SETTINGS_NOTICE_KEY_RESERVED},
+        {"キー：休憩", KEY_U, SETTINGS_NOTICE_KEY_RESERVED},
         {"キー：休憩", KEY_ENTER, SETTINGS_NOTICE_NONE},
     };
     for (const Case& c : cases) {

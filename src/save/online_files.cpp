@@ -20,33 +20,53 @@ enum { TOKEN_FILE_MODE = 0600 };
 // "outbox/" NAME ".XXXXXX" fits among the save folder's names.
 static_assert(sizeof OUTBOX_FOLDER_NAME + OUTBOX_NAME_MAX + TEMPORARY_NAME_EXTRA <= SAVE_NAME_MAX);
 
-int read_online_token(char* out, int size)
+// Copies the line at text[0..] (ended by a line break or the end) into out; returns the bytes
+// after it, or nullptr when it does not fit.
+static const char* take_line(const char* text, char* out, int size)
+{
+    size_t length = std::strcspn(text, "\r\n");
+    if (length >= static_cast<size_t>(size))
+        return nullptr;
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    text += length;
+    return text + std::strspn(text, "\r\n");
+}
+
+int read_online_token(char* token, int token_size, char* name, int name_size)
 {
     char path[SAVE_PATH_MAX];
-    out[0] = '\0';
+    token[0] = '\0';
+    name[0] = '\0';
     if (save_path(TOKEN_FILE_NAME, path, sizeof path) != 0)
         return -1;
-    unsigned char bytes[ONLINE_TOKEN_MAX];
-    int count = read_saved_file(path, bytes, sizeof bytes - 1);
-    while (count > 0 && (bytes[count - 1] == '\n' || bytes[count - 1] == '\r'))
-        count--;
-    if (count <= 0 || count >= size)
+    char text[ONLINE_TOKEN_MAX + ONLINE_TOKEN_NAME_MAX + 2];
+    int count = read_saved_file(path, reinterpret_cast<unsigned char*>(text), sizeof text - 1);
+    if (count <= 0)
         return -1;
-    std::memcpy(out, bytes, static_cast<size_t>(count));
-    out[count] = '\0';
+    text[count] = '\0';
+    const char* rest = take_line(text, token, token_size);
+    if (!rest || !token[0] || !take_line(rest, name, name_size)) {
+        token[0] = '\0';
+        name[0] = '\0';
+        return -1;
+    }
     return 0;
 }
 
-int write_online_token(const char* token)
+int write_online_token(const char* token, const char* name)
 {
     char path[SAVE_PATH_MAX];
-    if (!saving_allowed() || save_path(TOKEN_FILE_NAME, path, sizeof path) != 0)
+    char text[ONLINE_TOKEN_MAX + ONLINE_TOKEN_NAME_MAX + 2];
+    int length = std::snprintf(text, sizeof text, "%s\n%s\n", token, name);
+    if (length < 0 || length >= static_cast<int>(sizeof text) || !saving_allowed() ||
+        save_path(TOKEN_FILE_NAME, path, sizeof path) != 0)
         return -1;
     // Made empty first with the private mode, which the atomic writer then keeps.
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TOKEN_FILE_MODE);
     if (fd >= 0)
         close(fd);
-    return write_file_atomically(path, reinterpret_cast<const unsigned char*>(token), static_cast<int>(std::strlen(token)));
+    return write_file_atomically(path, reinterpret_cast<const unsigned char*>(text), length);
 }
 
 static int outbox_path(const char* name, char* out, int size)

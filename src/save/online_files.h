@@ -1,15 +1,18 @@
 // The online ranking's files in the save folder: the player's token and the outbox of games not yet sent.
 #pragma once
 
-// ONLINE_TOKEN_MAX: the longest token kept; OUTBOX_NAME_MAX: an outbox file's name.
-enum { ONLINE_TOKEN_MAX = 128, OUTBOX_NAME_MAX = 40 };
+// ONLINE_TOKEN_MAX: the longest token kept; ONLINE_TOKEN_NAME_MAX: the longest name kept with
+// it (terminators included); OUTBOX_NAME_MAX: an outbox file's name.
+enum { ONLINE_TOKEN_MAX = 128, ONLINE_TOKEN_NAME_MAX = 200, OUTBOX_NAME_MAX = 40 };
 
-// Called by the online sender before it sends a game: the token the server gave this player,
-// from "online_token", into out[0..size-1]. Returns 0, or -1 when there is none (empty out).
-int read_online_token(char* out, int size);
-// Called by the online sender when the server gave a token: writes "online_token", readable by
-// the player alone (mode 0600), atomically. Returns 0 or -1.
-int write_online_token(const char* token);
+// Called by the online sender when it starts: the token the server gave this player, from
+// "online_token" (the token, then on a line of its own the name it was given for), into
+// token[0..token_size-1] and the name into name[0..name_size-1] (empty for a file written before
+// names were kept beside tokens). Returns 0, or -1 when there is none (both empty).
+int read_online_token(char* token, int token_size, char* name, int name_size);
+// Called by the online sender when the server gave a token for `name`: writes "online_token",
+// readable by the player alone (mode 0600), atomically. Returns 0 or -1.
+int write_online_token(const char* token, const char* name);
 
 // Called by the online sender when a game is to be sent: keeps `size` bytes (a replay file) in
 // "outbox/" (made when missing, mode 0700) under a new name ordered by time, written into

@@ -70,7 +70,11 @@ void online_start(const char* server, const char* name)
     std::snprintf(server_url, sizeof server_url, "%.*s", static_cast<int>(length), server);
     std::snprintf(player_name, sizeof player_name, "%s", name);
     online_server_set = server_url[0] != '\0';
-    if (read_online_token(player_token, sizeof player_token) != 0 || !token_is_plain(player_token))
+    // A token claimed for another name than the one set now is not used: the new name is claimed
+    // at the next send, so games go under the name the player chose.
+    char token_name[ONLINE_TOKEN_NAME_MAX];
+    if (read_online_token(player_token, sizeof player_token, token_name, sizeof token_name) != 0 ||
+        !token_is_plain(player_token) || (token_name[0] && std::strcmp(token_name, player_name) != 0))
         player_token[0] = '\0';
     job = JOB_NONE;
     sending_stopped = 0;
@@ -85,7 +89,12 @@ void online_start(const char* server, const char* name)
     result_online_note[0] = '\0';
 }
 
-void online_set_name(const char* name) { std::snprintf(player_name, sizeof player_name, "%s", name); }
+void online_set_name(const char* name)
+{
+    if (std::strcmp(name, player_name) != 0)
+        player_token[0] = '\0';  // the token was another name's
+    std::snprintf(player_name, sizeof player_name, "%s", name);
+}
 
 void online_stop(void)
 {
@@ -180,7 +189,7 @@ static void claim_answered(int status, const json& answer)
         if (!token_is_plain(player_token)) {
             player_token[0] = '\0';
             keep_for_later(TEXT_NO_ANSWER);
-        } else if (write_online_token(player_token) != 0) {
+        } else if (write_online_token(player_token, player_name) != 0) {
             std::fprintf(stderr, "vireel: cannot keep the token of the name %s: it holds for this run only\n", player_name);
         }
     } else if (status == 409) {

@@ -8,6 +8,7 @@
 #include "screens/assets.h"
 #include "screens/language.h"
 #include "screens/menu.h"
+#include "screens/online_sends.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
 #include "shell/input.h"
@@ -122,7 +123,7 @@ static const char typing_footer[] = TR_MARK("入力して Enter：決定　Esc�
 static const char* const notice_texts[] = {
     "",
     TR_MARK("そのキーは他の操作に使われています"),
-    TR_MARK("M、Q と名前のないキーは選べません"),
+    TR_MARK("M、Q、U と名前のないキーは選べません"),
     TR_MARK("settings.ini に書き込めませんでした"),
     TR_MARK("サーバーは http:// か https:// で始め、空白を含めずに"),
     TR_MARK("名前は1〜16文字：文字、数字、空白、- _ ."),
@@ -293,10 +294,10 @@ static void step_value(const SettingsRow& row, int step)
 }
 
 // A key is refused when another action has it, when it keeps a use of its own everywhere
-// (M mutes, Q quits from the pause), or when the file has no name for it.
+// (M mutes, Q quits from the pause, U sends a game to the ranking), or when the file has no name for it.
 static int key_refusal(int code, int action)
 {
-    if (code == KEY_M || code == KEY_Q || !key_name_of_code(code))
+    if (code == KEY_M || code == KEY_Q || code == SEND_KEY || !key_name_of_code(code))
         return SETTINGS_NOTICE_KEY_RESERVED;
     for (int a = 0; a < ACTION_COUNT; a++)
         if (a != action && game_settings.keys[a] == code)
