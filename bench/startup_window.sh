@@ -6,7 +6,7 @@ set -u
 
 REPO=$(realpath "${2:-$(dirname "$0")/..}")
 vireel=$(realpath "${1:-$REPO/build/vireel}")
-runs=${3:-5}
+runs=${3:-20}
 . "$REPO/tests/window_lib.sh"
 
 start_xvfb
