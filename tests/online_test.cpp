@@ -120,7 +120,9 @@ long long json_number(const std::string& text, const char* key)
     return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + std::strlen(key) + 3);
 }
 
-// A note as the game words it in the language in use: `format` one of online_texts.h.
+// A note as the game words it in the language in use: `format` one of online_texts.h (a note
+// without figures is shown as it stands).
+std::string note(const char* text) { return tr(text); }
 template <typename... Values>
 std::string note(const char* format, Values... values)
 {
