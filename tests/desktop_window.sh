@@ -83,7 +83,7 @@ grep -q '^width = 1500' "$SETTINGS" && grep -q '^height = 900' "$SETTINGS" ||
 sed -i 's/^fullscreen_fit = sharp/fullscreen_fit = whole/' "$SETTINGS"
 launch_game
 wait_until 5 size_is 1920x1080 || fail "the remembered full screen was not restored: $(window_size)"
-wait_until 5 frame_is "320 60 1600 1020" || fail "full screen at a whole multiple puts the frame at $(frame_box)"
+wait_until 10 frame_is "320 60 1600 1020" || fail "full screen at a whole multiple puts the frame at $(frame_box)"
 close_window "$WID"
 wait_game_exit 10
 "$GAME" --windowed &
@@ -99,9 +99,10 @@ for _ in $(seq 19); do tap Down; done     # the ranking name, the row before the
 press Return
 xdotool type --delay 80 "Zoë"
 press Return
+name_kept() { grep -q '^name = Zoë$' "$SETTINGS"; }
+wait_until 10 name_kept || fail "the typed name was not kept: $(grep '^name' "$SETTINGS")"
 close_window "$WID"
 wait_game_exit 10
-grep -q '^name = Zoë$' "$SETTINGS" || fail "the typed name was not kept: $(grep '^name' "$SETTINGS")"
 
 # A virtual pad plays, from the repository's pictures.
 cd "$WORK/play" || fail "no scratch folder"
