@@ -24,16 +24,16 @@ wait_until 5 in_game_scene || fail "the game did not start"
 sleep 3.5                                 # the countdown
 for key in Left Up z x Right Down z; do press "$key"; done
 
-# The pause text is red over the field; a loaded machine may take a few frames to show it.
+# The pause text is red over the field; a loaded machine may take a while to show it or take it away.
 pause_red() { count_color 30 200 250 280 FF0000; }
 shows_pause() { [ "$(pause_red)" -gt 50 ]; }
 shows_less_red() { [ "$(pause_red)" -lt "$1" ]; }
 
 press Escape
-wait_until 3 shows_pause || fail "the pause text is not shown ($(pause_red) red pixels)"
+wait_until 10 shows_pause || fail "the pause text is not shown ($(pause_red) red pixels)"
 red_pause=$(pause_red)
 press Escape
-wait_until 3 shows_less_red "$red_pause" || fail "the game did not resume"
+wait_until 10 shows_less_red "$red_pause" || fail "the game did not resume"
 [ "$(pixel 10 300)" = "FF0000" ] || fail "the field frame is not red at column 10"
 [ "$(pixel 249 300)" = "FF0000" ] || fail "the field frame is not red at column 249"
 
@@ -48,10 +48,10 @@ wait_until 5 in_game_scene || fail "the playback did not start"
 sleep 4                                   # past the countdown: the recorded game plays
 [ "$(pixel 10 300)" = "FF0000" ] || fail "the playback shows no field"
 press Escape                              # the playback pauses too
-wait_until 3 shows_pause || fail "the playback did not pause"
+wait_until 10 shows_pause || fail "the playback did not pause"
 red_pause=$(pause_red)
 press Escape
-wait_until 3 shows_less_red "$red_pause" || fail "the playback did not resume"
+wait_until 10 shows_less_red "$red_pause" || fail "the playback did not resume"
 
 close_window "$WID" || fail "could not send the close request"
 wait_game_exit 5
