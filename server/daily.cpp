@@ -34,23 +34,18 @@ bool parse_date(const std::string& text, time_t* day_start)
     return true;
 }
 
-std::string utc_date(time_t moment)
+static std::string utc_text(time_t moment, const char* format)
 {
     struct tm parts;
     gmtime_r(&moment, &parts);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+    std::strftime(text, sizeof text, format, &parts);
     return text;
 }
 
-std::string utc_timestamp(time_t moment)
-{
-    struct tm parts;
-    gmtime_r(&moment, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
+std::string utc_date(time_t moment) { return utc_text(moment, "%Y-%m-%d"); }
+
+std::string utc_timestamp(time_t moment) { return utc_text(moment, "%Y-%m-%dT%H:%M:%SZ"); }
 
 static int seed_of_date(const std::string& secret, const std::string& date)
 {

@@ -171,6 +171,16 @@ protected:
         online_start(server.c_str(), "Tester");
         ASSERT_TRUE(pass_until([] { return title_frame > 331; }));
     }
+    // The server started again on the same database, and the game with it: the games waiting
+    // in the outbox are sent at once.
+    void restart_and_empty_the_outbox()
+    {
+        start_server();
+        ASSERT_EQ(game_start(), 0);
+        online_start(server_->url().c_str(), "Tester");
+        ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+        EXPECT_EQ(outbox_count(), 0);
+    }
     // "Game Start" from the menu: an ordinary game on the clock's seed.
     void start_ordinary_game()
     {
@@ -246,11 +256,7 @@ TEST_F(Online, GameThatCouldNotBeSentWaitsInTheOutboxForTheNextStart)
     game_shutdown();
 
     // The next start, with the server back on the same database: the waiting game is sent.
-    start_server();
-    ASSERT_EQ(game_start(), 0);
-    online_start(server_->url().c_str(), "Tester");
-    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
-    EXPECT_EQ(outbox_count(), 0);
+    ASSERT_NO_FATAL_FAILURE(restart_and_empty_the_outbox());
     EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=daily"), "total"), 1);
 }
 
@@ -422,11 +428,7 @@ TEST_F(Online, HistoryGameThatCouldNotBeSentWaitsInTheOutbox)
     fs::remove(fs::path("history") / finished);  // pruned meanwhile: the outbox keeps its own name
     game_shutdown();
 
-    start_server();
-    ASSERT_EQ(game_start(), 0);
-    online_start(server_->url().c_str(), "Tester");
-    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
-    EXPECT_EQ(outbox_count(), 0);
+    ASSERT_NO_FATAL_FAILURE(restart_and_empty_the_outbox());
     EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 1);
 }
 

@@ -45,7 +45,7 @@ struct DrawCommand {
 
 static DrawCommand pending[DRAW_LIST_MAX];  // the calls since the frame was cleared
 static int pending_count;
-static int pending_comparable = 1;          // 0 once a call without a stamp came in
+static int pending_settled;                 // 1: the back buffer holds the pending calls' frame
 static DrawCommand painted[DRAW_LIST_MAX];  // the calls the back buffer shows, painted from black
 static int painted_count;
 static int painted_valid = 1;               // 0: the back buffer is not what `painted` paints
@@ -54,21 +54,22 @@ static unsigned screen_version_now;         // moves each time the back buffer i
 
 static void paint_command(const DrawCommand& command);
 
-// Paints the pending calls into the back buffer unless it holds their frame already.
+// Paints the pending calls into the back buffer unless it holds their frame already (the frame
+// is looked at more than once a pass: the lists are compared once).
 static void settle_frame(void)
 {
-    if (painting_at_once)
+    if (painting_at_once || pending_settled)
         return;
+    pending_settled = 1;
     size_t bytes = static_cast<size_t>(pending_count) * sizeof(DrawCommand);
-    if (painted_valid && pending_comparable && pending_count == painted_count
-        && std::memcmp(pending, painted, bytes) == 0)
+    if (painted_valid && pending_count == painted_count && std::memcmp(pending, painted, bytes) == 0)
         return;
     std::memset(back_buffer, 0, sizeof back_buffer);
     for (int i = 0; i < pending_count; i++)
         paint_command(pending[i]);
     std::memcpy(painted, pending, bytes);
     painted_count = pending_count;
-    painted_valid = pending_comparable;
+    painted_valid = 1;
     screen_version_now++;
 }
 
@@ -91,6 +92,7 @@ static void take_command(const DrawCommand& command)
         return;
     }
     pending[pending_count++] = command;
+    pending_settled = 0;
 }
 
 static DrawCommand blank_command(int kind)
@@ -112,7 +114,7 @@ void i_video_init(void)
     i_video_shutdown();
     std::memset(back_buffer, 0, sizeof back_buffer);
     pending_count = 0;
-    pending_comparable = 1;
+    pending_settled = 1;  // an empty list on a black back buffer
     painted_count = 0;
     painted_valid = 1;
     painting_at_once = 0;
@@ -157,7 +159,7 @@ int i_clear_screen(void)
         painted_valid = 0;
     }
     pending_count = 0;
-    pending_comparable = 1;
+    pending_settled = 0;
     return 0;
 }
 
