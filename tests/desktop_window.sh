@@ -91,15 +91,16 @@ GAME_PID=$!
 wait_for_window
 wait_until 5 size_is 1500x900 || fail "--windowed did not open the remembered 1500x900 window: $(window_size)"
 
-# The settings' name row takes text typed on the keyboard, letters outside ASCII too.
+# The settings' name row takes text typed on the keyboard (letters outside ASCII are the headless
+# settings tests' part: xdotool types them by remapping a key, which races the game's keymap).
 focus_window "$WID"
 wait_until 20 in_title_menu || fail "the title menu never showed"
 press Right
 for _ in $(seq 19); do tap Down; done     # the ranking name, the row before the last
 press Return
-xdotool type --delay 80 "Zoë"
+xdotool type --delay 80 "Zoe"
 press Return
-name_kept() { grep -q '^name = Zoë$' "$SETTINGS"; }
+name_kept() { grep -q '^name = Zoe$' "$SETTINGS"; }
 wait_until 10 name_kept || fail "the typed name was not kept: $(grep '^name' "$SETTINGS")"
 close_window "$WID"
 wait_game_exit 10
