@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# How soon a turn is heard after its key: the real program under Xvfb, mixed by SDL's disk audio
+# driver into a file, ten turns in a game; prints each, the best and the median.
+# Usage: bench/sound_latency.sh [path-to-vireel]   (default build/vireel; TURNS=10)
+# Target: within a frame and a buffer of the key (17 + 46 ms), the median as well as the best;
+# measure on an idle machine (a frame made late by other programs counts here).
+set -uo pipefail
+
+REPO=$(cd "$(dirname "$0")/.." && pwd)
+GAME=$(realpath "${1:-$REPO/build/vireel}")
+TURNS=${TURNS:-10}
+TARGET_MS=63
+MIX_TOOL="$REPO/tests/mix_tool.py"
+. "$REPO/tests/window_lib.sh"
+
+[ -x "$GAME" ] || fail "no game at $GAME (build it first)"
+start_xvfb
+make_scratch
+
+MIX="$WORK/mix.raw"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$MIX"
+# The music silenced (the game's folder holds its settings.ini): each effect rises out of silence.
+printf '[sound]\nmusic_volume = 0\n' >settings.ini
+launch_game 2>/dev/null
+wait_until 10 in_title_menu || fail "the title menu never showed"
+tap z
+sleep 4.4  # the countdown, and the start's sound dies away
+
+heard=()
+for ((k = 0; k < TURNS; k++)); do
+  key=z
+  [ $((k % 2)) = 1 ] && key=x
+  key_at=$(python3 "$MIX_TOOL" press "$MIX" "$key")
+  sleep 0.4
+  ms=$(python3 "$MIX_TOOL" rise "$MIX" "$key_at")
+  echo "turn $((k + 1)): heard ${ms} ms after the key"
+  [ "$ms" != none ] && heard+=("$ms")
+done
+close_window "$WID" >/dev/null 2>&1
+wait_game_exit 10
+
+[ ${#heard[@]} -gt 0 ] || fail "no turn was heard"
+sorted=($(printf '%s\n' "${heard[@]}" | sort -n))
+best=${sorted[0]}
+median=${sorted[$((${#sorted[@]} / 2))]}
+verdict="within"
+[ "$median" -le "$TARGET_MS" ] || verdict="over"
+echo "turn heard: best ${best} ms, median ${median} ms of ${#heard[@]} turns ($verdict the ${TARGET_MS} ms target)"
