@@ -24,17 +24,17 @@ wait_until 5 in_game_scene || fail "the game did not start"
 sleep 3.5                                 # the countdown
 for key in Left Up z x Right Down z; do press "$key"; done
 
-# The pause text is red over the field; a loaded machine may take a while to show it or take it away.
+# The pause shows its red text on the background alone; the field, with its red frame, is back
+# once the game goes on. The text's box also holds a column of the frame and maybe red pieces, so
+# the frame's left column tells the two apart. A loaded machine may take a while to show either.
 pause_red() { count_color 30 200 250 280 FF0000; }
-shows_pause() { [ "$(pause_red)" -gt 50 ]; }
-shows_less_red() { [ "$(pause_red)" -lt "$1" ]; }
+shows_field() { [ "$(pixel 10 300)" = "FF0000" ]; }
+shows_pause() { ! shows_field && [ "$(pause_red)" -gt 50 ]; }
 
 press Escape
 wait_until 10 shows_pause || fail "the pause text is not shown ($(pause_red) red pixels)"
-red_pause=$(pause_red)
 press Escape
-wait_until 10 shows_less_red "$red_pause" || fail "the game did not resume"
-[ "$(pixel 10 300)" = "FF0000" ] || fail "the field frame is not red at column 10"
+wait_until 10 shows_field || fail "the game did not resume"
 [ "$(pixel 249 300)" = "FF0000" ] || fail "the field frame is not red at column 249"
 
 close_window "$WID" || fail "could not send the close request"
@@ -49,9 +49,8 @@ sleep 4                                   # past the countdown: the recorded gam
 [ "$(pixel 10 300)" = "FF0000" ] || fail "the playback shows no field"
 press Escape                              # the playback pauses too
 wait_until 10 shows_pause || fail "the playback did not pause"
-red_pause=$(pause_red)
 press Escape
-wait_until 10 shows_less_red "$red_pause" || fail "the playback did not resume"
+wait_until 10 shows_field || fail "the playback did not resume"
 
 close_window "$WID" || fail "could not send the close request"
 wait_game_exit 5
