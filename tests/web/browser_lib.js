@@ -37,15 +37,44 @@ function serve(root, extra) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// Chromium as root in a container: no sandbox, no GPU, nothing reaching out to the network.
+// What the script is doing now, said if it runs past its deadline.
+let currentStep = 'starting';
+function at(step) {
+  currentStep = step;
+}
+
+// A deadline for a whole script, below the test runner's own: past it, the script says which step
+// it was at, ends Chromium's whole process group and whatever `cleanup` ends, and exits 1, so a page
+// that hangs is reported where it hung instead of holding its test slot until the runner gives up.
+let launched = null;
+function deadline(seconds, cleanup) {
+  const timer = setTimeout(() => {
+    console.error(`FAIL: not finished within ${seconds} s; at: ${currentStep}`);
+    if (launched && launched.process()) {
+      try {
+        process.kill(-launched.process().pid, 'SIGKILL');
+      } catch (error) {
+        // already gone
+      }
+    }
+    if (cleanup) cleanup();
+    process.exit(1);
+  }, seconds * 1000);
+  timer.unref();
+}
+
+// Chromium as root in a container: no sandbox, no GPU, nothing reaching out to the network. A call
+// into the page that takes over a minute fails (puppeteer's own limit is three).
 async function launch(scratch) {
-  return puppeteer.launch({
+  launched = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
+    protocolTimeout: 60000,
     userDataDir: fs.mkdtempSync(path.join(scratch || os.tmpdir(), 'profile-')),
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
   });
+  return launched;
 }
 
 // A page in a 640 x 480 viewport; `automation` is what the game reads before it starts
@@ -80,4 +109,4 @@ function differingPixels(a, b) {
   return count;
 }
 
-module.exports = { serve, launch, openPage, runPasses, canvasRgb, differingPixels };
+module.exports = { at, deadline, serve, launch, openPage, runPasses, canvasRgb, differingPixels };

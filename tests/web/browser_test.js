@@ -18,6 +18,8 @@ const served = path.join(scratch, 'served');  // replays the page fetches, at /e
 const SCREEN_W = 640, SCREEN_H = 480;
 const REPLAY_FILE_BYTES = 36008;
 const CANVAS_CHECK_PERIOD = 60;
+const DEADLINE_SECONDS = 420;  // about 45 s on idle cores; ctest's own limit is 600
+const REFERENCE_TIMEOUT_MS = 120000;
 
 let failed = 0;
 function check(name, ok, detail) {
@@ -52,7 +54,9 @@ function reference(dataDir, name, script) {
   const out = path.join(scratch, 'reference-' + name);
   fs.mkdirSync(out, { recursive: true });
   fs.mkdirSync(dataDir, { recursive: true });
-  childProcess.execFileSync(referenceTool, [dataDir, out], { input: script.join('\n') + '\n', cwd: sourceDir, stdio: ['pipe', 'ignore', 'inherit'] });
+  lib.at(`reference ${name}`);
+  childProcess.execFileSync(referenceTool, [dataDir, out], { input: script.join('\n') + '\n', cwd: sourceDir, stdio: ['pipe', 'ignore', 'inherit'],
+    timeout: REFERENCE_TIMEOUT_MS });
   return out;
 }
 
@@ -61,6 +65,7 @@ async function runScript(page, script, name, linked) {
   const out = path.join(scratch, 'page-' + name);
   fs.mkdirSync(out, { recursive: true });
   for (let k = 0; k < script.length; k++) {
+    lib.at(`page ${name}, step ${k + 1}: ${script[k]}`);
     const [word, arg, count] = script[k].split(' ');
     if (word === 'press') {
       let end = k;
@@ -292,6 +297,7 @@ async function refusedStorageCases(browser, server) {
 }
 
 async function main() {
+  lib.deadline(DEADLINE_SECONDS, () => fs.rmSync(scratch, { recursive: true, force: true }));
   fs.mkdirSync(served);
   fs.copyFileSync(path.join(sourceDir, 'tests/golden/wander_game.replay'), path.join(served, 'wander_game.replay'));
   fs.writeFileSync(path.join(served, 'empty.replay'), '');
@@ -301,6 +307,7 @@ async function main() {
   try {
     for (const cases of [layoutCases, gameCases, linkCases, refusedStorageCases]) {
       const start = Date.now();
+      lib.at(cases.name);
       await cases(browser, server);
       console.log(`# ${cases.name}: ${((Date.now() - start) / 1000).toFixed(1)} s`);
     }

@@ -19,6 +19,7 @@ const MENU_PASSES = 400;       // the title's menu shows by then
 const MOVES = 300;             // key presses of the daily game, well inside its 60 seconds
 const WAIT_MS = 20000;         // the longest any answer of the server is waited for
 const SERVER_START_MS = 10000;
+const DEADLINE_SECONDS = 240;  // about 20 s on idle cores; ctest's own limit is 300
 
 let failed = 0;
 function check(name, ok, detail) {
@@ -199,11 +200,16 @@ async function main() {
   let server = null;
   let browser = null;
   const started = Date.now();
+  lib.deadline(DEADLINE_SECONDS, () => {
+    if (server) server.process.kill('SIGKILL');
+    fs.rmSync(scratch, { recursive: true, force: true });
+  });
   try {
     server = await startServer();
     browser = await lib.launch(scratch);
     const timed = async (cases, ...args) => {
       const start = Date.now();
+      lib.at(cases.name);
       const result = await cases(browser, ...args);
       console.log(`# ${cases.name}: ${((Date.now() - start) / 1000).toFixed(1)} s`);
       return result;
