@@ -17,11 +17,10 @@ REPLAY="$REPO/tests/golden/boost_game.replay"
 . "$REPO/tests/window_lib.sh"
 
 WM_PID=""
-PULSE_PID=""
 KEYS_PID=""
 PEER_PID=""
 extra_cleanup() {
-  for pid in "$KEYS_PID" "$PEER_PID" "$WM_PID" "$PULSE_PID"; do
+  for pid in "$KEYS_PID" "$PEER_PID" "$WM_PID"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
   done
 }
@@ -36,16 +35,7 @@ make_scratch
 openbox >/dev/null 2>&1 &
 WM_PID=$!
 
-# A sound server of this run's own, playing into nothing at 48 kHz (as most sound cards run):
-# as costly per stream as a real one.
-mkdir -p "$WORK/pulse"
-PULSE_RUNTIME_PATH="$WORK/pulse" PULSE_STATE_PATH="$WORK/pulse" pulseaudio -n --daemonize=no \
-  --exit-idle-time=-1 --log-target=stderr -L "module-null-sink sink_name=bench rate=48000" \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$WORK/pulse/native" 2>"$WORK/pulse.log" &
-PULSE_PID=$!
-export PULSE_SERVER="unix:$WORK/pulse/native" SDL_AUDIODRIVER=pulseaudio
-for _ in $(seq 50); do [ -S "$WORK/pulse/native" ] && break; sleep 0.1; done
-[ -S "$WORK/pulse/native" ] || fail "PulseAudio did not start: $(tail -3 "$WORK/pulse.log")"
+start_pulse
 
 thread_ticks() { cpu_ticks "$1/task/$2"; }
 ticks_of() {  # a pid, or pid/task/tid for one thread

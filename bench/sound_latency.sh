@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# How soon a turn is heard after its key: the real program under Xvfb, mixed by SDL's disk audio
-# driver into a file, ten turns in a game; prints each, the best and the median.
+# How soon a turn is heard after its key, as a desktop plays it: the real program under Xvfb on a
+# PulseAudio server of its own, whose output is recorded from the sink's monitor while ten turns
+# are made in a game; prints each, the best and the median.
 # Usage: bench/sound_latency.sh [path-to-vireel]   (default build/vireel; TURNS=10)
-# Target: within a frame and a buffer of the key (17 + 46 ms), the median as well as the best;
-# measure on an idle machine (a frame made late by other programs counts here).
+# Target: within a frame and a buffer of the key (17 + 46 ms). The recording is written in 5 ms
+# pieces and lags the sink by its own latency, so a figure is the heard delay within about 10 ms.
+# (SDL's disk driver, which the sound test uses, writes 93 ms at a time: too coarse for this.)
 set -uo pipefail
 
 REPO=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,12 +15,21 @@ TARGET_MS=63
 MIX_TOOL="$REPO/tests/mix_tool.py"
 . "$REPO/tests/window_lib.sh"
 
+RECORDER_PID=""
+extra_cleanup() { [ -n "$RECORDER_PID" ] && kill "$RECORDER_PID" 2>/dev/null; }
+
 [ -x "$GAME" ] || fail "no game at $GAME (build it first)"
+for tool in Xvfb xdotool pulseaudio parec; do
+  command -v "$tool" >/dev/null || fail "needs $tool (tools/install-deps.sh bench)"
+done
 start_xvfb
 make_scratch
+start_pulse
 
-MIX="$WORK/mix.raw"
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$MIX"
+# The monitor recorded as the mix tool reads its files: 22.05 kHz mono, 16 bits.
+MIX="$WORK/heard.raw"
+parec --device=bench.monitor --format=s16le --rate=22050 --channels=1 --latency-msec=5 --raw >"$MIX" &
+RECORDER_PID=$!
 # The music silenced (the game's folder holds its settings.ini): each effect rises out of silence.
 printf '[sound]\nmusic_volume = 0\n' >settings.ini
 launch_game 2>/dev/null

@@ -9,11 +9,13 @@ X11_TOOL="$REPO/tests/x11_tool.py"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 XVFB_PID=""
 GAME_PID=""
+PULSE_PID=""
 WORK=""
 
 cleanup() {
   declare -F extra_cleanup >/dev/null && extra_cleanup
   [ -n "$GAME_PID" ] && kill -KILL "$GAME_PID" 2>/dev/null
+  [ -n "$PULSE_PID" ] && kill "$PULSE_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   [ -n "$WORK" ] && rm -rf "$WORK"
   return 0
@@ -58,6 +60,20 @@ make_scratch() {
   export XDG_RUNTIME_DIR="$WORK/run"
   ln -s "$REPO/Vireel_Data" "$WORK/play/Vireel_Data"
   cd "$WORK/play" || fail "no scratch folder"
+}
+
+# A sound server of the script's own (after make_scratch), playing into nothing at 48 kHz as most
+# sound cards run: as costly per stream as a real one. Its sink is "bench" (its monitor
+# "bench.monitor"); the game and parec find it through PULSE_SERVER.
+start_pulse() {
+  mkdir -p "$WORK/pulse"
+  PULSE_RUNTIME_PATH="$WORK/pulse" PULSE_STATE_PATH="$WORK/pulse" pulseaudio -n --daemonize=no \
+    --exit-idle-time=-1 --log-target=stderr -L "module-null-sink sink_name=bench rate=48000" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$WORK/pulse/native" 2>"$WORK/pulse.log" &
+  PULSE_PID=$!
+  export PULSE_SERVER="unix:$WORK/pulse/native" SDL_AUDIODRIVER=pulseaudio
+  for _ in $(seq 50); do [ -S "$WORK/pulse/native" ] && return 0; sleep 0.1; done
+  fail "PulseAudio did not start: $(tail -3 "$WORK/pulse.log")"
 }
 
 # Waits for the game's window and sets WID.
