@@ -47,9 +47,10 @@ assert abs(119 / span - 60) < 6, span
 PY
 
 # A turn: heard soon after its key (counted from when xdotool has sent it), once the start's sound
-# has died away. The bound is what no loaded machine reaches but a sound queued behind a stalled
-# or deep buffer does; the latency itself (a frame and a 46 ms buffer) is a benchmark's figure.
-# The best of three turns counts: a frame made late by other programs says nothing of the game.
+# has died away. SDL's disk driver writes 93 ms at a time, so a turn reads 0, 45 or 91 ms by where
+# its key fell; the bound is what that never reaches but a sound queued behind a stalled or deeper
+# buffer does. The latency as heard is bench/sound_latency.sh's figure. The best of three turns
+# counts: a frame made late by other programs says nothing of the game.
 sleep 0.8
 best_ms=none
 for key in z x z; do
