@@ -6,6 +6,9 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
+# Seconds any one test may take unless it sets its own limit: a test that hangs fails instead of
+# holding the run (the longest take about a minute under the sanitizers).
+TEST_TIMEOUT ?= 300
 # Extra cmake settings, applied when a build folder is first configured (CI adds -DVIREEL_WERROR=ON
 # in fresh folders of its own, so they always apply).
 CMAKE_FLAGS ?=
@@ -72,7 +75,7 @@ test: $(BUILD)/CMakeCache.txt
 	@cmake $(BUILD) >/dev/null  # a build folder made before these targets existed learns them
 	@cmake --build $(BUILD) -j $(JOBS) --target glyph_atlas text_catalog
 	@$(MAKE) web-compile & web=$$!; cmake --build $(BUILD) -j $(JOBS); native=$$?; wait $$web && exit $$native
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 bench: $(BUILD)/CMakeCache.txt
 	$(call enable_option,$(BUILD),BUILD_TESTING,test)
@@ -97,7 +100,7 @@ $(ASAN_BUILD)/CMakeCache.txt:
 # run the programs as they ship; here the code is checked.
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$|^web_(browser|online)$$'
+	cd $(ASAN_BUILD) && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -E '_window$$|^install_files$$|^web_(browser|online)$$'
 
 # The whole program optimised as one: g++ reports any two different definitions of one name
 # (-Wodr); then the headless tests run on what it built.
@@ -107,7 +110,7 @@ $(LTO_BUILD)/CMakeCache.txt:
 
 test-lto: $(LTO_BUILD)/CMakeCache.txt
 	@cmake --build $(LTO_BUILD) -j $(JOBS)
-	cd $(LTO_BUILD) && ctest --output-on-failure -j $(JOBS) -E '_window$$|^install_files$$|^web_(browser|online)$$'
+	cd $(LTO_BUILD) && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -E '_window$$|^install_files$$|^web_(browser|online)$$'
 
 # Plays arbitrary bytes as replay files for FUZZ_SECONDS; new inputs collect in $(FUZZ_BUILD)/corpus,
 # tests/fuzz/corpus holds the seeds, and a failing input is written to $(FUZZ_BUILD)/.

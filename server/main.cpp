@@ -5,6 +5,8 @@
 #include "options.h"
 #include "store.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <malloc.h>
 #include <cstdio>
@@ -41,17 +43,35 @@ static sigset_t stop_signals()
     return signals;
 }
 
+// Set by serve once it no longer listens, or never will: the stopping thread waits for no more.
+static std::atomic<bool> serving_over{false};
+
 // A thread that waits for those signals and stops the server: the listener closes, the
-// requests in flight finish, and listen_after_bind returns.
+// requests in flight finish, and listen_after_bind returns. A signal that comes before the
+// listener runs (while the database opens, or just after "listening" is said) is held until it
+// does, because stopping a server not yet listening does nothing and it would then run on.
 static std::thread stop_on_signal(GuardedServer& server)
 {
     sigset_t signals = stop_signals();
     return std::thread([&server, signals] {
         int received = 0;
         sigwait(&signals, &received);
-        if (received != 0)
-            server.stop();
+        while (!serving_over.load()) {
+            if (server.is_running()) {
+                server.stop();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     });
+}
+
+// Lets the stopping thread go once the server no longer listens.
+static void end_stop_thread(std::thread& signal_waiter)
+{
+    serving_over = true;
+    pthread_kill(signal_waiter.native_handle(), SIGTERM);
+    signal_waiter.join();
 }
 
 static int serve(ServerOptions& options)
@@ -86,15 +106,13 @@ static int serve(ServerOptions& options)
         port = -1;
     if (port < 0) {
         std::fprintf(stderr, "vireel-server: cannot listen on %s:%d\n", options.host.c_str(), options.port);
-        pthread_kill(signal_waiter.native_handle(), SIGTERM);
-        signal_waiter.join();
+        end_stop_thread(signal_waiter);
         return 1;
     }
     std::fprintf(stderr, "vireel-server: listening on http://%s:%d/\n", options.host.c_str(), port);
     std::fflush(stderr);
     server.listen_after_bind();
-    pthread_kill(signal_waiter.native_handle(), SIGTERM);
-    signal_waiter.join();
+    end_stop_thread(signal_waiter);
     std::fprintf(stderr, "vireel-server: stopped\n");
     return 0;
 }

@@ -110,13 +110,18 @@ public:
         if (stderr_)
             std::fclose(stderr_);
     }
-    // Sends SIGTERM and returns the exit status (-1 when it did not exit on its own).
+    // Sends SIGTERM and returns the exit status (-1 when it did not exit on its own, -2 when it
+    // had not exited within STOP_SECONDS and was killed).
     int stop()
     {
         stopped_ = true;
         kill(pid_, SIGTERM);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        if (!exited_within(STOP_SECONDS, &status)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            return -2;
+        }
         char line[512];
         while (stderr_ && std::fgets(line, sizeof line, stderr_))
             log_ += line;
@@ -126,6 +131,17 @@ public:
     const std::string& log() const { return log_; }
 
 private:
+    enum { STOP_SECONDS = 20 };
+    bool exited_within(int seconds, int* status)
+    {
+        for (int k = 0; k < seconds * 100; k++) {
+            if (waitpid(pid_, status, WNOHANG) == pid_)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     pid_t pid_ = -1;
     FILE* stderr_ = nullptr;
     int port_ = 0;
@@ -586,6 +602,17 @@ TEST_F(ServerApi, SigtermLetsARequestInFlightFinish)
     EXPECT_EQ(answer.rfind("HTTP/1.1 201", 0), 0u) << answer;
     EXPECT_EQ(status.get(), 0) << server.log();
     server_.reset();
+}
+
+// A SIGTERM that comes as soon as the server says it listens (a service manager, a script, or a
+// test stopping it at once) still stops it: the listener may not be running yet when it comes.
+TEST_F(ServerApi, SigtermAtOnceAfterStartStopsTheServer)
+{
+    for (int k = 0; k < 60; k++) {
+        ServerProcess server(folder_, db_, {});
+        ASSERT_GT(server.port(), 0) << server.log();
+        ASSERT_EQ(server.stop(), 0) << "start " << k << ": " << server.log();
+    }
 }
 
 TEST_F(ServerApi, ConnectionsPastTheCapAreClosed)
