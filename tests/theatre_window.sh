@@ -37,8 +37,8 @@ tap Down                                  # Replay
 press z
 sleep 0.3
 press Right                               # the line to the history
-sleep 0.3
-[ "$(count_color 20 56 640 80 FFFF00)" -gt 50 ] || fail "the history browser shows no selected game"
+shows_selected_game() { [ "$(count_color 20 56 640 80 FFFF00)" -gt 50 ]; }
+wait_until 5 shows_selected_game || fail "the history browser shows no selected game"
 [ -f history/index.txt ] || fail "opening the history wrote no index"
 press z
 wait_until 5 in_game_scene || fail "the kept game did not start playing"
@@ -47,6 +47,7 @@ xdotool keydown shift Right               # 16x: the countdown and some play in 
 sleep 1.2
 xdotool keyup Right shift
 press space                               # pause: the frame and the bar stand still
+sleep 0.3                                 # a frame or two late on a loaded machine
 shoot paused1.xwd
 sleep 0.5
 shoot paused2.xwd
