@@ -63,16 +63,21 @@ sample_once() {
   echo "$g $m $p $x $((g + p + x))"
 }
 
-# The median of REPEAT samples, column by column, as a table row named $2.
-sample_row() {
-  local pid=$1 name=$2 rows=()
-  for _ in $(seq "$REPEAT"); do rows+=("$(sample_once "$pid")"); done
-  printf '%s\n' "${rows[@]}" | python3 -c '
+# The median of the samples on standard input, column by column, as a table row named $1.
+median_row() {
+  python3 -c '
 import sys, statistics
 rows = [list(map(int, l.split())) for l in sys.stdin if l.strip()]
 med = [statistics.median(c) / 10 for c in zip(*rows)]
 name = sys.argv[1]
-print("%-30s %6.1f %6.1f %6.1f %6.1f %7.1f" % (name, *med))' "$name"
+print("%-30s %6.1f %6.1f %6.1f %6.1f %7.1f" % (name, *med))' "$1"
+}
+
+# The median of REPEAT samples of the process $1 as it runs on, as a table row named $2.
+sample_row() {
+  local pid=$1 name=$2 rows=()
+  for _ in $(seq "$REPEAT"); do rows+=("$(sample_once "$pid")"); done
+  printf '%s\n' "${rows[@]}" | median_row "$name"
 }
 
 game_rss_mb() { awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$GAME_PID/status"; }
@@ -121,14 +126,19 @@ stop_keys
 close_window "$WID"
 wait_game_exit 10
 
-launch_game "$REPLAY"
-sleep 5  # its countdown
-xdotool keydown shift keydown Right
-sample_row "$GAME_PID" "vireel playback at 16x"
-xdotool keyup Right keyup shift
-p2=$(game_rss_mb)
-close_window "$WID"
-wait_game_exit 10
+# A playback at 16x lasts about nine seconds after its countdown, so each sample has one of its own.
+playback_rows=()
+for _ in $(seq "$REPEAT"); do
+  launch_game "$REPLAY"
+  sleep 5  # its countdown
+  xdotool keydown shift keydown Right
+  playback_rows+=("$(sample_once "$GAME_PID")")
+  xdotool keyup Right keyup shift
+  p2=$(game_rss_mb)
+  close_window "$WID"
+  wait_game_exit 10
+done
+printf '%s\n' "${playback_rows[@]}" | median_row "vireel playback at 16x"
 echo "vireel peak memory (VmHWM): $peak MB in a window, $p2 MB in a playback (target under 35 MB)"
 
 # --- The peers, each on the screen it opens with ---
