@@ -26,9 +26,7 @@ extra_cleanup() {
 }
 
 [ -x "$GAME" ] || fail "no game at $GAME (build it first)"
-for tool in Xvfb xdotool openbox pulseaudio; do
-  command -v "$tool" >/dev/null || fail "needs $tool (tools/install-deps.sh bench)"
-done
+need_tools bench Xvfb xdotool openbox pulseaudio
 
 start_xvfb
 make_scratch

@@ -21,8 +21,7 @@ extra_cleanup() {
 }
 
 [ -x "$GAME" ] || fail "no game at $GAME (build it first)"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "needs Xvfb and xdotool (make deps)"
-command -v openbox >/dev/null || fail "needs openbox for full screen (tools/install-deps.sh bench)"
+need_tools bench Xvfb xdotool openbox
 
 start_xvfb
 make_scratch

@@ -19,9 +19,7 @@ RECORDER_PID=""
 extra_cleanup() { [ -n "$RECORDER_PID" ] && kill "$RECORDER_PID" 2>/dev/null; }
 
 [ -x "$GAME" ] || fail "no game at $GAME (build it first)"
-for tool in Xvfb xdotool pulseaudio parec; do
-  command -v "$tool" >/dev/null || fail "needs $tool (tools/install-deps.sh bench)"
-done
+need_tools bench Xvfb xdotool pulseaudio parec
 start_xvfb
 make_scratch
 start_pulse

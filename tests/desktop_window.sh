@@ -15,7 +15,7 @@ XVFB_SCREEN=1920x1080x24
 WM_PID=""
 extra_cleanup() { [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null; }
 
-command -v openbox >/dev/null || fail "needs openbox (tools/install-deps.sh test)"
+need_tools test openbox
 start_xvfb
 make_scratch
 openbox >/dev/null 2>&1 &

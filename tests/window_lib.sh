@@ -62,6 +62,16 @@ make_scratch() {
   cd "$WORK/play" || fail "no scratch folder"
 }
 
+# Fails unless each program named after $1 is on the PATH; $1 is the tools/install-deps.sh set
+# that installs them.
+need_tools() {
+  local set=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "needs $tool (tools/install-deps.sh $set)"
+  done
+}
+
 # A sound server of the script's own (after make_scratch), playing into nothing at 48 kHz as most
 # sound cards run: as costly per stream as a real one. Its sink is "bench" (its monitor
 # "bench.monitor"); the game and parec find it through PULSE_SERVER.
