@@ -2,6 +2,7 @@
 # the sound window test.
 #   mix_tool.py size FILE                  bytes written so far
 #   mix_tool.py onsets FILE FROM           seconds (from byte FROM) where sound rises out of silence
+#   mix_tool.py quiet FILE MS              exit 0 when the last MS ms written are silent
 #   mix_tool.py seconds BYTES               how long a mix of BYTES lasts
 #   mix_tool.py press FILE KEY             sends KEY with xdotool; prints the bytes written when it was sent
 #   mix_tool.py rise FILE AT               ms after byte AT where sound first rises out of silence, or "none"
@@ -38,16 +39,28 @@ def window_energy(s, width, high_pass):
 
 
 def onsets(path, start):
+    """A sound already under way at `start` is no onset: one counts only after a silence."""
     width = RATE // 200  # 5 ms
     e = window_energy(samples(path, start), width, False)
-    found, quiet = [], True
+    found, after_silence = [], False
     for i, v in enumerate(e):
-        if quiet and v > 1000 * 1000:
+        if after_silence and v > 1000 * 1000:
             found.append(i * width / RATE)
-            quiet = False
+            after_silence = False
         elif v < 30 * 30:
-            quiet = True
+            after_silence = True
     return found
+
+
+def quiet(path, ms):
+    """Whether the last `ms` ms of the mix are silence (as onsets() takes it)."""
+    width = RATE // 200
+    count = RATE * ms // 1000
+    size = os.path.getsize(path)
+    if size < count * FRAME_BYTES:
+        return False
+    e = window_energy(samples(path, size - count * FRAME_BYTES), width, False)
+    return len(e) > 0 and max(e) < 30 * 30
 
 
 def rise(path, at):
@@ -69,6 +82,8 @@ def main():
         print(os.path.getsize(path))
     elif cmd == "onsets":
         print(" ".join("%.3f" % t for t in onsets(path, int(sys.argv[3]))))
+    elif cmd == "quiet":
+        sys.exit(0 if quiet(path, int(sys.argv[3])) else 1)
     elif cmd == "seconds":
         print(int(path) / FRAME_BYTES / RATE)
     elif cmd == "press":

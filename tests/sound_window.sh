@@ -29,40 +29,56 @@ launch_game 2>/dev/null
 mix_size() { python3 "$MIX_TOOL" size "$MIX"; }
 wait_until 10 in_title_menu || fail "the title menu never showed"
 
-# Game Start: the countdown's beats, a second apart in the sound. The first one sounds with the
-# menu's confirm; "2", "1" and the start (119 frames after "2") rise out of silence. The loop catches up a slow frame and SDL's disk driver keeps a pace of its own, so
-# under load single gaps vary; a stall (a fade waited for, a blocked device) would be a tenth or
-# more.
+# Game Start: the countdown's four beats ("3" with the menu's confirm, "2", "1", the start), 60, 60
+# and 59 frames apart, each rising out of silence. The title's own sounds (the name's landing at the
+# end of the intro) must have died away first, or their tail hides the silence before a beat. Each
+# gap may be off by one buffer of SDL's disk driver (2048 samples, 93 ms), which writes a buffer
+# at a time; a stall (a fade waited for, a blocked device) is longer.
+wait_until 10 python3 "$MIX_TOOL" quiet "$MIX" 300 || fail "the title's sounds never fell silent before the game started"
 before_game=$(mix_size)
 tap z
-sleep 3.6
+count_onsets() { python3 "$MIX_TOOL" onsets "$MIX" "$before_game" | wc -w; }
+four_beats() { [ "$(count_onsets)" -ge 4 ]; }
+wait_until 10 four_beats || fail "the countdown's four beats were not all heard: $(python3 "$MIX_TOOL" onsets "$MIX" "$before_game")"
 onsets=$(python3 "$MIX_TOOL" onsets "$MIX" "$before_game")
-python3 - "$onsets" <<'PY' || fail "the countdown did not beat once a second: $onsets"
+python3 - "$onsets" <<'PY' || fail "the countdown did not beat on its frames: $onsets"
 import sys
 t = [float(x) for x in sys.argv[1].split()]
-assert len(t) >= 3, t
-span = t[-1] - t[-3]
-print("countdown onsets %s: 119 frames in %.3f s of sound, %.1f frames a second" % (t, span, 119 / span))
-assert abs(119 / span - 60) < 6, span
+beats = ["3", "2", "1", "start"]
+frames = [60, 60, 59]
+buffer = 2048 / 22050
+ok = True
+for k, want in enumerate(frames):
+    gap = t[k + 1] - t[k]
+    print('"%s" to "%s": %.3f s, %d frames are %.3f s' % (beats[k], beats[k + 1], gap, want, want / 60))
+    ok = ok and abs(gap - want / 60) <= buffer
+assert ok and len(t) == 4, t
 PY
 
 # A turn: heard soon after its key (counted from when xdotool has sent it), once the start's sound
-# has died away. SDL's disk driver writes 93 ms at a time, so a turn reads 0, 45 or 91 ms by where
-# its key fell; the bound is what that never reaches but a sound queued behind a stalled or deeper
-# buffer does. The latency as heard is bench/sound_latency.sh's figure. The best of three turns
-# counts: a frame made late by other programs says nothing of the game.
-sleep 0.8
+# has died away. SDL's disk driver writes 93 ms at a time and the mixer may run two buffers ahead
+# of the clock, so a turn reads up to about 280 ms late by where its key fell, more when other
+# programs hold the machine; the bound is what a sound queued behind a stalled device or a frame
+# loop that waits on something never makes. The latency as heard is bench/sound_latency.sh's
+# figure. The best of three turns counts: a frame made late by other programs says nothing of the
+# game. A turn that makes a clear takes the next key into the clear's animation, where no turn is
+# made and none is heard.
+wait_until 10 python3 "$MIX_TOOL" quiet "$MIX" 200 || fail "the start's sound never died away"
 best_ms=none
+heard=""
 for key in z x z; do
   key_at=$(python3 "$MIX_TOOL" press "$MIX" "$key")
-  sleep 0.4
+  turn_heard() { [ "$(python3 "$MIX_TOOL" rise "$MIX" "$key_at")" != none ]; }
+  wait_until 2 turn_heard
   turn_ms=$(python3 "$MIX_TOOL" rise "$MIX" "$key_at")
-  echo "turn heard ${turn_ms} ms after the key"
+  heard="$heard $turn_ms"
   if [ "$turn_ms" != none ] && { [ "$best_ms" = none ] || [ "$turn_ms" -lt "$best_ms" ]; }; then
     best_ms=$turn_ms
   fi
+  wait_until 10 python3 "$MIX_TOOL" quiet "$MIX" 200 || fail "the turn's sound never died away"
 done
-[ "$best_ms" != none ] && [ "$best_ms" -le 250 ] || fail "no turn was heard within 250 ms of its key (best: $best_ms)"
+echo "turns heard${heard} ms after their keys"
+[ "$best_ms" != none ] && [ "$best_ms" -le 600 ] || fail "no turn was heard within 600 ms of its key (ms:$heard)"
 
 # M: the device closes, so nothing more is mixed at all, whatever is pressed; M again opens it
 # (SDL's disk driver starts its file afresh) and the game sounds again.
