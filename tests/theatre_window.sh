@@ -47,15 +47,20 @@ xdotool keydown shift Right               # 16x: the countdown and some play in 
 sleep 1.2
 xdotool keyup Right shift
 press space                               # pause: the frame and the bar stand still
-sleep 0.3                                 # a frame or two late on a loaded machine
-shoot paused1.xwd
+# A loaded machine may take a while to show the pause: it holds once two shots a moment apart show
+# the bar at one length.
+bar_fill() { shoot "$1"; read_shots "$1" "$1" | cut -d' ' -f1; }
+bar_stands() { local a; a=$(bar_fill still_a.xwd); sleep 0.2; [ "$(bar_fill paused1.xwd)" = "$a" ]; }
+wait_until 10 bar_stands || fail "the progress bar never stood still after the pause"
 sleep 0.5
 shoot paused2.xwd
 press space                               # resume at 1x
-sleep 1
-shoot resumed.xwd
+fast_fill=$(bar_fill still_a.xwd)
+bar_moved() { [ "$(bar_fill resumed.xwd)" -gt "$fast_fill" ]; }
+wait_until 10 bar_moved || fail "the playback did not resume"
 press Tab                                 # the overlay hidden: the frame is the plain playback's
-shoot hidden.xwd
+overlay_gone() { [ "$(bar_fill hidden.xwd)" = 0 ]; }
+wait_until 10 overlay_gone || fail "Tab did not hide the overlay"
 
 read -r fast paused resumed hidden same_field frame_color < <(read_shots paused1.xwd paused2.xwd resumed.xwd hidden.xwd)
 [ "$fast" -gt 100 ] || fail "16x did not move the progress bar far ($fast pixels)"
