@@ -15,6 +15,7 @@
 //   shot NAME     writes the frame shown as OUT_DIR/NAME.rgb (640 x 480 x R, G, B)
 //   record NAME N runs N passes, writing one hash of each frame shown to OUT_DIR/NAME.hashes
 //   sounds NAME   writes "slot volume" of each effect started so far to OUT_DIR/NAME.sounds
+//   touch 1|0     the touch screen's buttons in use or not (the hints name the buttons while in use)
 // The page (tests/web/browser_test.js) runs the same script; both must show the same frames.
 #include "platform/i_video.h"
 #include "platform/null/i_null.h"
@@ -122,6 +123,10 @@ static int run_step(const char* line, const std::string& out)
     }
     if (std::strcmp(word, "record") == 0)
         return record(out + "/" + arg + ".hashes", count);
+    if (std::strcmp(word, "touch") == 0) {
+        null_set_touch_in_use(std::atoi(arg));
+        return 0;
+    }
     return -1;
 }
 
