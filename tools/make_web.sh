@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lays out the browser build in OUT: the page, the game's script and wasm, its pictures and sounds,
-# files.json (the files the page loads before the first frame; music is fetched after it), the
+# files.json (the pictures the page loads before the first frame; sound is fetched after it), the
 # web app's manifest and icons, and the service worker that keeps the whole build for offline play.
 # usage: tools/make_web.sh BUILT_FOLDER SOURCE_FOLDER OUT
 set -eu
@@ -17,7 +17,7 @@ cp "$source"/Vireel_Data/sound/*.wav "$source"/Vireel_Data/sound/*.ogg "$out.new
 cp "$source/dist/icons/32x32.png" "$out.new/icons/"
 python3 "$source/tools/scale_icon.py" "$source/dist/icons/64x64.png" 3 "$out.new/icons/192x192.png"
 python3 "$source/tools/scale_icon.py" "$source/dist/icons/256x256.png" 2 "$out.new/icons/512x512.png"
-(cd "$out.new" && find Vireel_Data -type f ! -name '*.ogg' | LC_ALL=C sort |
+(cd "$out.new" && find Vireel_Data -type f -name '*.png' | LC_ALL=C sort |
   python3 -c 'import json, sys; print(json.dumps([line.strip() for line in sys.stdin]))' > files.json)
 # The service worker names every file of the build, and a version that changes with any of them.
 (cd "$out.new" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | python3 -c '

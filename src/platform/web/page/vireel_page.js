@@ -324,16 +324,19 @@ var Module = (function () {
         return null;
       });
     },
-    loadSound(id, path) {
-      const bytes = module.FS.readFile(path);
-      this.decode(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength), path)
-        .then((buffer) => { this.effects[id] = buffer; });
+    fetchSound(path) {
+      return fetch(path.replace(/^\.?\//, ''))
+        .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error('HTTP ' + response.status))))
+        .then((bytes) => this.decode(bytes, path));
     },
-    // Music arrives after the first frame; a piece already asked for starts when it is here.
+    // Effects and music arrive after the first frame; a piece already asked for starts when it is here.
+    loadSound(id, path) {
+      this.fetchSound(path)
+        .then((buffer) => { this.effects[id] = buffer; })
+        .catch((error) => console.warn('vireel: sound ' + path + ' left silent: ' + error.message));
+    },
     loadMusic(id, path) {
-      fetch(path.replace(/^\.?\//, ''))
-        .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error(response.status))))
-        .then((bytes) => this.decode(bytes, path))
+      this.fetchSound(path)
         .then((buffer) => {
           this.pieces[id] = buffer;
           if (buffer && this.wanted === id && !this.current) this.startPiece(0);
