@@ -28,8 +28,12 @@ function report(name, value, unit, target) {
 
 // Everything the page fetches before its first frame, each file gzipped as a web host sends it.
 function firstFrameBytes() {
-  const files = ['index.html', 'vireel_page.js', 'vireel.js', 'vireel.wasm', 'files.json',
-    ...JSON.parse(fs.readFileSync(path.join(webRoot, 'files.json')))];
+  const html = fs.readFileSync(path.join(webRoot, 'index.html'), 'utf8');
+  const named = (pattern) => html.match(pattern)[1];
+  const listing = named(/data-files="([^"]+)"/);
+  const title = JSON.parse(fs.readFileSync(path.join(webRoot, listing)));
+  const files = ['index.html', named(/<script src="(vireel_page[^"]+)"/), named(/<script src="(vireel\.[^"]+)"/), named(/data-wasm="([^"]+)"/),
+    listing, ...title.title.map((file) => title.urls[file])];
   let raw = 0, gzipped = 0;
   for (const file of files) {
     const bytes = fs.readFileSync(path.join(webRoot, file));
@@ -55,7 +59,7 @@ function nativePassMs(scratch) {
 
 async function main() {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vireel-web-bench-'));
-  const server = await lib.serve(webRoot, path.join(sourceDir, 'tests/golden'));
+  const server = await lib.serve(webRoot, path.join(sourceDir, 'tests/golden'), true);
   const url = `http://127.0.0.1:${server.address().port}/`;
   try {
     const size = firstFrameBytes();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lays out the browser build in OUT: the page, the game's script and wasm, its pictures and sounds,
-# files.json (the pictures the page loads before the first frame; sound is fetched after it), the
-# web app's manifest and icons, and the service worker that keeps the whole build for offline play.
+# the web app's manifest and icons; then tools/web_layout.py names the files after their contents,
+# lists them in files.json and in the service worker that keeps the whole build for offline play.
 # usage: tools/make_web.sh BUILT_FOLDER SOURCE_FOLDER OUT
 set -eu
 built=$1 source=$2 out=$3
@@ -17,17 +17,6 @@ cp "$source"/Vireel_Data/sound/*.wav "$source"/Vireel_Data/sound/*.ogg "$out.new
 cp "$source/dist/icons/32x32.png" "$out.new/icons/"
 python3 "$source/tools/scale_icon.py" "$source/dist/icons/64x64.png" 3 "$out.new/icons/192x192.png"
 python3 "$source/tools/scale_icon.py" "$source/dist/icons/256x256.png" 2 "$out.new/icons/512x512.png"
-(cd "$out.new" && find Vireel_Data -type f -name '*.png' | LC_ALL=C sort |
-  python3 -c 'import json, sys; print(json.dumps([line.strip() for line in sys.stdin]))' > files.json)
-# The service worker names every file of the build, and a version that changes with any of them.
-(cd "$out.new" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | python3 -c '
-import hashlib, json, sys
-files = [line.strip() for line in sys.stdin]
-digest = hashlib.sha256()
-for name in files:
-    digest.update(name.encode() + b"\0" + open(name, "rb").read())
-worker = open(sys.argv[1]).read()
-worker = worker.replace("@VERSION@", digest.hexdigest()[:16]).replace("@FILES@", json.dumps(files))
-open("service_worker.js", "w").write(worker)' "$page/service_worker.js")
+python3 "$source/tools/web_layout.py" "$out.new" "$page/service_worker.js"
 rm -rf "$out"
 mv "$out.new" "$out"

@@ -332,7 +332,7 @@ async function offlineCases(browser) {
   lib.at('offline: a half build');
   const worker = path.join(site, 'service_worker.js');
   const html = path.join(site, 'index.html');
-  const wasm = path.join(site, 'vireel.wasm');
+  const wasm = path.join(site, fs.readdirSync(site).find((name) => name.endsWith('.wasm')));
   const wasmBytes = fs.readFileSync(wasm);
   fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'new-build'"));
   fs.writeFileSync(html, fs.readFileSync(html, 'utf8').replace('<title>Vireel</title>', '<title>Vireel, new</title>'));

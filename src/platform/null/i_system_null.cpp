@@ -78,6 +78,8 @@ int i_touch_in_use(void) { return null_touch; }
 
 void null_set_touch_in_use(int on) { null_touch = on; }
 
+int i_pictures_ready(void) { return 1; }
+
 int i_clock_ms(void) { return null_clock & 0x7FFFFFFF; }
 
 void i_sleep_ms(int ms)

@@ -353,6 +353,8 @@ int i_in_browser(void) { return 0; }
 
 int i_touch_in_use(void) { return 0; }
 
+int i_pictures_ready(void) { return 1; }
+
 int i_clock_ms(void)
 {
     timespec now;

@@ -171,6 +171,16 @@ int i_touch_in_use(void) { return touch_shown; }
 
 int i_in_browser(void) { return 1; }
 
+// --- Pictures fetched after the first frame ---
+
+static int pictures_arrived;
+
+// Called by the page once the pictures the title does not need are in the file system (or
+// could not be fetched: those then stay missing, as a missing file does on the desktop).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pictures_arrived(void) { pictures_arrived = 1; }
+
+int i_pictures_ready(void) { return pictures_arrived; }
+
 void i_read_pad(unsigned char buttons[PAD_BUTTON_COUNT])
 {
     unsigned char held[PAD_MAX * PAD_BUTTON_COUNT] = {};

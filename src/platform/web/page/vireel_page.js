@@ -6,6 +6,8 @@ var Module = (function () {
   // the frame callback's passes (they call _web_run_passes), {clock: N} fixes the clock's start,
   // {sounds: []} collects "slot volume" of every effect the game starts.
   const automation = window.vireelAutomation || {};
+  // The build's files by their content-hashed names, as make_web.sh wrote them into the page.
+  const build = document.currentScript.dataset;
   const SAVE_FOLDER = '/save';
   const LINK_FILE = '/tmp/link.dat';
   const OPENED_FILE = '/tmp/opened.dat';
@@ -40,6 +42,7 @@ var Module = (function () {
 
   const page = {};
   const module = { vireelPage: page, preRun: [loadData, mountSaves, fetchLinkedReplay], noInitialRun: false };
+  module.locateFile = (name) => (name.endsWith('.wasm') ? build.wasm : name);
   module.print = (text) => console.log(text);
   module.printErr = (text) => console.warn(text);
 
@@ -325,7 +328,7 @@ var Module = (function () {
       });
     },
     fetchSound(path) {
-      return fetch(path.replace(/^\.?\//, ''))
+      return fetch(urlOf(path))
         .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error('HTTP ' + response.status))))
         .then((bytes) => this.decode(bytes, path));
     },
@@ -443,8 +446,14 @@ var Module = (function () {
   }
   // Each picture is inflated here, by the browser; the game undoes the row filters itself, so
   // no pixel passes through the browser's own picture decoding.
+  // A game file's address: its content-hashed name (files.json), the game's own path else.
+  let fileUrls = {};
+  const urlOf = (path) => {
+    const plain = path.replace(/^\.?\//, '');
+    return fileUrls[plain] || plain;
+  };
   async function loadFile(path) {
-    const response = await fetch(path);
+    const response = await fetch(urlOf(path));
     if (!response.ok) throw new Error(path + ': HTTP ' + response.status);
     const bytes = new Uint8Array(await response.arrayBuffer());
     loaded.files++;
@@ -467,14 +476,23 @@ var Module = (function () {
     noteOnce('loading', 'Some of the game\'s files could not be loaded (' + (error.message || error) + ');' +
       ' it plays on without them. Reload the page to try again.' + offline);
   }
+  // The title's pictures come before the first frame; the others are fetched once the game has
+  // started (its first frame is being drawn), and the game reads them once all are in
+  // (i_pictures_ready). Sound is fetched by the audio below.
+  let laterPictures = [];
+  let fetchLaterPictures;
+  const picturesIn = new Promise((resolve) => { fetchLaterPictures = resolve; })
+    .then(() => Promise.all(laterPictures.map((file) => loadFile(file).catch(loadingFailed))));
   function loadData() {
     module.addRunDependency('data');
-    fetch('files.json')
+    fetch(build.files)
       .then((response) => (response.ok ? response.json() : Promise.reject(new Error('files.json: HTTP ' + response.status))))
       .then((files) => {
-        loaded.of = files.length;
+        fileUrls = files.urls;
+        laterPictures = files.later;
+        loaded.of = files.title.length;
         showLoading();
-        return Promise.all(files.map((file) => loadFile(file).catch(loadingFailed)));
+        return Promise.all(files.title.map((file) => loadFile(file).catch(loadingFailed)));
       })
       .catch(loadingFailed)
       .finally(() => module.removeRunDependency('data'));
@@ -631,12 +649,14 @@ var Module = (function () {
       note(name + ' is not a replay file (a replay is ' + REPLAY_FILE_BYTES + ' bytes the game wrote); nothing was opened.',
         NOTE_SHOWN_MS);
   }
-  // A link changed before the game has started plays once it has.
+  // A link changed before the game has started plays once it has (and its pictures are in).
   window.addEventListener('hashchange', async () => {
     const options = linkOptions();
     if (!options.replay) return;
     const bytes = await fetchLink(options);
-    if (bytes) whenStarted(() => {
+    if (!bytes) return;
+    await picturesIn;
+    whenStarted(() => {
       module.FS.writeFile(LINK_FILE, bytes);
       openReplay(LINK_FILE, options.frame, options.overlay, options.replay);
     });
@@ -645,6 +665,7 @@ var Module = (function () {
   async function openReplayFile(file) {
     if (!file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
+    await picturesIn;
     whenStarted(() => {
       module.FS.writeFile(OPENED_FILE, bytes);
       openReplay(OPENED_FILE, 0, 1, file.name);
@@ -740,14 +761,20 @@ var Module = (function () {
   page.automatic = () => !automation.manual;
   let resolveReady;
   page.ready = new Promise((resolve) => { resolveReady = resolve; });
+  // The page is ready (page.ready) once the pictures after the first frame are in too: a linked
+  // replay, which draws the field at once, opens then.
   page.gameStarted = function () {
     started = true;
     module._web_show_touch(touchShown ? 1 : 0);
     fitCanvas();
-    if (linked) openReplay(LINK_FILE, linked.frame, linked.overlay, linked.replay);
     for (const act of beforeStart.splice(0)) act();
     updateActive();
-    resolveReady();
+    fetchLaterPictures();
+    picturesIn.then(() => {
+      module._web_pictures_arrived();
+      if (linked) openReplay(LINK_FILE, linked.frame, linked.overlay, linked.replay);
+      resolveReady();
+    });
   };
   page.gameEnded = function (status) {
     started = false;
