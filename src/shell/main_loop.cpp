@@ -189,6 +189,7 @@ int game_start(void)
     fps_stamp = 0;
     fps_frame_count = 0;
     seed_random(i_clock_ms());
+    forget_later_images();
     load_title_assets();
     later_loads_done = 0;
     use_language(text_language);  // the fonts and the help pages of the language in use
