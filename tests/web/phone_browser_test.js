@@ -60,6 +60,33 @@ function reference(name, script) {
   return out;
 }
 
+// Module.vireelPage.hashPasses(N): runs N passes, one FNV-1a hash a line of each frame
+// presented, as web_reference's `record` and `log` hash theirs.
+function installHashing(page) {
+  return page.evaluate(() => {
+    Module.vireelPage.hashPasses = (count) => {
+      let text = '';
+      for (let k = 0; k < count; k++) {
+        Module._web_run_passes(1);
+        const shown = Module.vireelPage.presentedFrame();
+        const words = new Uint32Array(shown.buffer, shown.byteOffset, shown.length / 4);
+        let hash = 2166136261;
+        for (let i = 0; i < words.length; i++) hash = Math.imul(hash ^ words[i], 16777619) >>> 0;
+        text += hash.toString(16).padStart(8, '0') + '\n';
+      }
+      return text;
+    };
+  });
+}
+
+function dropFile(page, bytes, name) {
+  return page.evaluate((content, fileName) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(content)], fileName));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
+  }, [...bytes], name);
+}
+
 // --- A whole game by taps ---
 
 // The game of the key test, its moves from a fixed sequence, over the pause and to a kept replay.
@@ -113,21 +140,7 @@ async function tapGameCases(browser, server) {
   const script = gameScript();
   const out = reference('taps', ['touch 1', 'log game', ...script, 'log end']);
   const page = await openPhone(browser, pageUrl(server), PHONE_PORTRAIT, MANUAL);
-  await page.evaluate(() => {
-    // One FNV-1a hash a pass of the frame presented, as web_reference hashes its frame.
-    Module.vireelPage.hashPasses = (count) => {
-      let text = '';
-      for (let k = 0; k < count; k++) {
-        Module._web_run_passes(1);
-        const shown = Module.vireelPage.presentedFrame();
-        const words = new Uint32Array(shown.buffer, shown.byteOffset, shown.length / 4);
-        let hash = 2166136261;
-        for (let i = 0; i < words.length; i++) hash = Math.imul(hash ^ words[i], 16777619) >>> 0;
-        text += hash.toString(16).padStart(8, '0') + '\n';
-      }
-      return text;
-    };
-  });
+  await installHashing(page);
   check('taps: the buttons show on a phone', await page.evaluate(() => document.body.classList.contains('touch')));
   lib.at('taps: the game');
   const mine = (await tapScript(page, script)).split('\n');
@@ -285,18 +298,64 @@ async function refusedFileCases(browser, server) {
   await page.evaluate(() => Module._web_run_passes(150));
   for (const [name, bytes, plays] of files) {
     lib.at(`refused: ${name}`);
-    const said = await page.evaluate(async (content, fileName) => {
-      const before = Module.vireelPage.noteText();
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(content)], fileName));
-      window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
+    const before = await page.evaluate(() => Module.vireelPage.noteText());
+    await dropFile(page, bytes, name);
+    const said = await page.evaluate(async (length) => {
       await Module.vireelPage.lastOpen;
-      return Module.vireelPage.noteText().slice(before.length);
-    }, [...bytes], name);
+      return Module.vireelPage.noteText().slice(length);
+    }, before.length);
     const refused = said.includes('is not a replay');
     check(`refused: ${name} ${plays ? 'plays' : 'is refused on the page'}`, refused === !plays, JSON.stringify(said));
   }
   await page.close();
+}
+
+// --- While the page loads ---
+
+// A replay dropped while the wasm is still on its way plays once the game has started, frame for
+// frame as the headless game plays it opened at its start; a build with files missing says so
+// once, in words, and the game plays on.
+async function loadingCases(browser, server) {
+  const file = path.join(sourceDir, 'tests/golden/boost_game.replay');
+  const out = reference('early drop', [`open ${file} 0 1`, 'log dropped', 'pass 240', 'log end']);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 640, height: 480 });
+  await page.evaluateOnNewDocument((a) => { window.vireelAutomation = a; }, MANUAL);
+  await page.setBypassServiceWorker(true);  // the build's files from the server, where they can be held
+  await page.setRequestInterception(true);
+  let releaseWasm;
+  const wasmHeld = new Promise((resolve) => {
+    page.on('request', (request) => {
+      if (!request.url().endsWith('.wasm')) return request.continue();
+      releaseWasm = () => request.continue();
+      resolve();
+    });
+  });
+  lib.at('loading: a drop before the start');
+  await page.goto(pageUrl(server), { waitUntil: 'domcontentloaded' });
+  await wasmHeld;
+  await dropFile(page, fs.readFileSync(file), 'boost_game.replay');
+  releaseWasm();
+  await waitStarted(page);
+  await page.evaluate(() => Module.vireelPage.lastOpen);
+  await installHashing(page);
+  const mine = await page.evaluate(() => Module.vireelPage.hashPasses(240));
+  check('loading: a replay dropped before the game started plays once it has',
+    mine === fs.readFileSync(path.join(out, 'dropped.hashes'), 'utf8'));
+  await page.close();
+
+  lib.at('loading: files missing');
+  const site = path.join(scratch, 'missing');
+  fs.cpSync(webRoot, site, { recursive: true });
+  for (const name of fs.readdirSync(path.join(site, 'Vireel_Data')).filter((n) => /^(explanation_graph2|back)\./.test(n)))
+    fs.rmSync(path.join(site, 'Vireel_Data', name));
+  const broken = await lib.serve(site);
+  const missing = await openPhone(browser, pageUrl(broken), { width: 640, height: 480 }, MANUAL);
+  const note = await missing.evaluate(() => Module.vireelPage.noteText());
+  check('loading: files that cannot be loaded are said once, in words', note.split('could not be loaded').length === 2, JSON.stringify(note));
+  check('loading: and the game plays on without them', await missing.evaluate(() => Module._web_run_passes(600) === 1));
+  await missing.close();
+  broken.close();
 }
 
 // --- Offline, and a new build ---
@@ -392,7 +451,7 @@ async function main() {
   const server = await lib.serve(webRoot);
   const browser = await lib.launch(scratch);
   try {
-    for (const cases of [tapGameCases, layoutCases, refusedFileCases, savesCases]) {
+    for (const cases of [tapGameCases, layoutCases, refusedFileCases, loadingCases, savesCases]) {
       const start = Date.now();
       lib.at(cases.name);
       await cases(browser, server);
