@@ -150,6 +150,20 @@ async function tapGameCases(browser, server) {
     first < 0 && mine.length === theirs.length, `first different frame ${first + 1} of ${mine.length - 1}`);
   const kept = await page.evaluate(() => Module.FS.analyzePath(Module.UTF8ToString(Module._web_replay_place(1))).exists);
   check('taps: the game was kept in slot 1', kept);
+  // "Exit" on the title (Up from the first item) starts the title again: a page is not quit.
+  const goesOn = await page.evaluate(() => {
+    const tap = (key) => {
+      const button = document.querySelector(`[data-key=${key}]`);
+      button.dispatchEvent(new PointerEvent('pointerdown', { pointerId: 7, pointerType: 'touch', bubbles: true, cancelable: true }));
+      Module._web_run_passes(1);
+      button.dispatchEvent(new PointerEvent('pointerup', { pointerId: 7, pointerType: 'touch', bubbles: true }));
+      Module._web_run_passes(30);
+    };
+    tap('up');
+    tap('turn_clockwise');
+    return Module._web_run_passes(120) === 1 && !Module.vireelPage.noteText().includes('stopped');
+  });
+  check('taps: "Exit" starts the title again instead of ending the page', goesOn);
   await page.close();
 }
 
