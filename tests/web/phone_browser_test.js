@@ -35,10 +35,42 @@ const BUTTON_OF_KEY = {
   KeyZ: 'turn_clockwise', KeyX: 'turn_counterclockwise', Escape: 'pause', KeyQ: 'quit',
 };
 
+// What the test does in the page, there from its start and after every reload:
+// passes(N, hashed) runs N passes, returning one FNV-1a hash a line of each frame presented when
+// `hashed` (as web_reference's `record` and `log` hash theirs); tap(kind, name, after, hashed)
+// holds a key (kind 'key', its code) or a button ('button', its data-key) for one pass, then lets
+// it go for `after` passes.
+function testHelpers() {
+  window.passes = (count, hashed) => {
+    let text = '';
+    for (let k = 0; k < count; k++) {
+      Module._web_run_passes(1);
+      if (!hashed) continue;
+      const shown = Module.vireelPage.presentedFrame();
+      const words = new Uint32Array(shown.buffer, shown.byteOffset, shown.length / 4);
+      let hash = 2166136261;
+      for (let i = 0; i < words.length; i++) hash = Math.imul(hash ^ words[i], 16777619) >>> 0;
+      text += hash.toString(16).padStart(8, '0') + '\n';
+    }
+    return text;
+  };
+  window.tap = (kind, name, after, hashed) => {
+    const touch = { pointerId: 7, pointerType: 'touch', bubbles: true, cancelable: true };
+    const button = kind === 'button' ? document.querySelector(`[data-key=${name}]`) : null;
+    if (button) button.dispatchEvent(new PointerEvent('pointerdown', touch));
+    else window.dispatchEvent(new KeyboardEvent('keydown', { code: name }));
+    let text = window.passes(1, hashed);
+    if (button) button.dispatchEvent(new PointerEvent('pointerup', touch));
+    else window.dispatchEvent(new KeyboardEvent('keyup', { code: name }));
+    return text + window.passes(after, hashed);
+  };
+}
+
 async function openPhone(browser, url, viewport, automation) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   page.on('pageerror', (error) => console.error('page error:', error.message));
+  await page.evaluateOnNewDocument(testHelpers);
   if (automation) await page.evaluateOnNewDocument((a) => { window.vireelAutomation = a; }, automation);
   await page.goto(url);
   await waitStarted(page);
@@ -58,25 +90,6 @@ function reference(name, script) {
   childProcess.execFileSync(referenceTool, [data, out], { input: script.join('\n') + '\n', cwd: sourceDir,
     stdio: ['pipe', 'ignore', 'inherit'], timeout: REFERENCE_TIMEOUT_MS });
   return out;
-}
-
-// Module.vireelPage.hashPasses(N): runs N passes, one FNV-1a hash a line of each frame
-// presented, as web_reference's `record` and `log` hash theirs.
-function installHashing(page) {
-  return page.evaluate(() => {
-    Module.vireelPage.hashPasses = (count) => {
-      let text = '';
-      for (let k = 0; k < count; k++) {
-        Module._web_run_passes(1);
-        const shown = Module.vireelPage.presentedFrame();
-        const words = new Uint32Array(shown.buffer, shown.byteOffset, shown.length / 4);
-        let hash = 2166136261;
-        for (let i = 0; i < words.length; i++) hash = Math.imul(hash ^ words[i], 16777619) >>> 0;
-        text += hash.toString(16).padStart(8, '0') + '\n';
-      }
-      return text;
-    };
-  });
 }
 
 function dropFile(page, bytes, name) {
@@ -110,29 +123,17 @@ function gameScript() {
 // every frame presented is hashed as the reference hashes it.
 async function tapScript(page, script) {
   const [first, ...rest] = script.slice(1);
-  let hashes = await page.evaluate(() => Module.vireelPage.hashPasses(400));
+  let hashes = await page.evaluate(() => window.passes(400, true));
   const [, firstCode, firstAfter] = first.split(' ');
   const box = await (await page.$(`[data-key=${BUTTON_OF_KEY[firstCode]}]`)).boundingBox();
   await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
-  hashes += await page.evaluate(() => Module.vireelPage.hashPasses(1));
+  hashes += await page.evaluate(() => window.passes(1, true));
   await page.touchscreen.touchEnd();
-  hashes += await page.evaluate((n) => Module.vireelPage.hashPasses(n), Number(firstAfter));
-  hashes += await page.evaluate((lines, buttons) => {
-    let text = '';
-    for (const line of lines) {
-      const [word, code, after] = line.split(' ');
-      if (word === 'pass') {
-        text += Module.vireelPage.hashPasses(Number(code));
-        continue;
-      }
-      const button = document.querySelector(`[data-key=${buttons[code]}]`);
-      button.dispatchEvent(new PointerEvent('pointerdown', { pointerId: 7, pointerType: 'touch', bubbles: true, cancelable: true }));
-      text += Module.vireelPage.hashPasses(1);
-      button.dispatchEvent(new PointerEvent('pointerup', { pointerId: 7, pointerType: 'touch', bubbles: true }));
-      text += Module.vireelPage.hashPasses(Number(after));
-    }
-    return text;
-  }, rest, BUTTON_OF_KEY);
+  hashes += await page.evaluate((n) => window.passes(n, true), Number(firstAfter));
+  hashes += await page.evaluate((lines, buttons) => lines.map((line) => {
+    const [word, code, after] = line.split(' ');
+    return word === 'pass' ? window.passes(Number(code), true) : window.tap('button', buttons[code], Number(after), true);
+  }).join(''), rest, BUTTON_OF_KEY);
   return hashes;
 }
 
@@ -140,7 +141,6 @@ async function tapGameCases(browser, server) {
   const script = gameScript();
   const out = reference('taps', ['touch 1', 'log game', ...script, 'log end']);
   const page = await openPhone(browser, pageUrl(server), PHONE_PORTRAIT, MANUAL);
-  await installHashing(page);
   check('taps: the buttons show on a phone', await page.evaluate(() => document.body.classList.contains('touch')));
   lib.at('taps: the game');
   const mine = (await tapScript(page, script)).split('\n');
@@ -152,15 +152,8 @@ async function tapGameCases(browser, server) {
   check('taps: the game was kept in slot 1', kept);
   // "Exit" on the title (Up from the first item) starts the title again: a page is not quit.
   const goesOn = await page.evaluate(() => {
-    const tap = (key) => {
-      const button = document.querySelector(`[data-key=${key}]`);
-      button.dispatchEvent(new PointerEvent('pointerdown', { pointerId: 7, pointerType: 'touch', bubbles: true, cancelable: true }));
-      Module._web_run_passes(1);
-      button.dispatchEvent(new PointerEvent('pointerup', { pointerId: 7, pointerType: 'touch', bubbles: true }));
-      Module._web_run_passes(30);
-    };
-    tap('up');
-    tap('turn_clockwise');
+    window.tap('button', 'up', 30);
+    window.tap('button', 'turn_clockwise', 30);
     return Module._web_run_passes(120) === 1 && !Module.vireelPage.noteText().includes('stopped');
   });
   check('taps: "Exit" starts the title again instead of ending the page', goesOn);
@@ -253,16 +246,10 @@ async function layoutCases(browser, server) {
 async function savesCases(browser, server) {
   const page = await openPhone(browser, pageUrl(server), { width: 640, height: 480 }, { manual: true });
   const keepGame = () => page.evaluate(() => {
-    const tap = (code, after) => {
-      window.dispatchEvent(new KeyboardEvent('keydown', { code }));
-      Module._web_run_passes(1);
-      window.dispatchEvent(new KeyboardEvent('keyup', { code }));
-      Module._web_run_passes(after);
-    };
-    Module._web_run_passes(400);
-    tap('KeyZ', 260);
-    Module._web_run_passes(4000);
-    for (let k = 0; k < 6; k++) tap('KeyZ', 90);  // the points, the slot, and on to the title
+    window.passes(400);
+    window.tap('key', 'KeyZ', 260);
+    window.passes(4000);
+    for (let k = 0; k < 6; k++) window.tap('key', 'KeyZ', 90);  // the points, the slot, and on to the title
     const slot = Module.UTF8ToString(Module._web_replay_place(1));
     const history = Module.UTF8ToString(Module._web_replay_place(0));
     return { slot: Array.from(Module.FS.readFile(slot).slice(36000)).join(','), games: Module.FS.readdir(history).length };
@@ -334,6 +321,7 @@ async function loadingCases(browser, server) {
   const out = reference('early drop', [`open ${file} 0 1`, 'log dropped', 'pass 240', 'log end']);
   const page = await browser.newPage();
   await page.setViewport({ width: 640, height: 480 });
+  await page.evaluateOnNewDocument(testHelpers);
   await page.evaluateOnNewDocument((a) => { window.vireelAutomation = a; }, MANUAL);
   await page.setBypassServiceWorker(true);  // the build's files from the server, where they can be held
   await page.setRequestInterception(true);
@@ -352,8 +340,7 @@ async function loadingCases(browser, server) {
   releaseWasm();
   await waitStarted(page);
   await page.evaluate(() => Module.vireelPage.lastOpen);
-  await installHashing(page);
-  const mine = await page.evaluate(() => Module.vireelPage.hashPasses(240));
+  const mine = await page.evaluate(() => window.passes(240, true));
   check('loading: a replay dropped before the game started plays once it has',
     mine === fs.readFileSync(path.join(out, 'dropped.hashes'), 'utf8'));
   await page.close();
@@ -374,6 +361,26 @@ async function loadingCases(browser, server) {
 
 // --- Offline, and a new build ---
 
+// Asks the browser to look for a new service worker; resolves to how its install ended:
+// 'installed' (waiting for the next start), 'redundant' (it failed), or why there was none.
+function newWorker(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    try {
+      await registration.update();
+    } catch (error) {
+      return 'refused: ' + error.message;
+    }
+    const coming = registration.installing || registration.waiting;
+    if (!coming) return 'no new worker';
+    const settled = () => coming.state === 'installed' || coming.state === 'redundant';
+    return new Promise((resolve) => {
+      if (settled()) resolve(coming.state);
+      coming.addEventListener('statechange', () => { if (settled()) resolve(coming.state); });
+    });
+  });
+}
+
 async function offlineCases(browser) {
   // A copy of the build the test may change.
   const site = path.join(scratch, 'site');
@@ -392,11 +399,9 @@ async function offlineCases(browser) {
   await page.reload();
   await waitStarted(page);
   const plays = await page.evaluate(() => {
-    Module._web_run_passes(400);
-    window.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyZ' }));
-    Module._web_run_passes(1);
-    window.dispatchEvent(new KeyboardEvent('keyup', { code: 'KeyZ' }));
-    return Module._web_run_passes(300) === 1 && Module.vireelPage.firstFrameMs > 0 && !Module.vireelPage.noteText().includes('could not');
+    window.passes(400);
+    window.tap('key', 'KeyZ', 300);
+    return Module._web_run_passes(1) === 1 && Module.vireelPage.firstFrameMs > 0 && !Module.vireelPage.noteText().includes('could not');
   });
   check('offline: a reload with the network gone plays', plays);
   await page.setOfflineMode(false);
@@ -410,20 +415,7 @@ async function offlineCases(browser) {
   fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'new-build'"));
   fs.writeFileSync(html, fs.readFileSync(html, 'utf8').replace('<title>Vireel</title>', '<title>Vireel, new</title>'));
   fs.rmSync(wasm);
-  const installed = await page.evaluate(async () => {
-    const registration = await navigator.serviceWorker.getRegistration();
-    try {
-      await registration.update();
-    } catch (error) {
-      return 'refused: ' + error.message;
-    }
-    const coming = registration.installing || registration.waiting;
-    if (!coming) return 'no new worker';
-    return new Promise((resolve) => {
-      if (coming.state === 'installed' || coming.state === 'redundant') resolve(coming.state);
-      coming.addEventListener('statechange', () => { if (coming.state === 'installed' || coming.state === 'redundant') resolve(coming.state); });
-    });
-  });
+  const installed = await newWorker(page);
   check('offline: a new build with a file missing is not installed', installed === 'redundant' || installed.startsWith('refused'), installed);
   await page.reload();
   await waitStarted(page);
@@ -432,16 +424,7 @@ async function offlineCases(browser) {
   // The whole new build installs, and takes over at the next start.
   lib.at('offline: a whole new build');
   fs.writeFileSync(wasm, wasmBytes);
-  const whole = await page.evaluate(async () => {
-    const registration = await navigator.serviceWorker.getRegistration();
-    await registration.update();
-    const coming = registration.installing || registration.waiting;
-    if (!coming) return 'no new worker';
-    return new Promise((resolve) => {
-      if (coming.state === 'installed' || coming.state === 'redundant') resolve(coming.state);
-      coming.addEventListener('statechange', () => { if (coming.state === 'installed' || coming.state === 'redundant') resolve(coming.state); });
-    });
-  });
+  const whole = await newWorker(page);
   check('offline: the whole new build is installed beside the running one', whole === 'installed', whole);
   check('offline: the running game is not disturbed', await page.evaluate(() => Module._web_run_passes(60) === 1));
   await page.close();
