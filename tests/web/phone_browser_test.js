@@ -160,6 +160,32 @@ async function tapGameCases(browser, server) {
   await page.close();
 }
 
+// A swipe on the field presses the arrow it points along, once, as a tap on that arrow does.
+async function swipeCases(browser, server) {
+  const swipes = [['right', 60, 0], ['down', 5, 70], ['left', -80, 10], ['up', 0, -40]];
+  const keys = { right: 'ArrowRight', down: 'ArrowDown', left: 'ArrowLeft', up: 'ArrowUp' };
+  const out = reference('swipes', ['touch 1', 'pass 400', 'press KeyZ 260', 'log swipes',
+    ...swipes.map(([to]) => `press ${keys[to]} 10`), 'pass 10', 'log end']);
+  const page = await openPhone(browser, pageUrl(server), PHONE_PORTRAIT, MANUAL);
+  await page.evaluate(() => { window.passes(400); window.tap('button', 'turn_clockwise', 260); });
+  const field = await (await page.$('#sharp')).boundingBox();
+  let mine = '';
+  for (const [, dx, dy] of swipes) {
+    const x = field.x + field.width / 2, y = field.y + field.height / 2;
+    await page.touchscreen.touchStart(x, y);
+    await page.touchscreen.touchMove(x + dx / 2, y + dy / 2);
+    await page.touchscreen.touchMove(x + dx, y + dy);
+    await page.touchscreen.touchEnd();
+    mine += await page.evaluate(() => window.passes(11, true));
+  }
+  // A touch that hardly moves is no swipe: nothing is pressed.
+  await page.touchscreen.tap(field.x + 20, field.y + 20);
+  mine += await page.evaluate(() => window.passes(10, true));
+  check('swipes: each swipe on the field is one press of its arrow, a tap none',
+    mine === fs.readFileSync(path.join(out, 'swipes.hashes'), 'utf8'));
+  await page.close();
+}
+
 // --- Layout ---
 
 // Viewport, whether it is a touch screen, and where its buttons go.
@@ -448,7 +474,7 @@ async function main() {
   const server = await lib.serve(webRoot);
   const browser = await lib.launch(scratch);
   try {
-    for (const cases of [tapGameCases, layoutCases, refusedFileCases, loadingCases, savesCases]) {
+    for (const cases of [tapGameCases, swipeCases, layoutCases, refusedFileCases, loadingCases, savesCases]) {
       const start = Date.now();
       lib.at(cases.name);
       await cases(browser, server);

@@ -254,14 +254,36 @@ var Module = (function () {
     const element = document.elementFromPoint(x, y);
     return element && element.closest ? element.closest('.pad button[data-key]') : null;
   };
+  // A swipe on the field is one press of the arrow it points along, as one tap of that arrow:
+  // a move a keyboard could make as fast. (A tap on a cell bringing the cursor there would move
+  // it faster than any keyboard, so a tap on the field does nothing.)
+  const SWIPE_PX = 24;
+  const swipes = new Map();  // pointerId: where a touch on the field began
+  function endSwipe(event) {
+    const start = swipes.get(event.pointerId);
+    swipes.delete(event.pointerId);
+    if (!start) return;
+    const dx = event.clientX - start.x, dy = event.clientY - start.y;
+    if (Math.max(Math.abs(dx), Math.abs(dy)) < SWIPE_PX) return;
+    const key = Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? 'right' : 'left') : (dy > 0 ? 'down' : 'up');
+    whenStarted(() => {
+      module.ccall('web_touch_button', null, ['string', 'number'], [key, 1]);
+      module.ccall('web_touch_button', null, ['string', 'number'], [key, 0]);
+    });
+  }
   stage.addEventListener('pointerdown', (event) => {
     unlockSound();
     if (event.pointerType === 'touch') showTouch(true);
     const button = event.target.closest && event.target.closest('.pad button[data-key]');
-    if (!button) return;
+    if (!button) {
+      if (event.pointerType === 'touch') swipes.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      return;
+    }
     event.preventDefault();
     holdWith(event.pointerId, button);
   });
+  window.addEventListener('pointerup', endSwipe);
+  window.addEventListener('pointercancel', (event) => swipes.delete(event.pointerId));
   stage.addEventListener('pointermove', (event) => {
     if (held.has(event.pointerId)) holdWith(event.pointerId, buttonAt(event.clientX, event.clientY));
   });
