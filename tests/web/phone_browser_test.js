@@ -39,8 +39,16 @@ const BUTTON_OF_KEY = {
 // passes(N, hashed) runs N passes, returning one FNV-1a hash a line of each frame presented when
 // `hashed` (as web_reference's `record` and `log` hash theirs); tap(kind, name, after, hashed)
 // holds a key (kind 'key', its code) or a button ('button', its data-key) for one pass, then lets
-// it go for `after` passes.
+// it go for `after` passes. persistAsked counts the page's asks to keep its storage for good.
 function testHelpers() {
+  window.persistAsked = 0;
+  if (navigator.storage && navigator.storage.persist) {
+    const persist = navigator.storage.persist.bind(navigator.storage);
+    navigator.storage.persist = () => {
+      window.persistAsked++;
+      return persist();
+    };
+  }
   window.passes = (count, hashed) => {
     let text = '';
     for (let k = 0; k < count; k++) {
@@ -150,6 +158,7 @@ async function tapGameCases(browser, server) {
     first < 0 && mine.length === theirs.length, `first different frame ${first + 1} of ${mine.length - 1}`);
   const kept = await page.evaluate(() => Module.FS.analyzePath(Module.UTF8ToString(Module._web_replay_place(1))).exists);
   check('taps: the game was kept in slot 1', kept);
+  check('taps: the browser was asked once to keep the storage for good', await page.evaluate(() => window.persistAsked) === 1);
   // "Exit" on the title (Up from the first item) starts the title again: a page is not quit.
   const goesOn = await page.evaluate(() => {
     window.tap('button', 'up', 30);

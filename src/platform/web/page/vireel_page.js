@@ -227,8 +227,19 @@ var Module = (function () {
   const HAPTICS_MS = 12;
   const hapticsBox = document.getElementById('haptics');
   const HAPTICS_STORE = 'vireel.haptics';
-  hapticsBox.checked = localStorage.getItem(HAPTICS_STORE) !== 'off';
-  hapticsBox.addEventListener('change', () => localStorage.setItem(HAPTICS_STORE, hapticsBox.checked ? 'on' : 'off'));
+  // Kept in the browser's local storage, which a private window may refuse: then on, for this visit.
+  try {
+    hapticsBox.checked = localStorage.getItem(HAPTICS_STORE) !== 'off';
+  } catch (error) {
+    hapticsBox.checked = true;
+  }
+  hapticsBox.addEventListener('change', () => {
+    try {
+      localStorage.setItem(HAPTICS_STORE, hapticsBox.checked ? 'on' : 'off');
+    } catch (error) {
+      // kept for this visit only
+    }
+  });
   const TURNS = new Set(['turn_clockwise', 'turn_counterclockwise']);
 
   // Each finger holds one button at a time; sliding it onto another lets the first go.
@@ -604,7 +615,8 @@ var Module = (function () {
         return result;
       };
     };
-    wrap('close', (a) => [a[0] && a[0].path]);
+    const WRITES = 3;  // O_WRONLY | O_RDWR: a file read is not written back
+    wrap('close', (a) => [a[0] && a[0].flags & WRITES ? a[0].path : null]);
     wrap('rename', (a) => [a[0], a[1]]);
     wrap('unlink', (a) => [a[0]]);
     wrap('rmdir', (a) => [a[0]]);
