@@ -16,6 +16,7 @@ const TouchButton touch_buttons[TOUCH_BUTTON_COUNT] = {
     {"turn_counterclockwise", PAD_EAST, KEY_X, "B"},
     {"pause", PAD_START, KEY_ESCAPE, "P"},
     {"quit", PAD_BACK, KEY_Q, "Q"},
+    {"send", -1, KEY_U, "U"},  // a game to the ranking, from the result screen or the history
 };
 
 int touch_button_named(const char* name)

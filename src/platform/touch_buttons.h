@@ -2,8 +2,9 @@
 #pragma once
 
 // One button: the name the page gives it (its data-key), the pad button it pushes (PAD_*; a
-// touch press is a pad press, so it needs no key of the keyboard and no remapping), the game key
-// that pad button stands for (KEY_*) and the letter on the button (nullptr for the arrows).
+// touch press is a pad press, so it needs no key of the keyboard and no remapping; -1 for a
+// button that presses the keyboard's key itself, one no player can choose for another use), the
+// game key it stands for (KEY_*) and the letter on the button (nullptr for the arrows).
 struct TouchButton {
     const char* name;
     int pad_button;
@@ -11,7 +12,7 @@ struct TouchButton {
     const char* label;
 };
 
-enum { TOUCH_BUTTON_COUNT = 8 };
+enum { TOUCH_BUTTON_COUNT = 9 };
 extern const TouchButton touch_buttons[TOUCH_BUTTON_COUNT];
 
 // The button whose data-key is `name`, or -1.

@@ -32,7 +32,7 @@ const MANUAL = { manual: true, clock: 0, sounds: [] };
 // The keys of the headless game and the page's buttons that press the same.
 const BUTTON_OF_KEY = {
   ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right',
-  KeyZ: 'turn_clockwise', KeyX: 'turn_counterclockwise', Escape: 'pause', KeyQ: 'quit',
+  KeyZ: 'turn_clockwise', KeyX: 'turn_counterclockwise', Escape: 'pause', KeyQ: 'quit', KeyU: 'send',
 };
 
 // What the test does in the page, there from its start and after every reload:
@@ -121,7 +121,7 @@ function gameScript() {
     lines.push(press(moves[(seed >>> 16) % moves.length], 5 + ((seed >>> 8) % 4)));
   }
   lines.push('pass 600');
-  for (let k = 0; k < 6; k++) lines.push(press('KeyZ', 90));
+  for (let k = 0; k < 6; k++) lines.push(press('KeyZ', 90), ...(k === 1 ? [press('KeyU', 30)] : []));
   lines.push(press('Escape', 0), press('Escape', 0));  // nothing to pause at the title: the keys do nothing
   return lines;
 }

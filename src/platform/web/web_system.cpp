@@ -159,9 +159,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_touch_button(const char* name, int down
     if (k < 0)
         return;
     int b = touch_buttons[k].pad_button;
-    touch_held[b] = down ? 1 : 0;
+    unsigned char* held = b >= 0 ? &touch_held[b] : &key_down[touch_buttons[k].game_key];
+    unsigned char* pushed = b >= 0 ? &touch_pushed[b] : &tapped[touch_buttons[k].game_key];
+    *held = down ? 1 : 0;
     if (down)
-        touch_pushed[b] = 1;
+        *pushed = 1;
 }
 
 // Called by the page when it shows its buttons (a touch screen) or hides them (a key was pressed).

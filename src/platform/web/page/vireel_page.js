@@ -150,8 +150,10 @@ var Module = (function () {
   // Returns the room left for the canvas, CSS pixels.
   function layOutButtons(area) {
     if (!touchShown) return area;
+    const portrait = area.h >= area.w;
+    padPage.classList.toggle('stacked', !portrait);  // two a row, to fit beside the canvas
     const move = padMove.getBoundingClientRect(), turn = padTurn.getBoundingClientRect(), few = padPage.getBoundingClientRect();
-    if (area.h >= area.w) {
+    if (portrait) {
       const canvasH = Math.min(area.w * 3 / 4, area.h - move.height - few.height - 3 * PAD_MARGIN);
       const bottom = area.y + area.h - PAD_MARGIN;
       placeAt(padMove, area.x + PAD_MARGIN, bottom - move.height);
