@@ -100,7 +100,7 @@ $(ASAN_BUILD)/CMakeCache.txt:
 # run the programs as they ship; here the code is checked.
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -E '_window$$|^install_files$$|^web_(browser|online)$$'
+	cd $(ASAN_BUILD) && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -E '_window$$|^install_files$$|^web_(browser|online|phone)$$'
 
 # The whole program optimised as one: g++ reports any two different definitions of one name
 # (-Wodr); then the headless tests run on what it built.
@@ -110,7 +110,7 @@ $(LTO_BUILD)/CMakeCache.txt:
 
 test-lto: $(LTO_BUILD)/CMakeCache.txt
 	@cmake --build $(LTO_BUILD) -j $(JOBS)
-	cd $(LTO_BUILD) && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -E '_window$$|^install_files$$|^web_(browser|online)$$'
+	cd $(LTO_BUILD) && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -E '_window$$|^install_files$$|^web_(browser|online|phone)$$'
 
 # Plays arbitrary bytes as replay files for FUZZ_SECONDS; new inputs collect in $(FUZZ_BUILD)/corpus,
 # tests/fuzz/corpus holds the seeds, and a failing input is written to $(FUZZ_BUILD)/.

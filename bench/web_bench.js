@@ -2,8 +2,9 @@
 // game, a whole game re-enacted, the main thread's share in play, and the download's size.
 //
 // usage: node bench/web_bench.js WEB_FOLDER WEB_REFERENCE [SOURCE_FOLDER]
-// Targets: first frame under 1.5 s from a cold cache, a pass within 2x the native one, a whole
-// game re-enacted under 2 ms, and the first frame's download under 3 MB gzipped. A figure over its
+// Targets: first frame under 1.5 s from a cold cache, and under 1.0 s over a 10 Mbit/s link with
+// 40 ms of latency (Chromium's own throttling), a pass within 2x the native one, a whole game
+// re-enacted under 2 ms, and the first frame's download under 600 KB gzipped. A figure over its
 // target is reported, not fatal.
 'use strict';
 
@@ -16,6 +17,7 @@ const lib = require('../tests/web/browser_lib.js');
 
 const [webRoot, referenceTool, sourceDir = path.join(__dirname, '..')] = process.argv.slice(2);
 const PASSES = 1200;
+const SLOW_LINK = { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 };
 const SAMPLE_SECONDS = 5;
 
 function report(name, value, unit, target) {
@@ -26,8 +28,12 @@ function report(name, value, unit, target) {
 
 // Everything the page fetches before its first frame, each file gzipped as a web host sends it.
 function firstFrameBytes() {
-  const files = ['index.html', 'vireel_page.js', 'vireel.js', 'vireel.wasm', 'files.json',
-    ...JSON.parse(fs.readFileSync(path.join(webRoot, 'files.json')))];
+  const html = fs.readFileSync(path.join(webRoot, 'index.html'), 'utf8');
+  const named = (pattern) => html.match(pattern)[1];
+  const listing = named(/data-files="([^"]+)"/);
+  const title = JSON.parse(fs.readFileSync(path.join(webRoot, listing)));
+  const files = ['index.html', named(/<script src="(vireel_page[^"]+)"/), named(/<script src="(vireel\.[^"]+)"/), named(/data-wasm="([^"]+)"/),
+    listing, ...title.title.map((file) => title.urls[file])];
   let raw = 0, gzipped = 0;
   for (const file of files) {
     const bytes = fs.readFileSync(path.join(webRoot, file));
@@ -53,11 +59,11 @@ function nativePassMs(scratch) {
 
 async function main() {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vireel-web-bench-'));
-  const server = await lib.serve(webRoot, path.join(sourceDir, 'tests/golden'));
+  const server = await lib.serve(webRoot, path.join(sourceDir, 'tests/golden'), true);
   const url = `http://127.0.0.1:${server.address().port}/`;
   try {
     const size = firstFrameBytes();
-    report('download before the first frame, gzipped', size.gzipped / 1e6, 'MB', 3);
+    report('download before the first frame, gzipped', size.gzipped / 1e6, 'MB', 0.6);
     report('download before the first frame, as stored', size.raw / 1e6, 'MB');
 
     // Cold: a new browser profile, nothing cached, the frame callback running on its own.
@@ -67,6 +73,18 @@ async function main() {
     await page.goto(url);
     await page.waitForFunction(() => window.Module && Module.vireelPage && Module.vireelPage.firstFrameMs > 0, { timeout: 60000 });
     report('first frame drawn, cold', await page.evaluate(() => Module.vireelPage.firstFrameMs), 'ms', 1500);
+    await browser.close();
+
+    // Cold again, over a slow link: the page, the script, the wasm and the title's pictures.
+    browser = await lib.launch(scratch);
+    page = await browser.newPage();
+    await page.setViewport({ width: 640, height: 480 });
+    const network = await page.createCDPSession();
+    await network.send('Network.enable');
+    await network.send('Network.emulateNetworkConditions', SLOW_LINK);
+    await page.goto(url);
+    await page.waitForFunction(() => window.Module && Module.vireelPage && Module.vireelPage.firstFrameMs > 0, { timeout: 60000 });
+    report('first frame drawn, cold, 10 Mbit/s and 40 ms', await page.evaluate(() => Module.vireelPage.firstFrameMs), 'ms', 1000);
     await browser.close();
 
     browser = await lib.launch(scratch);

@@ -646,7 +646,7 @@ TEST_F(ReplayRender, AFailedRenderLeavesTheOldOutputAsItWasAndNoFileBehind)
         rlim_t limit;         // for a PNG: the file-size limit, far below a frame's size
     };
     const Case cases[] = {
-        {"a PNG on a full disk", "out.png", nullptr, 2000},
+        {"a PNG on a full disk", "out.png", nullptr, 100},
         {"a video whose encoder fails", "out.mp4",
          "for a; do out=$a; done; head -c 8192 /dev/zero > \"${out#file:}\"; exit 1", 0},
     };

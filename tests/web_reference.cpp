@@ -15,6 +15,9 @@
 //   shot NAME     writes the frame shown as OUT_DIR/NAME.rgb (640 x 480 x R, G, B)
 //   record NAME N runs N passes, writing one hash of each frame shown to OUT_DIR/NAME.hashes
 //   sounds NAME   writes "slot volume" of each effect started so far to OUT_DIR/NAME.sounds
+//   touch 1|0     the touch screen's buttons in use or not (the hints name the buttons while in use)
+//   log NAME      from now on writes one hash of each frame shown to OUT_DIR/NAME.hashes, pass by
+//                 pass, whatever the steps; `log end` stops
 // The page (tests/web/browser_test.js) runs the same script; both must show the same frames.
 #include "platform/i_video.h"
 #include "platform/null/i_null.h"
@@ -80,6 +83,23 @@ static int record(const std::string& path, int passes)
     return std::fclose(file);
 }
 
+static std::FILE* frame_log;  // every pass's frame hash goes here while a `log` runs
+
+static void pass(void)
+{
+    game_pass();
+    if (frame_log)
+        std::fprintf(frame_log, "%08x\n", frame_hash());
+}
+
+static int start_log(const std::string& out, const char* name)
+{
+    if (frame_log && std::fclose(frame_log) != 0)
+        return -1;
+    frame_log = std::strcmp(name, "end") == 0 ? nullptr : std::fopen((out + "/" + name + ".hashes").c_str(), "w");
+    return frame_log || std::strcmp(name, "end") == 0 ? 0 : -1;
+}
+
 static int write_sounds(const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "w");
@@ -98,7 +118,7 @@ static int run_step(const char* line, const std::string& out)
         return line[0] == '\n' || line[0] == '#' || line[0] == '\0' ? 0 : -1;
     if (std::strcmp(word, "pass") == 0) {
         for (int k = std::atoi(arg); k > 0; k--)
-            game_pass();
+            pass();
         return 0;
     }
     if (std::strcmp(word, "down") == 0 || std::strcmp(word, "up") == 0)
@@ -106,10 +126,10 @@ static int run_step(const char* line, const std::string& out)
     if (std::strcmp(word, "press") == 0) {
         if (set_key(arg, 1) != 0)
             return -1;
-        game_pass();
+        pass();
         set_key(arg, 0);
         for (int k = 0; k < count; k++)
-            game_pass();
+            pass();
         return 0;
     }
     if (std::strcmp(word, "shot") == 0)
@@ -122,6 +142,12 @@ static int run_step(const char* line, const std::string& out)
     }
     if (std::strcmp(word, "record") == 0)
         return record(out + "/" + arg + ".hashes", count);
+    if (std::strcmp(word, "log") == 0)
+        return start_log(out, arg);
+    if (std::strcmp(word, "touch") == 0) {
+        null_set_touch_in_use(std::atoi(arg));
+        return 0;
+    }
     return -1;
 }
 
@@ -142,5 +168,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (frame_log)
+        std::fclose(frame_log);
     return game_close();
 }

@@ -9,8 +9,7 @@ struct FrameRect {
 // frame's 4:3 shape that fits, centred (a whole multiple of 640 x 480 when the window is one).
 FrameRect fit_frame(int window_w, int window_h);
 
-// Called by the window in full screen when the player chose whole multiples, and by the browser's
-// crisp canvas: the largest whole multiple of 640 x 480 that fits, centred; a window smaller
+// Called by the window in full screen when the player chose whole multiples: the largest whole multiple of 640 x 480 that fits, centred; a window smaller
 // than the frame gets fit_frame's box. At most 8 times, as the window's scale.
 FrameRect fit_frame_whole(int window_w, int window_h);
 

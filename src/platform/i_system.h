@@ -84,3 +84,13 @@ void i_shutdown(void);
 // i_shutdown: the back buffer and the text renderer, with its default font.
 void start_drawing(void);
 void stop_drawing(void);
+
+// What the machine offers beyond the game's keys, for the words of the screens. i_in_browser: 1
+// in a browser's page, which the player leaves instead of quitting and which has no settings
+// file or command line to advise. i_touch_in_use: 1 while the player plays with the page's
+// on-screen buttons (a phone or tablet, until a key of a keyboard is pressed), else 0.
+int i_in_browser(void);
+int i_touch_in_use(void);
+// The letter on the on-screen button that presses game key `game_key` (KEY_Z, KEY_X,
+// KEY_ESCAPE, KEY_Q), or nullptr when no button has one (platform/touch_buttons.cpp).
+const char* i_touch_label(int game_key);

@@ -29,6 +29,10 @@ int i_drawing(void);
 // Colour value of an RGB triple: red x 65536 + green x 256 + blue.
 int i_rgb(int red, int green, int blue);
 
+// Called by the loop before it loads the pictures the title does not need: 1 once they are
+// there to be read. On the desktop always; a browser's page fetches them after the first frame.
+int i_pictures_ready(void);
+
 // Called by the asset loaders: a PNG file by relative path, decoded to RGBA with its alpha.
 // Returns a handle, or -1 when the file is missing or cannot be decoded.
 int i_load_image(const char* path);

@@ -90,6 +90,16 @@ void load_play_images(void)
     color_white = i_rgb(255, 255, 255);
 }
 
+void forget_later_images(void)
+{
+    for (int k = 0; k < TILE_SHEET_COUNT; k++)
+        for (int t = 0; t < sheet_tiles(k); t++)
+            sheet_handles[k][t] = -1;
+    boost_normal_image = cursor_image = back_image = help_plate_image = -1;
+    for (int& picture : help_pictures)
+        picture = -1;
+}
+
 void load_title_assets(void)
 {
     title_image1 = i_load_image(asset_path("Vireel_Data/title_image1.png"));

@@ -68,6 +68,10 @@ const char* asset_path(const char* path);
 
 // Called by game_start, in this order, once, after the platform has started.
 void load_play_images(void);
+// Called by start-up before the title's pictures are loaded: the play field's and help's
+// pictures, loaded after the first frames, draw nothing until they are (a browser fetches them
+// after its first frame), as a missing file draws nothing.
+void forget_later_images(void);
 void load_title_assets(void);
 void load_help_assets(void);
 

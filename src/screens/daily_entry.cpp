@@ -1,6 +1,7 @@
 // The daily challenge's way in from the title, and the notes of the online ranking on the title and result screens.
 #include "screens/daily_entry.h"
 
+#include "platform/i_system.h"
 #include "platform/i_text.h"
 #include "puzzle/game.h"
 #include "screens/assets.h"
@@ -25,7 +26,7 @@ enum { NOTE_COLOR = 0xFFFFFF, HINT_X = 30, HINT_Y = 400, NOTE_X = 30, NOTE_Y = 4
 void ask_daily_game(void)
 {
     std::snprintf(title_online_note, sizeof title_online_note, "%s",
-                  tr(online_server_set ? TEXT_DAILY_FETCHING : TEXT_NO_SERVER));
+                  tr(online_server_set ? TEXT_DAILY_FETCHING : i_in_browser() ? TEXT_NO_SERVER_PAGE : TEXT_NO_SERVER));
     daily_asked = online_server_set;
 }
 

@@ -8,6 +8,7 @@
 #include "save/replay_file.h"
 #include "save/save_folder.h"
 #include "screens/assets.h"
+#include "screens/key_hints.h"
 #include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/online_sends.h"
@@ -98,7 +99,7 @@ static void draw_history_list(void)
         i_draw_font_text(ROW_X, FIRST_ROW_Y, TEXT_COLOR, font_small, MENU_EDGE_COLOR, tr("まだゲームがありません"));
     for (int row = 0; row < HISTORY_VISIBLE_ROWS && history_top + row < history_game_count; row++)
         draw_game_row(row, history_top + row);
-    i_draw_text(0, FOOTER_Y, TEXT_COLOR, tr("Z/Enter: 再生  X/Esc: 戻る  Tab: 並べ替え"));
+    i_draw_text(0, FOOTER_Y, TEXT_COLOR, key_hint(tr("Z/Enter: 再生  X/Esc: 戻る  Tab: 並べ替え")));
 }
 
 // The selection stays on the list (no wrapping), and the list scrolls to keep it shown.

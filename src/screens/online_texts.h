@@ -5,6 +5,7 @@
 extern const char TEXT_DAILY_HINT[];
 extern const char TEXT_DAILY_FETCHING[];
 extern const char TEXT_NO_SERVER[];
+extern const char TEXT_NO_SERVER_PAGE[];  // in a browser: a page has no settings file or command line
 extern const char TEXT_DAILY_NO_ANSWER[];
 extern const char TEXT_DAILY_BAD_ANSWER[];
 extern const char TEXT_SENDING[];
@@ -18,7 +19,9 @@ extern const char TEXT_BUSY[];
 extern const char TEXT_NOT_KEPT[];
 extern const char TEXT_REFUSED[];  // with the HTTP status
 extern const char TEXT_NO_NAME[];
+extern const char TEXT_NO_NAME_PAGE[];
 extern const char TEXT_NAME_TAKEN[];
+extern const char TEXT_NAME_TAKEN_PAGE[];
 extern const char TEXT_NAME_REFUSED[];  // with the server's reason
 extern const char TEXT_TOKEN_REFUSED[];
 extern const char TEXT_SEND_HINT[];          // the result screen, before the game is sent

@@ -6,6 +6,7 @@
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
 #include "screens/assets.h"
+#include "screens/key_hints.h"
 #include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/playback_screen.h"
@@ -41,10 +42,10 @@ static void draw_pause(void)
 {
     i_draw_image(0, 0, back_image, IMAGE_TRANSPARENT);
     i_draw_font_text(PAUSE_TEXT_X, PAUSE_TEXT_Y, PAUSE_TEXT_COLOR, font_banner, PAUSE_TEXT_EDGE, tr("休憩中"));
-    i_draw_text(HINT_X, HINT_Y, LINE_COLOR, tr(pause_hint));
+    i_draw_text(HINT_X, HINT_Y, LINE_COLOR, key_hint(tr(pause_hint)));
     if (pause_asking)
         i_draw_font_text(QUESTION_X, QUESTION_Y, LINE_COLOR, font_small, PAUSE_TEXT_EDGE,
-                         tr(replay_mode ? quit_replay_question : quit_game_question));
+                         key_hint(tr(replay_mode ? quit_replay_question : quit_game_question)));
 }
 
 // A live game given up goes to the title (the frame loop keeps it in the history, marked as

@@ -6,6 +6,7 @@
 #include "puzzle/game.h"
 #include "save/replay_file.h"
 #include "save/score_file.h"
+#include "screens/key_hints.h"
 #include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/play_field.h"
@@ -62,7 +63,7 @@ static void draw_save_menu(void)
     if (result_save_failed)
         i_draw_font_text(ITEM_X, SAVE_FAILED_Y, color_white, font_small, TEXT_EDGE, tr("保存できませんでした"));
     if (result_asking) {
-        i_draw_font_textf(QUESTION_X, QUESTION_Y, color_white, font_small, TEXT_EDGE, tr(replace_question),
+        i_draw_font_textf(QUESTION_X, QUESTION_Y, color_white, font_small, TEXT_EDGE, key_hint(tr(replace_question)),
                           replay_scores[result_asking - 1]);
         i_draw_text(QUESTION_X, QUESTION_NOTE_Y, color_white, tr(replace_note));
     }

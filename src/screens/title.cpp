@@ -150,8 +150,11 @@ static void confirm_title_choice(void)
         help_tick = 0;
         help_page = 0;
         break;
-    case ITEM_EXIT:
-        scene = SCENE_QUIT;
+    case ITEM_EXIT:  // a page is left, not quit: the title starts again
+        if (i_in_browser())
+            start_title();
+        else
+            scene = SCENE_QUIT;
         break;
     }
 }

@@ -144,21 +144,36 @@ static void start_sound(void)
     if (i_audio_start() == 0)
         load_sounds();
 }
-// The help lines are laid out by use_language at start-up, so they are not among these.
-static void (*const later_loads[])(void) = {start_sound, load_play_images, load_help_assets};
+// The help lines are laid out by use_language at start-up, so they are not among these. A step
+// that reads pictures waits for them where they come after the first frame (a browser's page):
+// a help page opened before then shows its picture from the pass it is in.
+namespace {
+struct LaterLoad {
+    void (*load)(void);
+    int reads_pictures;
+};
+}  // namespace
+static const LaterLoad later_loads[] = {
+    {start_sound, 0},
+    {load_play_images, 1},
+    {load_help_assets, 1},
+};
 enum { LATER_LOAD_STEPS = sizeof later_loads / sizeof later_loads[0] };
 static int later_loads_done;  // steps of later_loads run so far
 
 static void load_later_step(void)
 {
-    if (later_loads_done < LATER_LOAD_STEPS)
-        later_loads[later_loads_done++]();
+    if (later_loads_done < LATER_LOAD_STEPS && (!later_loads[later_loads_done].reads_pictures || i_pictures_ready()))
+        later_loads[later_loads_done++].load();
 }
+
+// Loads the next step whatever has arrived.
+static void load_next_step(void) { later_loads[later_loads_done++].load(); }
 
 void finish_loading(void)
 {
     while (later_loads_done < LATER_LOAD_STEPS)
-        load_later_step();
+        load_next_step();
 }
 
 int game_start(void)
@@ -174,6 +189,7 @@ int game_start(void)
     fps_stamp = 0;
     fps_frame_count = 0;
     seed_random(i_clock_ms());
+    forget_later_images();
     load_title_assets();
     later_loads_done = 0;
     use_language(text_language);  // the fonts and the help pages of the language in use

@@ -2,6 +2,7 @@
 #include "shell/online.h"
 
 #include "platform/i_net.h"
+#include "platform/i_system.h"
 #include "puzzle/game.h"
 #include "save/history.h"
 #include "save/online_files.h"
@@ -193,7 +194,7 @@ static void claim_answered(int status, const json& answer)
             std::fprintf(stderr, "vireel: cannot keep the token of the name %s: it holds for this run only\n", player_name);
         }
     } else if (status == 409) {
-        stop_sending(tr(TEXT_NAME_TAKEN));
+        stop_sending(tr(i_in_browser() ? TEXT_NAME_TAKEN_PAGE : TEXT_NAME_TAKEN));
     } else if (status == 422 || status == 400) {
         std::string why = answer.is_object() && answer.contains("error") && answer["error"].is_string()
                               ? answer["error"].get<std::string>() : std::to_string(status);
@@ -295,7 +296,7 @@ static void poll_job(void)
 static void claim_name(void)
 {
     if (!player_name[0]) {
-        stop_sending(tr(TEXT_NO_NAME));
+        stop_sending(tr(i_in_browser() ? TEXT_NO_NAME_PAGE : TEXT_NO_NAME));
         return;
     }
     std::string body = json{{"name", player_name}}.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -6,6 +6,7 @@
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "screens/assets.h"
+#include "screens/key_hints.h"
 #include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/online_sends.h"
@@ -72,6 +73,7 @@ struct SettingsRow {
     char (Settings::*text)[ONLINE_SETTING_MAX] = nullptr;  // TEXT: the setting
     int (*acceptable)(const char* typed) = nullptr;        // TEXT: 1 when the typed text may be kept
     int refusal = SETTINGS_NOTICE_NONE;                    // TEXT: the notice when it may not
+    int needs_window = 0;  // 1: a desktop window's setting, not shown in a browser's page
 };
 }  // namespace
 // One row a line of the screen, top to bottom; a row added here shows, changes and is written.
@@ -80,12 +82,13 @@ static const SettingsRow settings_rows[] = {
     {TR_MARK("効果音の音量"), ROW_LEVEL, &Settings::effects_volume, VOLUME_LEVELS, nullptr, 0, apply_volumes},
     {TR_MARK("音楽の音量"), ROW_LEVEL, &Settings::music_volume, VOLUME_LEVELS, nullptr, 0, apply_volumes},
     {TR_MARK("消音"), ROW_SWITCH, &Settings::mute, 2, switch_names, 0, apply_mute},
-    {TR_MARK("画面"), ROW_CHOICE, &Settings::window_mode, 2, window_mode_names, 0, apply_window_settings},
+    {TR_MARK("画面"), ROW_CHOICE, &Settings::window_mode, 2, window_mode_names, 0, apply_window_settings, nullptr,
+     nullptr, SETTINGS_NOTICE_NONE, 1},
     {TR_MARK("ウィンドウの大きさ"), ROW_CHOICE, &Settings::scale, SCALE_MAX + 1, window_scale_names, 0,
-     apply_window_settings},
+     apply_window_settings, nullptr, nullptr, SETTINGS_NOTICE_NONE, 1},
     {TR_MARK("なめらかに拡大"), ROW_SWITCH, &Settings::smooth, 2, switch_names, 0, apply_window_settings},
     {TR_MARK("全画面の拡大"), ROW_CHOICE, &Settings::full_screen_fit, 2, full_screen_fit_names, 0,
-     apply_window_settings},
+     apply_window_settings, nullptr, nullptr, SETTINGS_NOTICE_NONE, 1},
     {TR_MARK("フレームレート表示"), ROW_SWITCH, &Settings::show_fps, 2, switch_names, 0, nullptr},
     {TR_MARK("キー：上"), ROW_KEY, nullptr, 0, nullptr, ACTION_UP, nullptr},
     {TR_MARK("キー：下"), ROW_KEY, nullptr, 0, nullptr, ACTION_DOWN, nullptr},
@@ -124,11 +127,12 @@ static const char* const notice_texts[] = {
     "",
     TR_MARK("そのキーは他の操作に使われています"),
     TR_MARK("M、Q、U と名前のないキーは選べません"),
-    TR_MARK("settings.ini に書き込めませんでした"),
+    TR_MARK("settings.ini に書き込めませんでした"),  // in a browser: not_kept_in_page
     TR_MARK("サーバーは http:// か https:// で始め、空白を含めずに"),
     TR_MARK("名前は1〜16文字：文字、数字、空白、- _ ."),
 };
 static_assert(sizeof notice_texts / sizeof notice_texts[0] == SETTINGS_NOTICE_COUNT, "a text a notice");
+static const char not_kept_in_page[] = TR_MARK("設定を保存できませんでした");
 
 enum {
     HEADING_Y = 0, LABEL_X = 30, VALUE_X = 330, VALUE_RIGHT = 630, FIRST_ROW_Y = 28, ROW_PITCH = 21, SHOWN_ROWS = 18,
@@ -146,13 +150,34 @@ static char typed_line[ONLINE_SETTING_MAX];  // the text row's value as typed so
 
 static const SettingsRow& chosen_row(void) { return settings_rows[settings_choice]; }
 
+// The rows this machine can use: a browser's page has no window to open, size or fit.
+static int row_shown(int k) { return !(settings_rows[k].needs_window && i_in_browser()); }
+
+// The next row shown after row k going `step` (-1 up, 1 down); k itself at either end.
+static int next_shown_row(int k, int step)
+{
+    for (int n = k + step; n >= 0 && n < ROW_COUNT; n += step)
+        if (row_shown(n))
+            return n;
+    return k;
+}
+
+// How many rows are shown from row `from` up to, not including, row `to`.
+static int shown_rows_between(int from, int to)
+{
+    int count = 0;
+    for (int k = from; k < to; k++)
+        count += row_shown(k);
+    return count;
+}
+
 // The rows shown keep the highlighted one in view.
 static void scroll_to_choice(void)
 {
     if (settings_choice < first_shown)
         first_shown = settings_choice;
-    if (settings_choice >= first_shown + SHOWN_ROWS)
-        first_shown = settings_choice - SHOWN_ROWS + 1;
+    while (shown_rows_between(first_shown, settings_choice) >= SHOWN_ROWS)
+        first_shown = next_shown_row(first_shown, 1);
 }
 
 // --- Typed text as it can be shown ---
@@ -242,14 +267,23 @@ static const char* footer_text(void)
     return settings_typing ? typing_footer : footer;
 }
 
+static const char* notice_text(void)
+{
+    if (settings_notice == SETTINGS_NOTICE_NOT_WRITTEN && i_in_browser())
+        return not_kept_in_page;
+    return notice_texts[settings_notice];
+}
+
 static void draw_settings(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
     i_draw_text(0, HEADING_Y, TEXT_COLOR, tr(heading));
-    for (int k = first_shown; k < ROW_COUNT && k < first_shown + SHOWN_ROWS; k++) {
+    for (int k = first_shown, line = 0; k < ROW_COUNT && line < SHOWN_ROWS; k++) {
+        if (!row_shown(k))
+            continue;
         int selected = k == settings_choice;
         int color = selected && settings_typing ? TYPING_COLOR : menu_color(selected);
-        int y = FIRST_ROW_Y + (k - first_shown) * ROW_PITCH;
+        int y = FIRST_ROW_Y + line++ * ROW_PITCH;
         char value[ONLINE_SETTING_MAX * 2];
         value_text(settings_rows[k], selected && settings_typing, value, sizeof value);
         i_draw_font_text(LABEL_X, y, color, font_small, MENU_EDGE_COLOR, tr(settings_rows[k].label));
@@ -258,11 +292,11 @@ static void draw_settings(void)
     }
     if (first_shown > 0)
         i_draw_text(MORE_X, FIRST_ROW_Y, TEXT_COLOR, "▲");
-    if (first_shown + SHOWN_ROWS < ROW_COUNT)
+    if (shown_rows_between(first_shown, ROW_COUNT) > SHOWN_ROWS)
         i_draw_text(MORE_X, FIRST_ROW_Y + (SHOWN_ROWS - 1) * ROW_PITCH, TEXT_COLOR, "▼");
     if (settings_notice != SETTINGS_NOTICE_NONE)
-        i_draw_text(LABEL_X, NOTICE_Y, NOTE_COLOR, tr(notice_texts[settings_notice]));
-    i_draw_text(0, FOOTER_Y, TEXT_COLOR, tr(footer_text()));
+        i_draw_text(LABEL_X, NOTICE_Y, NOTE_COLOR, tr(notice_text()));
+    i_draw_text(0, FOOTER_Y, TEXT_COLOR, key_hint(tr(footer_text())));
 }
 
 // Every change is on disk at once; a file that cannot be written is said under the rows.
@@ -447,10 +481,10 @@ static void confirm_row(void)
 static void move_settings_choice(void)
 {
     int before = settings_choice;
-    if (key_pressed(KEY_UP) && settings_choice > 0)
-        settings_choice--;
-    if (key_pressed(KEY_DOWN) && settings_choice + 1 < ROW_COUNT)
-        settings_choice++;
+    if (key_pressed(KEY_UP))
+        settings_choice = next_shown_row(settings_choice, -1);
+    if (key_pressed(KEY_DOWN))
+        settings_choice = next_shown_row(settings_choice, 1);
     if (settings_choice != before)
         play_sound(SOUND_MENU_MOVE);
     scroll_to_choice();
@@ -459,7 +493,7 @@ static void move_settings_choice(void)
 // Drawn before the keys, like the menus, so a change shows from the next frame.
 void settings_screen(void)
 {
-    if (settings_choice < 0 || settings_choice >= ROW_COUNT)
+    if (settings_choice < 0 || settings_choice >= ROW_COUNT || !row_shown(settings_choice))
         settings_choice = 0;
     scroll_to_choice();
     draw_settings();

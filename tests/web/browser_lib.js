@@ -6,15 +6,20 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const zlib = require('zlib');
 const { readPng } = require('./png_read.js');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.png': 'image/png', '.wav': 'audio/wav', '.ogg': 'audio/ogg',
+  '.webmanifest': 'application/manifest+json',
 };
+// What a web host compresses when `gzip` is asked for (pictures and Ogg are compressed already).
+const COMPRESSED = new Set(['.html', '.js', '.wasm', '.json', '.wav', '.webmanifest']);
 
-// Serves `root` (and anything under `extra` at /extra/) on 127.0.0.1 at a port the OS picks.
-function serve(root, extra) {
+// Serves `root` (and anything under `extra` at /extra/) on 127.0.0.1 at a port the OS picks;
+// `gzip` sends what a host would compress gzipped to a browser that takes it, as a host would.
+function serve(root, extra, gzip) {
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     let base = root;
@@ -30,7 +35,12 @@ function serve(root, extra) {
         response.end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' };
+      if (gzip && COMPRESSED.has(path.extname(file)) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        headers['Content-Encoding'] = 'gzip';
+        bytes = zlib.gzipSync(bytes);
+      }
+      response.writeHead(200, headers);
       response.end(bytes);
     });
   });

@@ -175,8 +175,8 @@ async function layoutCases(browser, server) {
   const canvas = await lib.canvasRgb(page);
   check('layout: a 640 x 480 page shows the canvas and nothing else', differingPixels(shot.rgb, canvas) === 0,
     `${differingPixels(shot.rgb, canvas)} pixels differ`);
-  // Viewport, then the canvas box in it: whole multiples centred, or the largest 4:3 box below 1x.
-  const cases = [[1280, 960, [0, 0, 1280, 960]], [1000, 700, [180, 110, 640, 480]], [2000, 1000, [360, 20, 1280, 960]],
+  // Viewport, then the canvas box in it: the largest 4:3 box, centred, as a desktop window fills.
+  const cases = [[1280, 960, [0, 0, 1280, 960]], [1000, 700, [33, 0, 933, 700]], [2000, 1000, [333, 0, 1333, 1000]],
     [500, 300, [50, 0, 400, 300]], [640, 480, [0, 0, 640, 480]]];
   for (const [w, h, box] of cases) {
     await page.setViewport({ width: w, height: h });

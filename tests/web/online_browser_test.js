@@ -189,7 +189,8 @@ async function noServerCases(browser) {
     await lib.runPasses(page, MENU_PASSES);
     await tap(page, 'ArrowLeft', 10);
     const note = await onlineNote(page, 0);
-    check('no server: a page served elsewhere has none and says so', note.startsWith('no server'), JSON.stringify(note));
+    check('no server: a page served elsewhere has none and says so, in a page\'s words',
+      note === 'this page has no ranking server', JSON.stringify(note));
     await page.close();
   } finally {
     other.close();

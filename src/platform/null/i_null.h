@@ -13,6 +13,8 @@ void null_set_pad_button(int button, int down);
 void null_type_text(const char* utf8);
 int null_taking_text(void);
 int null_full_screen_fit_asked(void);
+// What i_touch_in_use reports (0 at first): the touch screen's words, as the browser's page shows them.
+void null_set_touch_in_use(int on);
 // The clock value i_clock_ms returns; i_sleep_ms advances it by the time slept.
 void null_set_clock(int ms);
 // Total milliseconds slept, and the last sleep asked for (0 when none since the last reset).

@@ -16,6 +16,7 @@ static unsigned char null_pad[PAD_BUTTON_COUNT];  // what the next i_read_pad re
 static int null_window_scale;                     // what i_set_window_options asked for
 static int null_window_fullscreen;
 static int null_full_screen_fit;
+static int null_touch;  // what i_touch_in_use reports
 
 int i_start(const char*)
 {
@@ -69,6 +70,15 @@ void i_window_state(int* scale, int* fullscreen, int* w, int* h)
     *fullscreen = null_window_fullscreen;
     *w = *h = 0;
 }
+
+// Headless, the game is the desktop's unless a test plays it as a touch screen would.
+int i_in_browser(void) { return 0; }
+
+int i_touch_in_use(void) { return null_touch; }
+
+void null_set_touch_in_use(int on) { null_touch = on; }
+
+int i_pictures_ready(void) { return 1; }
 
 int i_clock_ms(void) { return null_clock & 0x7FFFFFFF; }
 

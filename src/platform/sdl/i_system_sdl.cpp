@@ -348,6 +348,13 @@ void i_take_text(int on)
 
 // --- Clock ---
 
+// A desktop window: the keyboard and pads, and a settings file and command line of its own.
+int i_in_browser(void) { return 0; }
+
+int i_touch_in_use(void) { return 0; }
+
+int i_pictures_ready(void) { return 1; }
+
 int i_clock_ms(void)
 {
     timespec now;

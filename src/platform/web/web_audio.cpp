@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <sys/stat.h>
 
 static int audio_open;
 static int music_volume = -1;  // last set, so an unchanged volume costs no call into the page
@@ -30,21 +29,13 @@ int i_audio_start(void)
     return 0;
 }
 
-static int is_file(const char* path)
-{
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Effects come with the page's first download and are decoded from the file system.
+// Effects are fetched after the first frame, as music is: the title needs none of them, and
+// an effect asked for before it has arrived is left silent. One that cannot be fetched is said
+// once on the console.
 int i_load_sound(int id, const char* path)
 {
     if (!audio_open || id < 0 || id >= AUDIO_SOUND_SLOTS)
         return -1;
-    if (!is_file(path)) {
-        std::fprintf(stderr, "vireel: sound %s left silent: no such file\n", path);
-        return -1;
-    }
     js_load_sound(id, path);
     return 0;
 }

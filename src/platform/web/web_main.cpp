@@ -2,6 +2,8 @@
 #include "platform/i_audio.h"
 #include "platform/i_net.h"
 #include "platform/web/web_platform.h"
+#include "puzzle/controls.h"
+#include "puzzle/game.h"
 #include "save/history.h"
 #include "save/replay_file.h"
 #include "save/save_folder.h"
@@ -15,6 +17,7 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <sys/stat.h>
 
 // A display slower than 15 Hz, or a page that stalled, gets at most this many passes in one
 // callback; the rest of the lost time is dropped, never caught up in a burst.
@@ -123,11 +126,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run_passes(int count)
     return game_over ? 0 : 1;
 }
 
-// A replay file the page put at `path` (a link, a dropped or picked file): its playback from
-// the start, or paused at `frame` (1 and up) when frame > 0, the overlay shown unless
-// `overlay` is 0. Returns 0, or -1 when the file is no replay (the game goes on as it was).
+// A file handed to the page (a link, a dropped or picked file) is played only when the game
+// could have written it: a replay's size, a log of the game's keys alone and a seed the clock
+// gives (31 bits). Anything else (a text, a picture, random bytes) would play as some game.
+static int could_be_replay(const char* path)
+{
+    struct stat info;
+    const unsigned char* log = nullptr;
+    int seed = 0;
+    if (stat(path, &info) != 0 || info.st_size != REPLAY_FILE_BYTES || read_replay_log(path, &log, &seed) != REPLAY_FILE_BYTES ||
+        seed < 0)
+        return 0;
+    for (int k = 0; k < INPUT_LOG_FRAMES; k++)
+        if (log[k] & ~LOG_KEYS)
+            return 0;
+    return 1;
+}
+
+// A replay file the page put at `path`: its playback from the start, or paused at `frame` (1
+// and up) when frame > 0, the overlay shown unless `overlay` is 0. Returns 0, or -1 when the
+// file is no replay (the game goes on as it was).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_open_replay(const char* path, int frame, int overlay)
 {
+    if (!could_be_replay(path))
+        return -1;
     finish_loading();  // the playback draws the field at once: its pictures must be in
     return open_replay_paused_at(path, frame, overlay);
 }

@@ -5,6 +5,7 @@
 #include "platform/i_video.h"
 #include "platform/draw_internal.h"
 #include "platform/pad_stick.h"
+#include "platform/touch_buttons.h"
 #include "platform/typed_text.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_platform.h"
@@ -37,6 +38,11 @@ static unsigned canvas_pixels[SCREEN_PIXELS];
 // The left stick of each pad read as a direction, -1, 0 or 1, per axis.
 static int stick[PAD_MAX][STICK_AXES];
 
+// The page's on-screen buttons, a pad of their own: held now, and pushed since the last read.
+static unsigned char touch_held[PAD_BUTTON_COUNT];
+static unsigned char touch_pushed[PAD_BUTTON_COUNT];
+static int touch_shown;  // 1 while the page shows its buttons
+
 // --- The canvas ---
 
 EM_JS(void, js_put_frame, (const unsigned* rgba), { Module.vireelPage.putFrame(rgba); });
@@ -67,16 +73,12 @@ void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_optio
 // The page's full screen is always crisp by whole multiples (canvas_box), as any page size.
 void i_set_full_screen_fit(int) {}
 
-// Crisp: the largest whole multiple that fits the page, centred (the browser scales the canvas by
-// whole pixels); smooth, or a page smaller than 640 x 480: the largest 4:3 box.
-static FrameRect canvas_box(int width, int height)
-{
-    return asked_smooth ? fit_frame(width, height) : fit_frame_whole(width, height);
-}
-
+// The largest 4:3 box that fits the page's room for the canvas, centred, as a desktop window
+// fills: the page shows a whole multiple crisp, and any other size sharp (each pixel repeated by
+// the whole multiple above, then scaled down smoothly) or, asked for, smoothly.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_fit_canvas(int width, int height)
 {
-    FrameRect box = canvas_box(width, height);
+    FrameRect box = fit_frame(width, height);
     js_place_canvas(box.x, box.y, box.w, box.h, asked_smooth);
 }
 
@@ -131,6 +133,8 @@ void web_release_keys(void)
 {
     std::memset(key_down, 0, sizeof key_down);
     std::memset(tapped, 0, sizeof tapped);
+    std::memset(touch_held, 0, sizeof touch_held);
+    std::memset(touch_pushed, 0, sizeof touch_pushed);
 }
 
 void i_read_keys(unsigned char keys[KEY_COUNT])
@@ -148,12 +152,45 @@ EM_JS(int, js_read_pads, (unsigned char* held, int* axes, int most), {
     return Module.vireelPage.readPads(held, axes, most);
 });
 
+// Called by the page for an on-screen button going down (1) or up (0), by its data-key name.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_touch_button(const char* name, int down)
+{
+    int k = touch_button_named(name);
+    if (k < 0)
+        return;
+    int b = touch_buttons[k].pad_button;
+    unsigned char* held = b >= 0 ? &touch_held[b] : &key_down[touch_buttons[k].game_key];
+    unsigned char* pushed = b >= 0 ? &touch_pushed[b] : &tapped[touch_buttons[k].game_key];
+    *held = down ? 1 : 0;
+    if (down)
+        *pushed = 1;
+}
+
+// Called by the page when it shows its buttons (a touch screen) or hides them (a key was pressed).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_show_touch(int shown) { touch_shown = shown ? 1 : 0; }
+
+int i_touch_in_use(void) { return touch_shown; }
+
+int i_in_browser(void) { return 1; }
+
+// --- Pictures fetched after the first frame ---
+
+static int pictures_arrived;
+
+// Called by the page once the pictures the title does not need are in the file system (or
+// could not be fetched: those then stay missing, as a missing file does on the desktop).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pictures_arrived(void) { pictures_arrived = 1; }
+
+int i_pictures_ready(void) { return pictures_arrived; }
+
 void i_read_pad(unsigned char buttons[PAD_BUTTON_COUNT])
 {
     unsigned char held[PAD_MAX * PAD_BUTTON_COUNT] = {};
     int axes[PAD_MAX * STICK_AXES] = {};
     int count = js_read_pads(held, axes, PAD_MAX);
-    std::memset(buttons, 0, PAD_BUTTON_COUNT);
+    for (int b = 0; b < PAD_BUTTON_COUNT; b++)
+        buttons[b] = touch_held[b] | touch_pushed[b];
+    std::memset(touch_pushed, 0, sizeof touch_pushed);
     for (int pad = 0; pad < PAD_MAX; pad++) {
         if (pad >= count) {
             stick[pad][0] = stick[pad][1] = 0;  // unplugged: its stick stands for nothing

@@ -1,4 +1,4 @@
-// The page around the game: canvas, keys, pads, sound, saves in IndexedDB, replay links, opened files and the page's notes.
+// The page around the game: canvas and layout, keys, touch buttons, pads, sound, saves in IndexedDB, replay links, opened files, notes.
 'use strict';
 
 var Module = (function () {
@@ -6,13 +6,15 @@ var Module = (function () {
   // the frame callback's passes (they call _web_run_passes), {clock: N} fixes the clock's start,
   // {sounds: []} collects "slot volume" of every effect the game starts.
   const automation = window.vireelAutomation || {};
+  // The build's files by their content-hashed names, as make_web.sh wrote them into the page.
+  const build = document.currentScript.dataset;
   const SAVE_FOLDER = '/save';
   const LINK_FILE = '/tmp/link.dat';
   const OPENED_FILE = '/tmp/opened.dat';
-  const SYNC_PERIOD_MS = 1000;
   const BAR_SHOWN_MS = 2500;
   const NOTE_SHOWN_MS = 6000;
   const SCREEN_W = 640, SCREEN_H = 480;
+  const REPLAY_FILE_BYTES = 36008;
   const PLAY_FOLDER = '/play/';
   const NAME_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';  // 32: a byte picks evenly
   const NAME_RANDOM_CHARACTERS = 6;
@@ -20,6 +22,10 @@ var Module = (function () {
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
   const screen2d = canvas.getContext('2d', { alpha: false });
+  const sharpCanvas = document.getElementById('sharp');
+  const sharp2d = sharpCanvas.getContext('2d', { alpha: false });
+  const insetBox = document.getElementById('insets');
+  const loadingLine = document.getElementById('loading');
   const bar = document.getElementById('bar');
   const noteBox = document.getElementById('note');
   const replayList = document.getElementById('replays');
@@ -27,9 +33,16 @@ var Module = (function () {
 
   let started = false;  // main has run and the passes may begin
   let frameImage = null;
+  // What the player did before the game had started (keys, buttons, a file opened), done once it has.
+  const beforeStart = [];
+  function whenStarted(act) {
+    if (started) act();
+    else beforeStart.push(act);
+  }
 
   const page = {};
   const module = { vireelPage: page, preRun: [loadData, mountSaves, fetchLinkedReplay], noInitialRun: false };
+  module.locateFile = (name) => (name.endsWith('.wasm') ? build.wasm : name);
   module.print = (text) => console.log(text);
   module.printErr = (text) => console.warn(text);
 
@@ -60,34 +73,110 @@ var Module = (function () {
 
   page.firstFrameMs = 0;  // time from the page's start to its first frame on the canvas (benchmarks)
   page.putFrame = function (pointer) {
-    if (!page.firstFrameMs) page.firstFrameMs = performance.now();
+    if (!page.firstFrameMs) {
+      page.firstFrameMs = performance.now();
+      loadingLine.classList.add('done');
+    }
     const heap = module.HEAPU8.buffer;
     if (!frameImage || frameImage.data.buffer !== heap || frameImage.pointer !== pointer) {
       frameImage = new ImageData(new Uint8ClampedArray(heap, pointer, SCREEN_W * SCREEN_H * 4), SCREEN_W, SCREEN_H);
       frameImage.pointer = pointer;
     }
     screen2d.putImageData(frameImage, 0, 0);
+    sharpStale = true;
   };
 
   // The frame last presented, as the canvas was given it (R, G, B, A bytes): for tests.
   page.presentedFrame = () => frameImage.data;
 
+  // --- Layout: the canvas in the room the buttons leave, the buttons under the thumbs ---
+
+  // A box that is not a whole multiple of the frame is drawn "sharp", as the desktop does: the
+  // frame repeated by the whole multiple above on a second canvas, which the browser scales down
+  // smoothly; a whole multiple shows the frame's own canvas, crisp.
+  let sharpScale = 0;  // the multiple on the sharp canvas; 0 while the frame's own canvas shows
+  let sharpStale = false;
+  function drawSharp() {
+    if (sharpScale && sharpStale) {
+      sharp2d.imageSmoothingEnabled = false;
+      sharp2d.drawImage(canvas, 0, 0, sharpCanvas.width, sharpCanvas.height);
+    }
+    sharpStale = false;
+    requestAnimationFrame(drawSharp);
+  }
+  requestAnimationFrame(drawSharp);
+
+  function placeBox(element, box) {
+    element.style.left = box.x + 'px';
+    element.style.top = box.y + 'px';
+    element.style.width = box.w + 'px';
+    element.style.height = box.h + 'px';
+  }
+  let canvasRoom = { x: 0, y: 0 };  // CSS pixels: where the room the game fits the canvas in begins
   // The game works the box out in device pixels (frame_fit); CSS pixels are device pixels / ratio.
   page.placeCanvas = function (x, y, w, h, smooth) {
     const ratio = window.devicePixelRatio || 1;
-    canvas.style.left = x / ratio + 'px';
-    canvas.style.top = y / ratio + 'px';
-    canvas.style.width = w / ratio + 'px';
-    canvas.style.height = h / ratio + 'px';
+    const box = { x: canvasRoom.x + x / ratio, y: canvasRoom.y + y / ratio, w: w / ratio, h: h / ratio };
+    placeBox(canvas, box);
+    placeBox(sharpCanvas, box);
     canvas.classList.toggle('smooth', !!smooth);
+    sharpScale = !smooth && w % SCREEN_W !== 0 ? Math.ceil(w / SCREEN_W) : 0;
+    if (sharpScale && sharpCanvas.width !== SCREEN_W * sharpScale) {
+      sharpCanvas.width = SCREEN_W * sharpScale;
+      sharpCanvas.height = SCREEN_H * sharpScale;
+    }
+    sharpStale = true;
+    sharpCanvas.classList.toggle('shown', sharpScale > 0);
+    canvas.classList.toggle('hidden', sharpScale > 0);
   };
 
+  // The buttons' groups: the arrows under the left thumb, the turns under the right, the page's
+  // few between them (portrait) or above the turns (landscape). Sizes in CSS pixels.
+  const padMove = document.getElementById('pad-move');
+  const padTurn = document.getElementById('pad-turn');
+  const padPage = document.getElementById('pad-page');
+  const PAD_MARGIN = 12;
+  const SIDE_ROOM = 168 + 2 * PAD_MARGIN;  // a landscape side: the arrows' width and margins
+  function safeArea() {
+    const style = getComputedStyle(insetBox);
+    const inset = (side) => parseFloat(style['padding' + side]) || 0;
+    const left = inset('Left'), top = inset('Top');
+    return { x: left, y: top, w: window.innerWidth - left - inset('Right'), h: window.innerHeight - top - inset('Bottom') };
+  }
+  function placeAt(element, x, y) {
+    element.style.left = Math.round(x) + 'px';
+    element.style.top = Math.round(y) + 'px';
+  }
+  // Returns the room left for the canvas, CSS pixels.
+  function layOutButtons(area) {
+    if (!touchShown) return area;
+    const portrait = area.h >= area.w;
+    padPage.classList.toggle('stacked', !portrait);  // two a row, to fit beside the canvas
+    const move = padMove.getBoundingClientRect(), turn = padTurn.getBoundingClientRect(), few = padPage.getBoundingClientRect();
+    if (portrait) {
+      const canvasH = Math.min(area.w * 3 / 4, area.h - move.height - few.height - 3 * PAD_MARGIN);
+      const bottom = area.y + area.h - PAD_MARGIN;
+      placeAt(padMove, area.x + PAD_MARGIN, bottom - move.height);
+      placeAt(padTurn, area.x + area.w - PAD_MARGIN - turn.width, bottom - turn.height);
+      placeAt(padPage, area.x + (area.w - few.width) / 2, area.y + canvasH + PAD_MARGIN);
+      return { x: area.x, y: area.y, w: area.w, h: canvasH };
+    }
+    const bottom = area.y + area.h - PAD_MARGIN;
+    placeAt(padMove, area.x + PAD_MARGIN, bottom - move.height);
+    placeAt(padTurn, area.x + area.w - SIDE_ROOM + (SIDE_ROOM - turn.width) / 2, bottom - turn.height);
+    placeAt(padPage, area.x + area.w - SIDE_ROOM + (SIDE_ROOM - few.width) / 2, area.y + PAD_MARGIN);
+    return { x: area.x + SIDE_ROOM, y: area.y, w: area.w - 2 * SIDE_ROOM, h: area.h };
+  }
   function fitCanvas() {
+    const room = layOutButtons(safeArea());
     if (!started) return;
     const ratio = window.devicePixelRatio || 1;
-    module._web_fit_canvas(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio));
+    canvasRoom = room;
+    module._web_fit_canvas(Math.max(1, Math.floor(room.w * ratio)), Math.max(1, Math.floor(room.h * ratio)));
   }
   window.addEventListener('resize', fitCanvas);
+  window.addEventListener('orientationchange', fitCanvas);
+  if (screen.orientation) screen.orientation.addEventListener('change', fitCanvas);
   document.addEventListener('fullscreenchange', fitCanvas);
 
   function toggleFullScreen() {
@@ -104,32 +193,123 @@ var Module = (function () {
     return event.code === 'F11' || (event.code === 'Enter' && event.altKey);
   }
   function keyEvent(event, down) {
-    if (down) unlockSound();
-    if (!started || event.repeat) {
-      if (started && !BROWSER_KEYS.has(event.code) && !event.ctrlKey && !event.metaKey) event.preventDefault();
-      return;
+    if (down) {
+      unlockSound();
+      showTouch(false);  // a keyboard: the hints name its keys again
     }
+    if (!BROWSER_KEYS.has(event.code) && !event.ctrlKey && !event.metaKey) event.preventDefault();
+    if (event.repeat) return;
     if (down && isFullScreenKey(event)) {
-      event.preventDefault();
       toggleFullScreen();
       return;
     }
-    module.ccall('web_key_event', null, ['string', 'number'], [event.code, down ? 1 : 0]);
+    const code = event.code;
     // A key that types a character (its key is that one character, not a name like "Enter");
     // the game keeps it only while a screen takes typed text.
-    if (down && [...event.key].length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
-      module.ccall('web_text_event', null, ['string'], [event.key]);
-    }
-    if (!BROWSER_KEYS.has(event.code) && !event.ctrlKey && !event.metaKey) event.preventDefault();
+    const typed = down && event.key && [...event.key].length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey ? event.key : '';
+    whenStarted(() => {
+      module.ccall('web_key_event', null, ['string', 'number'], [code, down ? 1 : 0]);
+      if (typed) module.ccall('web_text_event', null, ['string'], [typed]);
+    });
   }
   window.addEventListener('keydown', (event) => keyEvent(event, true));
   window.addEventListener('keyup', (event) => keyEvent(event, false));
 
+  // --- Touch: on-screen buttons that press as a pad does ---
+
+  // Shown on a touch screen until a key of a keyboard is pressed, and again at the next touch.
+  let touchShown = false;
+  function showTouch(on) {
+    if (on === touchShown) return;
+    touchShown = on;
+    document.body.classList.toggle('touch', on);
+    whenStarted(() => module._web_show_touch(on ? 1 : 0));
+    fitCanvas();
+  }
+  const HAPTICS_MS = 12;
+  const hapticsBox = document.getElementById('haptics');
+  const HAPTICS_STORE = 'vireel.haptics';
+  // Kept in the browser's local storage, which a private window may refuse: then on, for this visit.
+  try {
+    hapticsBox.checked = localStorage.getItem(HAPTICS_STORE) !== 'off';
+  } catch (error) {
+    hapticsBox.checked = true;
+  }
+  hapticsBox.addEventListener('change', () => {
+    try {
+      localStorage.setItem(HAPTICS_STORE, hapticsBox.checked ? 'on' : 'off');
+    } catch (error) {
+      // kept for this visit only
+    }
+  });
+  const TURNS = new Set(['turn_clockwise', 'turn_counterclockwise']);
+
+  // Each finger holds one button at a time; sliding it onto another lets the first go.
+  const held = new Map();  // pointerId: the button it holds
+  function press(button, down) {
+    const key = button.dataset.key;
+    button.classList.toggle('pressed', down);
+    if (down && TURNS.has(key) && hapticsBox.checked && navigator.vibrate) navigator.vibrate(HAPTICS_MS);
+    whenStarted(() => module.ccall('web_touch_button', null, ['string', 'number'], [key, down ? 1 : 0]));
+  }
+  function holdWith(pointerId, button) {
+    const before = held.get(pointerId);
+    if (before === button) return;
+    if (before) press(before, false);
+    if (button) {
+      held.set(pointerId, button);
+      press(button, true);
+    } else {
+      held.delete(pointerId);
+    }
+  }
+  const buttonAt = (x, y) => {
+    const element = document.elementFromPoint(x, y);
+    return element && element.closest ? element.closest('.pad button[data-key]') : null;
+  };
+  // A swipe on the field is one press of the arrow it points along, as one tap of that arrow:
+  // a move a keyboard could make as fast. (A tap on a cell bringing the cursor there would move
+  // it faster than any keyboard, so a tap on the field does nothing.)
+  const SWIPE_PX = 24;
+  const swipes = new Map();  // pointerId: where a touch on the field began
+  function endSwipe(event) {
+    const start = swipes.get(event.pointerId);
+    swipes.delete(event.pointerId);
+    if (!start) return;
+    const dx = event.clientX - start.x, dy = event.clientY - start.y;
+    if (Math.max(Math.abs(dx), Math.abs(dy)) < SWIPE_PX) return;
+    const key = Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? 'right' : 'left') : (dy > 0 ? 'down' : 'up');
+    whenStarted(() => {
+      module.ccall('web_touch_button', null, ['string', 'number'], [key, 1]);
+      module.ccall('web_touch_button', null, ['string', 'number'], [key, 0]);
+    });
+  }
+  stage.addEventListener('pointerdown', (event) => {
+    unlockSound();
+    if (event.pointerType === 'touch') showTouch(true);
+    const button = event.target.closest && event.target.closest('.pad button[data-key]');
+    if (!button) {
+      if (event.pointerType === 'touch') swipes.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      return;
+    }
+    event.preventDefault();
+    holdWith(event.pointerId, button);
+  });
+  window.addEventListener('pointerup', endSwipe);
+  window.addEventListener('pointercancel', (event) => swipes.delete(event.pointerId));
+  stage.addEventListener('pointermove', (event) => {
+    if (held.has(event.pointerId)) holdWith(event.pointerId, buttonAt(event.clientX, event.clientY));
+  });
+  for (const type of ['pointerup', 'pointercancel']) window.addEventListener(type, (event) => holdWith(event.pointerId, null));
+  // A long press would open the browser's own menu.
+  stage.addEventListener('contextmenu', (event) => event.preventDefault());
+  showTouch(window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0);
+
   // --- Pads (standard layout) ---
 
-  // The game's pad buttons in its order (up, down, left, right, south, east, start), as the
+  // The game's pad buttons in its order (up, down, left, right, south, east, start, back), as the
   // standard layout's button numbers.
-  const PAD_BUTTONS = [12, 13, 14, 15, 0, 1, 9];
+  const PAD_BUTTONS = [12, 13, 14, 15, 0, 1, 9, 8];
   const AXIS_RANGE = 32767;
   page.readPads = function (held, axes, most) {
     const pads = navigator.getGamepads ? navigator.getGamepads() : [];
@@ -172,7 +352,8 @@ var Module = (function () {
       this.context = new AudioContext();
       this.musicBus = this.context.createGain();
       this.musicBus.connect(this.context.destination);
-      if (this.context.state !== 'running' && !soundUnlocked) removeSoundNote = note('Press any key for sound');
+      if (this.context.state !== 'running' && !soundUnlocked)
+        removeSoundNote = note(touchShown ? 'Tap for sound' : 'Press any key for sound');
       return 0;
     },
     decode(bytes, what) {
@@ -181,16 +362,19 @@ var Module = (function () {
         return null;
       });
     },
-    loadSound(id, path) {
-      const bytes = module.FS.readFile(path);
-      this.decode(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength), path)
-        .then((buffer) => { this.effects[id] = buffer; });
+    fetchSound(path) {
+      return fetch(urlOf(path))
+        .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error('HTTP ' + response.status))))
+        .then((bytes) => this.decode(bytes, path));
     },
-    // Music arrives after the first frame; a piece already asked for starts when it is here.
+    // Effects and music arrive after the first frame; a piece already asked for starts when it is here.
+    loadSound(id, path) {
+      this.fetchSound(path)
+        .then((buffer) => { this.effects[id] = buffer; })
+        .catch((error) => console.warn('vireel: sound ' + path + ' left silent: ' + error.message));
+    },
     loadMusic(id, path) {
-      fetch(path.replace(/^\.?\//, ''))
-        .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error(response.status))))
-        .then((bytes) => this.decode(bytes, path))
+      this.fetchSound(path)
         .then((buffer) => {
           this.pieces[id] = buffer;
           if (buffer && this.wanted === id && !this.current) this.startPiece(0);
@@ -297,10 +481,18 @@ var Module = (function () {
   }
   // Each picture is inflated here, by the browser; the game undoes the row filters itself, so
   // no pixel passes through the browser's own picture decoding.
+  // A game file's address: its content-hashed name (files.json), the game's own path else.
+  let fileUrls = {};
+  const urlOf = (path) => {
+    const plain = path.replace(/^\.?\//, '');
+    return fileUrls[plain] || plain;
+  };
   async function loadFile(path) {
-    const response = await fetch(path);
-    if (!response.ok) throw new Error(path + ': ' + response.status);
+    const response = await fetch(urlOf(path));
+    if (!response.ok) throw new Error(path + ': HTTP ' + response.status);
     const bytes = new Uint8Array(await response.arrayBuffer());
+    loaded.files++;
+    showLoading();
     makeParents(path);
     module.FS.writeFile('/' + path, bytes);
     if (path.endsWith('.png')) {
@@ -308,14 +500,39 @@ var Module = (function () {
       module.FS.writeFile('/' + path + suffix, await inflate(imageDataOf(bytes)));
     }
   }
+  // The loading line: the files in, of all the title needs, until the first frame.
+  const loaded = { files: 0, of: 0 };
+  function showLoading() {
+    if (!page.firstFrameMs) loadingLine.textContent = loaded.of ? `Loading… ${loaded.files} of ${loaded.of} files` : 'Loading…';
+  }
+  // Whatever goes wrong while loading is said once, in words, and the game starts with what came.
+  function loadingFailed(error) {
+    const offline = navigator.onLine === false ? ' This device is offline.' : '';
+    noteOnce('loading', 'Some of the game\'s files could not be loaded (' + (error.message || error) + ');' +
+      ' it plays on without them. Reload the page to try again.' + offline);
+  }
+  // The title's pictures come before the first frame; the others are fetched once the game has
+  // started (its first frame is being drawn), and the game reads them once all are in
+  // (i_pictures_ready). Sound is fetched by the audio below.
+  let laterPictures = [];
+  let fetchLaterPictures;
+  const picturesIn = new Promise((resolve) => { fetchLaterPictures = resolve; })
+    .then(() => Promise.all(laterPictures.map((file) => loadFile(file).catch(loadingFailed))));
   function loadData() {
     module.addRunDependency('data');
-    fetch('files.json')
-      .then((response) => response.json())
-      .then((files) => Promise.all(files.map(loadFile)))
-      .catch((error) => note('Some of the game\'s files could not be loaded (' + error.message + ').', NOTE_SHOWN_MS))
+    fetch(build.files)
+      .then((response) => (response.ok ? response.json() : Promise.reject(new Error('files.json: HTTP ' + response.status))))
+      .then((files) => {
+        fileUrls = files.urls;
+        laterPictures = files.later;
+        loaded.of = files.title.length;
+        showLoading();
+        return Promise.all(files.title.map((file) => loadFile(file).catch(loadingFailed)));
+      })
+      .catch(loadingFailed)
       .finally(() => module.removeRunDependency('data'));
   }
+  module.monitorRunDependencies = () => showLoading();
 
   // --- Saves in IndexedDB ---
 
@@ -341,10 +558,75 @@ var Module = (function () {
     module.addRunDependency('saves');
     module.FS.syncfs(true, (error) => {
       if (error) storageProblem(error);
+      else watchSaves();
       module.removeRunDependency('saves');
     });
   }
-  // What the game wrote goes to IndexedDB now and then, and when the page is left; never waited for.
+  // Every change the game makes in its save folder (a replay kept, the scores, the history, the
+  // settings, the outbox) goes to IndexedDB as one transaction as soon as the pass that made it
+  // ends, before the page can be left: the paths touched are noted as the game writes, renames
+  // and removes them, and written in the store's own form (the one syncfs reads back).
+  const touched = new Set();
+  let writeQueued = false;
+  function underSaves(path) {
+    return typeof path === 'string' && (path === SAVE_FOLDER || path.startsWith(SAVE_FOLDER + '/'));
+  }
+  function noteTouched(path) {
+    if (!savesWork || !underSaves(path)) return;
+    touched.add(path);
+    if (!writeQueued) {
+      writeQueued = true;
+      queueMicrotask(writeTouched);
+    }
+  }
+  function storeEntry(path) {
+    const lookup = module.FS.analyzePath(path);
+    if (!lookup.exists) return null;
+    const stat = module.FS.stat(path);
+    if (module.FS.isDir(stat.mode)) return { timestamp: stat.mtime, mode: stat.mode };
+    return { timestamp: stat.mtime, mode: stat.mode, contents: module.FS.readFile(path) };
+  }
+  function writeTouched() {
+    writeQueued = false;
+    const db = module.IDBFS.dbs[SAVE_FOLDER];
+    if (!db || !touched.size) return;  // before the saves are read back: syncfs writes them later
+    try {
+      const transaction = db.transaction([module.IDBFS.DB_STORE_NAME], 'readwrite');
+      const store = transaction.objectStore(module.IDBFS.DB_STORE_NAME);
+      for (const path of touched) {
+        const entry = storeEntry(path);
+        if (entry) store.put(entry, path);
+        else store.delete(path);
+        if (entry && path.endsWith('.dat')) page.gameKept();
+      }
+      transaction.onerror = (event) => { storageProblem(transaction.error); event.preventDefault(); };
+      if (transaction.commit) transaction.commit();
+    } catch (error) {
+      storageProblem(error);
+    }
+    touched.clear();
+  }
+  // The file system's calls that change a file, wrapped: each notes the paths it touched.
+  function watchSaves() {
+    const FS = module.FS;
+    const wrap = (name, paths) => {
+      const call = FS[name];
+      FS[name] = function () {
+        const result = call.apply(this, arguments);
+        paths(arguments).forEach(noteTouched);
+        return result;
+      };
+    };
+    const WRITES = 3;  // O_WRONLY | O_RDWR: a file read is not written back
+    wrap('close', (a) => [a[0] && a[0].flags & WRITES ? a[0].path : null]);
+    wrap('rename', (a) => [a[0], a[1]]);
+    wrap('unlink', (a) => [a[0]]);
+    wrap('rmdir', (a) => [a[0]]);
+    wrap('mkdir', (a) => [a[0]]);
+  }
+
+  // The whole folder goes to IndexedDB too when the page goes to the background or is left
+  // (what the transactions above may have missed); never waited for.
   page.syncSaves = function () {
     return new Promise((resolve) => {
       if (syncing || !savesWork) return resolve(savesWork);
@@ -356,29 +638,33 @@ var Module = (function () {
       });
     });
   };
-  setInterval(() => { if (started) page.syncSaves(); }, SYNC_PERIOD_MS);
-  window.addEventListener('pagehide', () => page.syncSaves());
+  window.addEventListener('pagehide', () => {
+    writeTouched();
+    page.syncSaves();
+  });
 
   // --- Replays: links, opened files, downloads ---
 
+  // What a link's #key=value&... may say: one row a key, its value read from the text (null when absent).
+  const LINK_KEYS = [
+    ['replay', (text) => text],
+    ['frame', (text) => Math.max(0, parseInt(text || '0', 10) || 0)],
+    ['overlay', (text) => (text === '0' ? 0 : 1)],
+  ];
   function linkOptions() {
     const options = new URLSearchParams(location.hash.replace(/^#/, ''));
-    return {
-      replay: options.get('replay'),
-      frame: Math.max(0, parseInt(options.get('frame') || '0', 10) || 0),
-      overlay: options.get('overlay') === '0' ? 0 : 1,
-    };
+    return Object.fromEntries(LINK_KEYS.map(([key, read]) => [key, read(options.get(key))]));
   }
   let linked = null;  // {frame, overlay} once the linked replay is in LINK_FILE
+  // The linked file's bytes, or null when it cannot be fetched (said on the page).
   async function fetchLink(options) {
     try {
       const response = await fetch(options.replay);
       if (!response.ok) throw new Error('HTTP ' + response.status);
-      module.FS.writeFile(LINK_FILE, new Uint8Array(await response.arrayBuffer()));
-      return true;
+      return new Uint8Array(await response.arrayBuffer());
     } catch (error) {
       note('The replay ' + options.replay + ' could not be loaded (' + error.message + '); the title starts instead.', NOTE_SHOWN_MS);
-      return false;
+      return null;
     }
   }
   function fetchLinkedReplay() {
@@ -386,23 +672,40 @@ var Module = (function () {
     if (!options.replay) return;
     module.addRunDependency('link');
     fetchLink(options)
-      .then((ok) => { if (ok) linked = options; })
+      .then((bytes) => {
+        if (!bytes) return;
+        module.FS.writeFile(LINK_FILE, bytes);
+        linked = options;
+      })
       .finally(() => module.removeRunDependency('link'));
   }
+  // A file that is not a replay the game could have written (its size, its log, its seed) is refused.
   function openReplay(path, frame, overlay, name) {
     if (module.ccall('web_open_replay', 'number', ['string', 'number', 'number'], [path, frame, overlay]) !== 0)
-      note(name + ' is not a replay file; nothing was opened.', NOTE_SHOWN_MS);
+      note(name + ' is not a replay file (a replay is ' + REPLAY_FILE_BYTES + ' bytes the game wrote); nothing was opened.',
+        NOTE_SHOWN_MS);
   }
+  // A link changed before the game has started plays once it has (and its pictures are in).
   window.addEventListener('hashchange', async () => {
     const options = linkOptions();
-    if (started && options.replay && (await fetchLink(options)))
+    if (!options.replay) return;
+    const bytes = await fetchLink(options);
+    if (!bytes) return;
+    await picturesIn;
+    whenStarted(() => {
+      module.FS.writeFile(LINK_FILE, bytes);
       openReplay(LINK_FILE, options.frame, options.overlay, options.replay);
+    });
   });
 
   async function openReplayFile(file) {
-    if (!file || !started) return;
-    module.FS.writeFile(OPENED_FILE, new Uint8Array(await file.arrayBuffer()));
-    openReplay(OPENED_FILE, 0, 1, file.name);
+    if (!file) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    await picturesIn;
+    whenStarted(() => {
+      module.FS.writeFile(OPENED_FILE, bytes);
+      openReplay(OPENED_FILE, 0, 1, file.name);
+    });
   }
   window.addEventListener('dragover', (event) => event.preventDefault());
   window.addEventListener('drop', (event) => {
@@ -443,12 +746,21 @@ var Module = (function () {
 
   // --- The bar of page controls: shown while the pointer moves ---
 
+  // A touch screen opens it with its menu button and closes it with the same (a tap is no mouse).
   let barTimer = 0;
-  document.addEventListener('mousemove', () => {
-    if (!bar.classList.contains('shown')) fillReplayList();
+  function showBar() {
+    if (!bar.classList.contains('shown') && started) fillReplayList();
     bar.classList.add('shown');
+  }
+  document.addEventListener('pointermove', (event) => {
+    if (event.pointerType !== 'mouse') return;
+    showBar();
     clearTimeout(barTimer);
     barTimer = setTimeout(() => { if (!bar.matches(':hover')) bar.classList.remove('shown'); }, BAR_SHOWN_MS);
+  });
+  document.getElementById('menu').addEventListener('click', () => {
+    if (bar.classList.contains('shown')) bar.classList.remove('shown');
+    else showBar();
   });
 
   // --- Background and focus: the game stands still, as a window without the focus does ---
@@ -485,17 +797,41 @@ var Module = (function () {
   page.automatic = () => !automation.manual;
   let resolveReady;
   page.ready = new Promise((resolve) => { resolveReady = resolve; });
+  // The page is ready (page.ready) once the pictures after the first frame are in too: a linked
+  // replay, which draws the field at once, opens then.
   page.gameStarted = function () {
     started = true;
+    module._web_show_touch(touchShown ? 1 : 0);
     fitCanvas();
-    if (linked) openReplay(LINK_FILE, linked.frame, linked.overlay, linked.replay);
+    for (const act of beforeStart.splice(0)) act();
     updateActive();
-    resolveReady();
+    fetchLaterPictures();
+    picturesIn.then(() => {
+      module._web_pictures_arrived();
+      if (linked) openReplay(LINK_FILE, linked.frame, linked.overlay, linked.replay);
+      resolveReady();
+    });
   };
   page.gameEnded = function (status) {
     started = false;
-    note('The game has ended (' + status + '). Reload the page to play again.');
+    noteOnce('ended', 'The game has stopped (' + status + '). Reload the page to play again.');
   };
+  // Once a game has been kept, the browser is asked to keep the site's storage for good (Safari
+  // deletes it after seven days without a visit otherwise); asked once, the answer is the browser's.
+  let persistAsked = false;
+  page.gameKept = function () {
+    if (persistAsked || !navigator.storage || !navigator.storage.persist) return;
+    persistAsked = true;
+    navigator.storage.persist().catch(() => {});
+  };
+  module.onAbort = (what) => loadingFailed(new Error(String(what)));
+
+  // --- Offline: the service worker keeps the whole build, one version at a time ---
+
+  if (navigator.serviceWorker && location.protocol !== 'file:') {
+    window.addEventListener('load', () => navigator.serviceWorker.register('service_worker.js').catch((error) =>
+      console.warn('vireel: no offline play: ' + error.message)));
+  }
 
   return module;
 })();
