@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -430,6 +431,46 @@ TEST_F(Online, HistoryGameThatCouldNotBeSentWaitsInTheOutbox)
 
     ASSERT_NO_FATAL_FAILURE(restart_and_empty_the_outbox());
     EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 1);
+}
+
+// Outbox entries that are no game, each older than a real one: none is read, sent, removed or
+// left to hold up the game behind it.
+TEST_F(Online, OutboxEntriesThatAreNoGameArePassedOverAndTheGamesAfterThemAreSent)
+{
+    std::string golden = std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay";
+    fs::create_directories("outbox");
+    fs::copy_file(golden, "others_game.dat");
+    bool others = geteuid() == 0 && chown("others_game.dat", 65534, 65534) == 0;  // nobody's, where root can say so
+    struct Entry {
+        const char* what;
+        std::function<int(const std::string&)> make;
+    };
+    const Entry entries[] = {
+        {"a named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600); }},
+        {"a folder", [](const std::string& path) { return mkdir(path.c_str(), 0700); }},
+        {"a link to nothing", [](const std::string& path) { return symlink("gone.dat", path.c_str()); }},
+        {"a link to a device", [](const std::string& path) { return symlink("/dev/zero", path.c_str()); }},
+        {"a link to another user's file", [](const std::string& path) { return symlink("/etc/passwd", path.c_str()); }},
+        {"a link to another user's replay",
+         [others](const std::string& path) { return others ? symlink("../others_game.dat", path.c_str()) : 0; }},
+        {"a file of another size", [](const std::string& path) { return (std::ofstream(path) << "x") ? 0 : -1; }},
+    };
+    int entry_number = 1;
+    for (const Entry& entry : entries) {
+        char name[OUTBOX_NAME_MAX];
+        std::snprintf(name, sizeof name, "outbox/%012d-0.dat", entry_number++);
+        ASSERT_EQ(entry.make(name), 0) << entry.what;
+    }
+    fs::copy_file(golden, "outbox/000000000100-0.dat");
+    int kept = outbox_count();
+
+    start_server();
+    ASSERT_EQ(game_start(), 0);
+    online_start(server_->url().c_str(), "Tester");
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << "an entry held the outbox up";
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 1);
+    EXPECT_EQ(outbox_count(), kept - 1) << "only the game sent is removed";
+    EXPECT_TRUE(fs::is_symlink("outbox/000000000004-0.dat"));
 }
 
 TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)

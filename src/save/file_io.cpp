@@ -93,13 +93,19 @@ static int saved_file_target(const char* path, char* target, const char** why)
     return 0;
 }
 
-int read_saved_file(const char* path, unsigned char* bytes, int capacity)
+int open_saved_file(const char* path, long long* size)
 {
     char target[PATH_BYTES];
     const char* why = "";
     if (saved_file_target(path, target, &why) != 0)
         return FILE_NOT_REGULAR;
-    return read_whole_file(target, bytes, capacity);
+    return open_regular_file(target, size);
+}
+
+int read_saved_file(const char* path, unsigned char* bytes, int capacity)
+{
+    int fd = open_saved_file(path, nullptr);
+    return fd < 0 ? fd : read_from(fd, bytes, capacity);
 }
 
 static int write_all(int fd, const unsigned char* bytes, int size)

@@ -28,6 +28,9 @@ int read_whole_file(const char* path, unsigned char* bytes, int capacity);
 // Called by the score file and the replay slots: read_whole_file under that rule (a refused link
 // reads as FILE_NOT_REGULAR).
 int read_saved_file(const char* path, unsigned char* bytes, int capacity);
+// Called by a reader that reads later or elsewhere (the outbox's sender): open_regular_file
+// under that rule.
+int open_saved_file(const char* path, long long* size);
 // Called by the score file, the replay files, the history's index and the settings: writes `size` bytes to a temporary file beside the
 // file (the link's target for a link), flushes it and renames it over the file, so an interrupted
 // or failed write leaves the old file intact. The new file keeps the old one's mode and owner

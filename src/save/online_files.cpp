@@ -160,26 +160,34 @@ static bool outbox_file(const char* name)
            std::strcmp(name + length - suffix, OUTBOX_SUFFIX) == 0;
 }
 
-int outbox_first(char* name, int size)
+// The first outbox name that sorts after `after`, or "" when there is none.
+static int outbox_name_after(const char* folder, const char* after, char* name, int size)
 {
     name[0] = '\0';
-    char folder[SAVE_PATH_MAX];
-    if (outbox_path("", folder, sizeof folder) != 0)
-        return -1;
     DIR* dir = opendir(folder);
     if (!dir)
         return -1;
     while (const dirent* entry = readdir(dir)) {
-        if (outbox_file(entry->d_name) && (name[0] == '\0' || std::strcmp(entry->d_name, name) < 0))
+        if (outbox_file(entry->d_name) && std::strcmp(entry->d_name, after) > 0 &&
+            (name[0] == '\0' || std::strcmp(entry->d_name, name) < 0))
             std::snprintf(name, static_cast<size_t>(size), "%s", entry->d_name);
     }
     closedir(dir);
     return name[0] ? 0 : -1;
 }
 
-int outbox_file_path(const char* name, char* out, int size)
+int outbox_open_oldest(const char* after, char* name, int size)
 {
-    return outbox_path(name, out, size);
+    char folder[SAVE_PATH_MAX], path[SAVE_PATH_MAX];
+    if (outbox_path("", folder, sizeof folder) != 0 || outbox_name_after(folder, after, name, size) != 0)
+        return OUTBOX_EMPTY;
+    long long length = -1;
+    int fd = outbox_path(name, path, sizeof path) == 0 ? open_saved_file(path, &length) : FILE_CANNOT_OPEN;
+    if (fd >= 0 && length == REPLAY_FILE_BYTES)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return OUTBOX_NOT_A_GAME;
 }
 
 int outbox_remove(const char* name)

@@ -23,10 +23,13 @@ int outbox_put(const unsigned char* bytes, int size, char* name, int name_size);
 // waits on the file's bytes; a copy where the file system has no hard links, as the browser's,
 // whose files are in memory), as outbox_put names it. Returns 0, or -1 (name empty).
 int outbox_link(const char* path, char* name, int name_size);
-// Called by the online sender at start-up and after each send: the oldest game waiting, by name.
-// Returns 0, or -1 when the outbox is empty or missing.
-int outbox_first(char* name, int size);
-// The path of outbox file `name`, for a request that reads it off the frame loop. Returns 0 or -1.
-int outbox_file_path(const char* name, char* out, int size);
+// Called by the online sender at start-up and after each send: the oldest outbox file whose name
+// sorts after `after` ("" for any), its name written into name[0..size-1]. A game is read by the
+// save folder's rules (a regular file, or a link to one of the player's) and has a replay file's
+// size; it is opened for reading here, so whoever reads it later reads what was checked. Returns
+// the descriptor; OUTBOX_NOT_A_GAME for an entry that is none (a folder, pipe, device, unreadable
+// file or any other link: passed over, never read or removed); OUTBOX_EMPTY when no name is left.
+enum { OUTBOX_EMPTY = -1, OUTBOX_NOT_A_GAME = -2 };
+int outbox_open_oldest(const char* after, char* name, int size);
 // Called once a game was answered for (ranked, or refused for good). Returns 0 or -1.
 int outbox_remove(const char* name);

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 using nlohmann::json;
 
@@ -32,6 +33,7 @@ static int job_handle = -1;
 static int sending_stopped;               // the outbox waits for the next start
 static int outbox_waiting;                // the outbox may hold games (looked at only while 1)
 static char sending_name[OUTBOX_NAME_MAX];  // the outbox file under way
+static char passed_over[OUTBOX_NAME_MAX];   // the last outbox entry this run found no game: the next begins after it
 static char current_game[OUTBOX_NAME_MAX];  // the outbox file of the game on the result screen
 static int current_waiting;                 // 1 until the result screen's game is answered for
 static char history_game[HISTORY_SENDS_MAX][OUTBOX_NAME_MAX];  // the outbox file of each history_sends line
@@ -79,6 +81,7 @@ void online_start(const char* server, const char* name)
     job = JOB_NONE;
     sending_stopped = 0;
     outbox_waiting = 1;
+    passed_over[0] = '\0';
     current_game[0] = '\0';
     current_waiting = 0;
     for (char* name : history_game)
@@ -126,9 +129,8 @@ static void say_on_result_screen(const char* text)
 }
 
 // What the sender says of the game under way: on the result screen for the game just played, on
-// its line of the history browser for a game sent from there, on stderr for one an earlier run
-// left in the outbox.
-static void say(const char* text)
+// its line of the history browser for a game sent from there. Returns 0 when neither shows it.
+static int tell_screens(const char* text)
 {
     int told = 0;
     if (current_game[0] && std::strcmp(sending_name, current_game) == 0) {
@@ -141,7 +143,13 @@ static void say(const char* text)
             told = 1;
         }
     }
-    if (!told)
+    return told;
+}
+
+// The same, or on stderr for a game an earlier run left in the outbox.
+static void say(const char* text)
+{
+    if (!tell_screens(text))
         std::fprintf(stderr, "vireel: a game waiting to be sent: %s\n", text);
 }
 
@@ -304,23 +312,40 @@ static void claim_name(void)
               static_cast<int>(body.size()));
 }
 
-// The file is read by the request's worker, never here: a file that is no replay is refused by the
-// server and then removed. A request that cannot start now (every slot busy) starts on a later pass.
-static void send_game(void)
+// The file is read by the request's worker, never here: it was opened by the outbox's rules. A
+// request that cannot start now (every slot busy) starts on a later pass.
+static void send_game(int fd)
 {
-    char path[SAVE_PATH_MAX], url[NET_URL_MAX], authorization[NET_HEADER_MAX];
-    if (outbox_file_path(sending_name, path, sizeof path) != 0) {
-        keep_for_later(TEXT_NO_ANSWER);
-        return;
-    }
+    char url[NET_URL_MAX], authorization[NET_HEADER_MAX];
     std::snprintf(url, sizeof url, "%s/api/games", server_url);
     std::snprintf(authorization, sizeof authorization, "Authorization: Bearer %s", player_token);
     const char* const headers[] = {authorization, "Content-Type: application/octet-stream"};
-    job_handle = i_net_start_file("POST", url, headers, 2, path);
+    job_handle = i_net_start_file("POST", url, headers, 2, fd);
     job = job_handle >= 0 ? JOB_SEND : JOB_NONE;
 }
 
-// The next request, when none is under way: today's seed first, then the oldest waiting game.
+// An outbox entry that is no game is passed over for the rest of the run, so it never holds up the
+// games after it; whoever waits for it is told.
+static void pass_over(void)
+{
+    std::fprintf(stderr, "vireel: outbox/%s is passed over: it is not a game file the game can read\n", sending_name);
+    tell_screens(tr(TEXT_NOT_KEPT));
+    std::snprintf(passed_over, sizeof passed_over, "%s", sending_name);
+}
+
+// The oldest game waiting, opened; -1 when none is.
+static int open_next_game(void)
+{
+    for (;;) {
+        int fd = outbox_open_oldest(passed_over, sending_name, sizeof sending_name);
+        if (fd != OUTBOX_NOT_A_GAME)
+            return fd;
+        pass_over();
+    }
+}
+
+// The next request, when none is under way: today's seed first, then the oldest waiting game
+// (the name it goes under claimed first).
 static void start_next_job(void)
 {
     if (take_daily_request()) {
@@ -331,22 +356,27 @@ static void start_next_job(void)
     }
     if (sending_stopped || !outbox_waiting)
         return;
-    if (outbox_first(sending_name, sizeof sending_name) != 0) {
+    int fd = open_next_game();
+    if (fd < 0) {
         outbox_waiting = 0;
         return;
     }
-    if (!player_token[0])
-        claim_name();
-    else
-        send_game();
+    if (player_token[0]) {
+        send_game(fd);
+        return;
+    }
+    close(fd);
+    claim_name();
 }
 
 // A game to send goes to the outbox before anything is sent, so a crash or a lost network never
 // loses it; sending starts again even if it stopped for an earlier game.
-static void start_sending_again(void)
+static void start_sending_again(const char* name)
 {
     sending_stopped = 0;
     outbox_waiting = 1;
+    if (std::strcmp(name, passed_over) < 0)
+        passed_over[0] = '\0';  // a name before an entry passed over: the outbox is looked at from its start
 }
 
 // A new outbox file may take the name of one answered for earlier: what was said of that one is
@@ -376,7 +406,7 @@ static void queue_result_game(void)
     std::snprintf(current_game, sizeof current_game, "%s", name);
     std::snprintf(result_online_note, sizeof result_online_note, "%s", tr(TEXT_SENDING));
     current_waiting = 1;
-    start_sending_again();
+    start_sending_again(name);
 }
 
 // A game of the history, by its file: linked into the outbox, so its bytes are read only by the
@@ -394,7 +424,7 @@ static void queue_history_game(int index)
     }
     forget_games_named(name);
     std::snprintf(history_game[index], sizeof history_game[index], "%s", name);
-    start_sending_again();
+    start_sending_again(name);
 }
 
 // Each game that reaches its result starts with no note and not sent; a daily game is sent at once.
