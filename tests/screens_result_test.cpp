@@ -238,3 +238,49 @@ TEST_F(Result, ReplacingABetterGameAsksFirst)
 }
 
 }  // namespace
+
+// A slot's score comes from its replay when the score file is missing, unreadable or disagrees
+// with it, so a worse game still has to ask before it replaces a better one.
+TEST_F(Result, ASlotsScoreIsItsReplaysWhenTheScoreFileCannotBeTrusted)
+{
+    std::string golden = std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay";
+    ASSERT_GT(read_replay_path(golden.c_str(), nullptr), 0);
+    const int real = score;
+    struct Case {
+        const char* what;
+        int score_file;  // the slot's score in save_data.dat; -1: no file, -2: a folder in its place
+        int stored;      // the score the replay file says it holds
+    } cases[] = {
+        {"no score file", -1, real},
+        {"a folder for a score file", -2, real},
+        {"a score file saying 0", 0, real},
+        {"a replay whose stored score was zeroed", 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        fs::remove_all(SCORE_FILE_NAME);
+        ASSERT_GT(read_replay_path(golden.c_str(), nullptr), 0);
+        score = c.stored;
+        ASSERT_EQ(write_replay_path(slot_file(1).c_str()), 0);
+        for (int& slot_score : replay_scores)
+            slot_score = c.score_file < 0 ? 0 : c.score_file;
+        if (c.score_file == -2) {
+            fs::create_directory(SCORE_FILE_NAME);
+        } else if (c.score_file >= 0) {
+            ASSERT_EQ(write_save_data(), 0);
+        }
+        for (int& slot_score : replay_scores)
+            slot_score = 0;  // as a fresh start has them before the file is read
+        read_save_data();
+        check_replay_slots();
+        EXPECT_EQ(replay_scores[0], real);
+
+        score = 500;
+        set_keys({KEY_Z});
+        frame();
+        EXPECT_EQ(result_asking, 1) << "the better replay is not replaced unasked";
+        EXPECT_EQ(scene, SCENE_RESULT);
+        fs::remove_all(SCORE_FILE_NAME);
+    }
+}
