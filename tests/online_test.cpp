@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -471,6 +472,74 @@ TEST_F(Online, OutboxEntriesThatAreNoGameArePassedOverAndTheGamesAfterThemAreSen
     EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 1);
     EXPECT_EQ(outbox_count(), kept - 1) << "only the game sent is removed";
     EXPECT_TRUE(fs::is_symlink("outbox/000000000004-0.dat"));
+}
+
+// A small file system of its own, filled up and emptied at will (mounting needs root: skipped without).
+class FullDisk {
+public:
+    FullDisk()
+    {
+        fs::create_directory("disk");
+        mounted_ = mount("tmpfs", "disk", "tmpfs", 0, "size=512k,mode=0700") == 0;
+    }
+    ~FullDisk()
+    {
+        std::error_code ignored;
+        fs::current_path(fs::path(folder_), ignored);
+        if (mounted_)
+            umount2("disk", MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    void fill()
+    {
+        std::ofstream filler("filler", std::ios::binary | std::ios::app);
+        std::string block(4096, 'x');
+        for (int k = 0; k < 1024 && filler.write(block.data(), block.size()); k++)
+            filler.flush();
+    }
+    void empty() { fs::remove("filler"); }
+
+private:
+    std::string folder_ = fs::current_path().string();
+    bool mounted_ = false;
+};
+
+// On a full disk a name is claimed only when its token can be kept, so it is not lost to a token
+// nobody has; a game the outbox cannot take is sent from memory.
+TEST_F(Online, AFullDiskNeitherLosesTheNameNorTheGameJustPlayed)
+{
+    FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    fs::current_path("disk");
+    fs::create_directory_symlink(fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data", "Vireel_Data");
+    fs::create_directories("outbox");
+    fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
+    disk.fill();
+
+    start_server();
+    start_game(server_->url());
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    EXPECT_FALSE(fs::exists("online_token")) << "no empty token is left";
+    EXPECT_EQ(outbox_count(), 1) << "the game waits for a start that can keep the token";
+    game_shutdown();
+
+    disk.empty();
+    ASSERT_NO_FATAL_FAILURE(restart_and_empty_the_outbox());
+    char token[ONLINE_TOKEN_MAX], name[ONLINE_TOKEN_NAME_MAX];
+    ASSERT_EQ(read_online_token(token, sizeof token, name, sizeof name), 0) << "the name is still the player's";
+    EXPECT_STREQ(name, "Tester");
+    ASSERT_TRUE(pass_until([] { return title_frame > 331; }));
+
+    start_ordinary_game();
+    play_to_result();
+    disk.fill();
+    tap_key(SEND_KEY);
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 1);
+    EXPECT_EQ(result_online_note, note(TEXT_RANK_ALL_TIME_OF_TOTAL, 1, 1));
+    EXPECT_EQ(outbox_count(), 0);
+    game_shutdown();
 }
 
 TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)

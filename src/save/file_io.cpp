@@ -234,7 +234,7 @@ static int replace_through_temporary(const char* path, const unsigned char* byte
 
 // The fallback for a folder that takes no new file: the old file is rewritten where it is.
 // A crash in the middle could tear it, which is still better than never saving at all.
-static int rewrite_in_place(const char* path, const unsigned char* bytes, int size)
+int rewrite_file_in_place(const char* path, const unsigned char* bytes, int size)
 {
     int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -306,7 +306,7 @@ int write_file_atomically(const char* path, const unsigned char* bytes, int size
         return -1;
     int result = replace_through_temporary(target, bytes, size, exists ? &old : nullptr);
     if (result == NO_TEMPORARY && exists)
-        result = rewrite_in_place(target, bytes, size);
+        result = rewrite_file_in_place(target, bytes, size);
     if (result != REPLACED) {
         warn_not_saved(path, std::strerror(errno));
         return -1;

@@ -39,6 +39,10 @@ int open_saved_file(const char* path, long long* size);
 // permission is left as it is. On failure, says why on stderr, once per file in a run. While
 // saving is not allowed (below), writes nothing. Returns 0, or -1 when nothing was written.
 int write_file_atomically(const char* path, const unsigned char* bytes, int size);
+// Called by write_file_atomically for a folder that takes no new file, and by a writer whose file
+// already holds the room its bytes need (the token over its reservation on a full disk): the
+// regular file at `path` (never through a link) rewritten where it is. Returns 0 or -1.
+int rewrite_file_in_place(const char* path, const unsigned char* bytes, int size);
 // Called by game_start: a new run may report each file that cannot be saved once again.
 void forget_save_warnings(void);
 

@@ -11,12 +11,14 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static const char TOKEN_FILE_NAME[] = "online_token";
 static const char OUTBOX_FOLDER_NAME[] = "outbox";
 static const char OUTBOX_SUFFIX[] = ".dat";
 enum { TOKEN_FILE_MODE = 0600 };
+static const char TOKEN_RESERVED = '#';  // a reservation's token line is made of it: no token is
 // "outbox/" NAME ".XXXXXX" fits among the save folder's names.
 static_assert(sizeof OUTBOX_FOLDER_NAME + OUTBOX_NAME_MAX + TEMPORARY_NAME_EXTRA <= SAVE_NAME_MAX);
 
@@ -46,7 +48,7 @@ int read_online_token(char* token, int token_size, char* name, int name_size)
         return -1;
     text[count] = '\0';
     const char* rest = take_line(text, token, token_size);
-    if (!rest || !token[0] || !take_line(rest, name, name_size)) {
+    if (!rest || !token[0] || token[0] == TOKEN_RESERVED || !take_line(rest, name, name_size)) {
         token[0] = '\0';
         name[0] = '\0';
         return -1;
@@ -54,19 +56,45 @@ int read_online_token(char* token, int token_size, char* name, int name_size)
     return 0;
 }
 
+// The token file's bytes: the token, then the name on a line of its own. Returns the length, or -1.
+static int token_text(const char* token, const char* name, char* text, int size)
+{
+    int length = std::snprintf(text, static_cast<size_t>(size), "%s\n%s\n", token, name);
+    return length < 0 || length >= size ? -1 : length;
+}
+
+// Over a reservation, which holds the room, a token is written in place when a full disk takes no
+// new file; a file this write made and could not fill is removed, so no empty token is left.
 int write_online_token(const char* token, const char* name)
 {
     char path[SAVE_PATH_MAX];
     char text[ONLINE_TOKEN_MAX + ONLINE_TOKEN_NAME_MAX + 2];
-    int length = std::snprintf(text, sizeof text, "%s\n%s\n", token, name);
-    if (length < 0 || length >= static_cast<int>(sizeof text) || !saving_allowed() ||
-        save_path(TOKEN_FILE_NAME, path, sizeof path) != 0)
+    int length = token_text(token, name, text, sizeof text);
+    if (length < 0 || !saving_allowed() || save_path(TOKEN_FILE_NAME, path, sizeof path) != 0)
         return -1;
     // Made empty first with the private mode, which the atomic writer then keeps.
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TOKEN_FILE_MODE);
-    if (fd >= 0)
+    bool made = fd >= 0;
+    if (made)
         close(fd);
-    return write_file_atomically(path, reinterpret_cast<const unsigned char*>(text), length);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (write_file_atomically(path, bytes, length) == 0)
+        return 0;
+    struct stat file;
+    if (!made && lstat(path, &file) == 0 && S_ISREG(file.st_mode) && file.st_size >= length &&
+        rewrite_file_in_place(path, bytes, length) == 0)
+        return 0;
+    if (made)
+        unlink(path);
+    return -1;
+}
+
+int reserve_online_token(const char* name)
+{
+    char room[ONLINE_TOKEN_MAX];
+    std::memset(room, TOKEN_RESERVED, sizeof room - 1);
+    room[sizeof room - 1] = '\0';
+    return write_online_token(room, name);
 }
 
 static int outbox_path(const char* name, char* out, int size)

@@ -8,11 +8,17 @@ enum { ONLINE_TOKEN_MAX = 128, ONLINE_TOKEN_NAME_MAX = 200, OUTBOX_NAME_MAX = 40
 // Called by the online sender when it starts: the token the server gave this player, from
 // "online_token" (the token, then on a line of its own the name it was given for), into
 // token[0..token_size-1] and the name into name[0..name_size-1] (empty for a file written before
-// names were kept beside tokens). Returns 0, or -1 when there is none (both empty).
+// names were kept beside tokens). Returns 0, or -1 when there is none (both empty), a reservation
+// (below) included.
 int read_online_token(char* token, int token_size, char* name, int name_size);
 // Called by the online sender when the server gave a token for `name`: writes "online_token",
 // readable by the player alone (mode 0600), atomically. Returns 0 or -1.
 int write_online_token(const char* token, const char* name);
+// Called by the online sender before it claims `name`: "online_token" made to hold the room of the
+// longest token (on a line no token is, read as none), so the token the claim brings can be kept
+// even if the disk fills meanwhile. Returns 0, or -1 when it cannot be kept (a full disk, a copy
+// that may not save): the name is then not claimed, since a token that is not kept loses it.
+int reserve_online_token(const char* name);
 
 // Called by the online sender when a game is to be sent: keeps `size` bytes (a replay file) in
 // "outbox/" (made when missing, mode 0700) under a new name ordered by time, written into

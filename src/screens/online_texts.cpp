@@ -21,6 +21,7 @@ const char TEXT_REFUSED[] = TR_MARK("未送信: サーバーがゲームを受�
 const char TEXT_NO_NAME[] = TR_MARK("未送信: settings.ini の [online] に名前を設定してください");
 const char TEXT_NAME_TAKEN[] = TR_MARK("未送信: この名前は使われています。settings.ini で別の名前を");
 const char TEXT_NAME_REFUSED[] = TR_MARK("未送信: サーバーが名前を受け付けませんでした (%s)");
+const char TEXT_TOKEN_NOT_KEPT[] = TR_MARK("未送信: 名前のトークンを保存できません (ディスクがいっぱい?)");
 const char TEXT_TOKEN_REFUSED[] = TR_MARK("未送信: サーバーがこのプレイヤーのトークンを知りません");
 const char TEXT_SEND_HINT[] = TR_MARK("U: このゲームをランキングに送る");
 const char TEXT_HISTORY_SEND_HINT[] = TR_MARK("U: 選んだゲームをランキングに送る");

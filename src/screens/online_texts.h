@@ -20,6 +20,7 @@ extern const char TEXT_REFUSED[];  // with the HTTP status
 extern const char TEXT_NO_NAME[];
 extern const char TEXT_NAME_TAKEN[];
 extern const char TEXT_NAME_REFUSED[];  // with the server's reason
+extern const char TEXT_TOKEN_NOT_KEPT[];
 extern const char TEXT_TOKEN_REFUSED[];
 extern const char TEXT_SEND_HINT[];          // the result screen, before the game is sent
 extern const char TEXT_HISTORY_SEND_HINT[];  // the history browser, under its list

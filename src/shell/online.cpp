@@ -40,6 +40,10 @@ static char history_game[HISTORY_SENDS_MAX][OUTBOX_NAME_MAX];  // the outbox fil
 static int sent_rank;
 static char sent_daily[DATE_BYTES];  // the day's board the game counts for, "" for the all-time board
 static unsigned char game_bytes[REPLAY_FILE_BYTES];  // the result screen's game, on its way to the outbox
+// A result screen's game the outbox could not keep (a full disk) is sent from game_bytes, once,
+// under this name, which no outbox file has.
+static const char MEMORY_GAME[] = "memory";
+static int memory_game_waiting;
 static unsigned char answer_bytes[NET_ANSWER_MAX];
 
 // A token travels in a header: only the characters the server's tokens are made of.
@@ -82,6 +86,7 @@ void online_start(const char* server, const char* name)
     sending_stopped = 0;
     outbox_waiting = 1;
     passed_over[0] = '\0';
+    memory_game_waiting = 0;
     current_game[0] = '\0';
     current_waiting = 0;
     for (char* name : history_game)
@@ -173,6 +178,11 @@ static void keep_for_later(const char* why)
     stop_sending(text);
 }
 
+static bool sending_from_memory(void) { return std::strcmp(sending_name, MEMORY_GAME) == 0; }
+
+// A game answered for leaves the outbox (one sent from memory has no file there).
+static int remove_sent_game(void) { return sending_from_memory() ? 0 : outbox_remove(sending_name); }
+
 static json parse_answer(int count) { return json::parse(answer_bytes, answer_bytes + count, nullptr, false); }
 
 static void daily_answered(int status, const json& answer)
@@ -241,7 +251,7 @@ static void game_answered(int status, const json& answer)
     char text[ONLINE_NOTE_MAX];
     if ((status == 200 || status == 201) && answer.is_object() && answer.contains("rank") &&
         answer["rank"].is_number_integer()) {
-        if (outbox_remove(sending_name) != 0)
+        if (remove_sent_game() != 0)
             sending_stopped = 1;  // sent again it would only be answered for again
         sent_rank = answer["rank"].get<int>();
         sent_daily[0] = '\0';
@@ -255,12 +265,14 @@ static void game_answered(int status, const json& answer)
         stop_sending(tr(TEXT_TOKEN_REFUSED));
     } else if (status == 413 || status == 422) {
         // A file the server will never take: sending it again helps nobody.
-        if (outbox_remove(sending_name) != 0)
+        if (remove_sent_game() != 0)
             sending_stopped = 1;
         std::snprintf(text, sizeof text, tr(TEXT_REFUSED), status);
         say(text);
     } else {
         keep_for_later(status == 0 ? TEXT_NO_ANSWER : TEXT_BUSY);
+        if (sending_from_memory())
+            say(tr(TEXT_NOT_KEPT));  // nothing is left to send it from at the next start
     }
 }
 
@@ -300,10 +312,15 @@ static void poll_job(void)
     }
 }
 
+// A name is claimed only once its token has a place on the disk: a token lost loses the name.
 static void claim_name(void)
 {
     if (!player_name[0]) {
         stop_sending(tr(TEXT_NO_NAME));
+        return;
+    }
+    if (reserve_online_token(player_name) != 0) {
+        stop_sending(tr(TEXT_TOKEN_NOT_KEPT));
         return;
     }
     std::string body = json{{"name", player_name}}.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -314,14 +331,28 @@ static void claim_name(void)
 
 // The file is read by the request's worker, never here: it was opened by the outbox's rules. A
 // request that cannot start now (every slot busy) starts on a later pass.
+// The game read from `fd`, or from game_bytes when it is -1.
 static void send_game(int fd)
 {
     char url[NET_URL_MAX], authorization[NET_HEADER_MAX];
     std::snprintf(url, sizeof url, "%s/api/games", server_url);
     std::snprintf(authorization, sizeof authorization, "Authorization: Bearer %s", player_token);
     const char* const headers[] = {authorization, "Content-Type: application/octet-stream"};
-    job_handle = i_net_start_file("POST", url, headers, 2, fd);
+    job_handle = fd >= 0 ? i_net_start_file("POST", url, headers, 2, fd)
+                         : i_net_start("POST", url, headers, 2, game_bytes, REPLAY_FILE_BYTES);
     job = job_handle >= 0 ? JOB_SEND : JOB_NONE;
+}
+
+static void send_memory_game(void)
+{
+    if (!player_token[0]) {
+        claim_name();
+        return;
+    }
+    std::snprintf(sending_name, sizeof sending_name, "%s", MEMORY_GAME);
+    send_game(-1);
+    if (job == JOB_SEND)
+        memory_game_waiting = 0;
 }
 
 // An outbox entry that is no game is passed over for the rest of the run, so it never holds up the
@@ -354,7 +385,13 @@ static void start_next_job(void)
             std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_NO_ANSWER));
         return;
     }
-    if (sending_stopped || !outbox_waiting)
+    if (sending_stopped)
+        return;
+    if (memory_game_waiting) {
+        send_memory_game();
+        return;
+    }
+    if (!outbox_waiting)
         return;
     int fd = open_next_game();
     if (fd < 0) {
@@ -398,9 +435,11 @@ static void queue_result_game(void)
     result_game_queued = 1;
     encode_replay(game_bytes);
     char name[OUTBOX_NAME_MAX];
+    memory_game_waiting = 0;
     if (outbox_put(game_bytes, REPLAY_FILE_BYTES, name, sizeof name) != 0) {
-        say_on_result_screen(tr(TEXT_NOT_KEPT));
-        return;
+        std::fprintf(stderr, "vireel: the game could not be kept for sending: it is sent from memory, once\n");
+        std::snprintf(name, sizeof name, "%s", MEMORY_GAME);
+        memory_game_waiting = 1;
     }
     forget_games_named(name);
     std::snprintf(current_game, sizeof current_game, "%s", name);
