@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -34,38 +35,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A vireel-server on 127.0.0.1 with its SQLite database and secret in `folder`; stopped with SIGTERM.
+// A vireel-server on 127.0.0.1 with its SQLite database and secret in `folder`, or a hostile one
+// (tests/fake_server.py) answering `routes`; stopped with SIGTERM.
 class ServerProcess {
 public:
     explicit ServerProcess(const std::string& folder)
     {
 #ifdef VIREEL_SERVER_PROGRAM
         std::string db = "sqlite:" + folder + "/db.sqlite", secret = folder + "/secret";
-        int err[2];
-        if (pipe(err) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(err[1], 2);
-            close(err[0]);
-            close(err[1]);
-            execl(VIREEL_SERVER_PROGRAM, VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db.c_str(),
-                  "--secret-file", secret.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(err[1]);
-        log_ = fdopen(err[0], "r");
-        char line[512];
-        static const char listening[] = "listening on http://127.0.0.1:";
-        while (std::fgets(line, sizeof line, log_)) {
-            if (const char* at = std::strstr(line, listening)) {
-                port_ = std::atoi(at + sizeof listening - 1);
-                break;
-            }
-        }
+        start({VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db, "--secret-file", secret}, 2);
 #else
         (void)folder;
 #endif
+    }
+    static std::unique_ptr<ServerProcess> hostile(const std::string& routes)
+    {
+        std::unique_ptr<ServerProcess> server(new ServerProcess());
+        server->start({"python3", std::string(VIREEL_SOURCE_DIR) + "/tests/fake_server.py", routes}, 1);
+        return server;
     }
     ~ServerProcess() { stop(); }
     void stop()
@@ -83,6 +70,37 @@ public:
     int port() const { return port_; }
 
 private:
+    ServerProcess() = default;
+    // Runs `argv` and reads its descriptor `said_on` (1 or 2) until it says where it listens.
+    void start(const std::vector<std::string>& argv, int said_on)
+    {
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        int ends[2];
+        if (pipe(ends) != 0)
+            return;
+        int reading = ends[0], writing = ends[1];
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(writing, said_on);
+            close(reading);
+            close(writing);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        close(writing);
+        log_ = fdopen(reading, "r");
+        char line[512];
+        static const char listening[] = "listening on http://127.0.0.1:";
+        while (std::fgets(line, sizeof line, log_)) {
+            if (const char* at = std::strstr(line, listening)) {
+                port_ = std::atoi(at + sizeof listening - 1);
+                break;
+            }
+        }
+    }
     pid_t pid_ = -1;
     FILE* log_ = nullptr;
     int port_ = 0;
@@ -540,6 +558,26 @@ TEST_F(Online, AFullDiskNeitherLosesTheNameNorTheGameJustPlayed)
     EXPECT_EQ(result_online_note, note(TEXT_RANK_ALL_TIME_OF_TOTAL, 1, 1));
     EXPECT_EQ(outbox_count(), 0);
     game_shutdown();
+}
+
+// A hostile server's reason reaches the terminal with its control characters written out: it can
+// neither retitle nor clear the terminal, nor forge a line of its own.
+TEST_F(Online, AServersWordsReachTheTerminalEscaped)
+{
+    fs::create_directories("outbox");
+    fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
+    server_ = ServerProcess::hostile(
+        R"({"POST /api/players": [422, {"error": "\u001b]0;pwned\u0007\u001b[2J\rvireel: forged\nline"}]})");
+    ASSERT_GT(server_->port(), 0);
+    ASSERT_EQ(game_start(), 0);
+    testing::internal::CaptureStderr();
+    online_start(server_->url().c_str(), "Tester");
+    bool answered = pass_until([] { return !online_busy(); });
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(answered);
+    EXPECT_NE(said.find("\\x1B]0;pwned\\x07\\x1B[2J\\x0Dvireel: forged\\x0Aline"), std::string::npos) << said;
+    EXPECT_EQ(said.find_first_of("\x1B\x07\r"), std::string::npos);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)

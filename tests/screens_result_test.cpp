@@ -1,9 +1,11 @@
 // The result screen: the best-score notice, the save menu, saving a slot, the way back.
 #include "screens_support.h"
 
+#include "platform/i_text.h"
 #include "puzzle/game.h"
 #include "save/replay_file.h"
 #include "save/score_file.h"
+#include "screens/daily_entry.h"
 #include "screens/result.h"
 #include "screens/assets.h"
 
@@ -283,4 +285,40 @@ TEST_F(Result, ASlotsScoreIsItsReplaysWhenTheScoreFileCannotBeTrusted)
         EXPECT_EQ(scene, SCENE_RESULT);
         fs::remove_all(SCORE_FILE_NAME);
     }
+}
+
+// The texts drawn in the last frame, as the text watcher sees them.
+struct DrawnText {
+    int x, font;
+    std::string text;
+};
+std::vector<DrawnText> drawn_texts;
+void note_drawn_text(int x, int, int font, const char* text) { drawn_texts.push_back({x, font, text}); }
+
+// A server's reason of any length ends short of the frame's right edge, cut with "…" between
+// characters, and a note that fits is drawn as it is.
+TEST_F(Result, ANoteTooLongForTheFrameIsCutToIt)
+{
+    std::string fits = "未送信: サーバーが名前を受け付けませんでした (short)";
+    std::string reason = "未送信: サーバーが名前を受け付けませんでした (" + std::string(20, 'W') + "ü名前" + std::string(40, 'W') + ")";
+    for (const std::string& note : {fits, reason}) {
+        std::snprintf(result_online_note, sizeof result_online_note, "%s", note.c_str());
+        drawn_texts.clear();
+        i_watch_text(note_drawn_text);
+        frame();
+        i_watch_text(nullptr);
+        const DrawnText* shown = nullptr;
+        for (const DrawnText& drawn : drawn_texts)
+            if (drawn.text.rfind("未送信", 0) == 0)
+                shown = &drawn;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_LE(shown->x + i_text_width(shown->font, shown->text.c_str()), SCREEN_WIDTH);
+        if (note == fits) {
+            EXPECT_EQ(shown->text, fits);
+        } else {
+            EXPECT_EQ(shown->text.substr(shown->text.size() - 3), "…") << shown->text;
+        }
+        EXPECT_TRUE(i_text_missing_glyphs(shown->font, shown->text.c_str()) == 0) << "cut inside a character";
+    }
+    result_online_note[0] = '\0';
 }

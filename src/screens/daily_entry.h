@@ -23,3 +23,8 @@ void daily_seed_arrived(int seed);
 // Called by the title every frame: starts the daily game once its seed arrived; while the menu
 // shows (`menu_shown`), draws the hint and the note and reads Left (a key the menu has no use for).
 void daily_entry_frame(int menu_shown);
+
+// Called by every screen that shows a note of the online ranking (which may hold a server's words
+// of any length): `text` at (x, y) in `font` (-1: the default font, without an edge), cut with "…"
+// where it would run past the frame's right edge.
+void draw_online_note(int x, int y, int color, int font, int edge_color, const char* text);

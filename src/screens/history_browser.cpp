@@ -76,7 +76,7 @@ static void draw_game_row(int row, int index)
     i_draw_font_textf(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, tr("%06dpts"), f.score);
     // A game sent to the ranking shows how it went in place of its other figures.
     if (const char* note = history_send_note(game.name)) {
-        i_draw_text(CHAIN_X, y + QUIT_MARK_DY, TEXT_COLOR, note);
+        draw_online_note(CHAIN_X, y + QUIT_MARK_DY, TEXT_COLOR, -1, 0, note);
         return;
     }
     i_draw_font_textf(CHAIN_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.largest_chain);

@@ -12,6 +12,7 @@
 #include "screens/online_sends.h"
 #include "screens/online_texts.h"
 #include "screens/scene.h"
+#include "shell/terminal_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -154,8 +155,10 @@ static int tell_screens(const char* text)
 // The same, or on stderr for a game an earlier run left in the outbox.
 static void say(const char* text)
 {
+    char shown[ONLINE_NOTE_MAX * 4];
+    escape_controls(text, shown, sizeof shown);  // the server's words may hold a terminal's escapes
     if (!tell_screens(text))
-        std::fprintf(stderr, "vireel: a game waiting to be sent: %s\n", text);
+        std::fprintf(stderr, "vireel: a game waiting to be sent: %s\n", shown);
 }
 
 // Sending stops until the next start (or the next game the player sends): every game of this run
@@ -208,7 +211,7 @@ static void claim_answered(int status, const json& answer)
             player_token[0] = '\0';
             keep_for_later(TEXT_NO_ANSWER);
         } else if (write_online_token(player_token, player_name) != 0) {
-            std::fprintf(stderr, "vireel: cannot keep the token of the name %s: it holds for this run only\n", player_name);
+            std::fprintf(stderr, "vireel: cannot keep the token of the name: it holds for this run only\n");
         }
     } else if (status == 409) {
         stop_sending(tr(TEXT_NAME_TAKEN));
@@ -359,7 +362,9 @@ static void send_memory_game(void)
 // games after it; whoever waits for it is told.
 static void pass_over(void)
 {
-    std::fprintf(stderr, "vireel: outbox/%s is passed over: it is not a game file the game can read\n", sending_name);
+    char shown[OUTBOX_NAME_MAX * 4];
+    escape_controls(sending_name, shown, sizeof shown);
+    std::fprintf(stderr, "vireel: outbox/%s is passed over: it is not a game file the game can read\n", shown);
     tell_screens(tr(TEXT_NOT_KEPT));
     std::snprintf(passed_over, sizeof passed_over, "%s", sending_name);
 }
