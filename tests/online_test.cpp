@@ -580,6 +580,58 @@ TEST_F(Online, AServersWordsReachTheTerminalEscaped)
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
+// A rank the server sends is shown only when it makes sense: never below 1, never past the board's
+// size, never beyond what an int holds.
+TEST_F(Online, RanksThatMakeNoSenseAreNotShown)
+{
+    struct Case {
+        const char *rank, *total;
+        std::string said;
+    } cases[] = {
+        {"3", "7", note(TEXT_RANK_ALL_TIME_OF_TOTAL, 3, 7)},
+        {"-5", "7", note(TEXT_SENT)},
+        {"0", "7", note(TEXT_SENT)},
+        {"500", "3", note(TEXT_RANK_ALL_TIME, 500)},
+        {"4", "-1", note(TEXT_RANK_ALL_TIME, 4)},
+        {"1099511627776", "7", note(TEXT_SENT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        fs::remove_all("outbox");
+        fs::create_directories("outbox");
+        fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
+        fs::remove("online_token");
+        server_ = ServerProcess::hostile(std::string(R"({"POST /api/players": [201, {"token": "t0ken"}],)") +
+                                         R"("POST /api/games": [201, {"rank": )" + c.rank + R"(, "daily": null}],)" +
+                                         R"("GET /api/rankings": [200, {"total": )" + c.total + "}]}");
+        ASSERT_GT(server_->port(), 0);
+        ASSERT_EQ(game_start(), 0);
+        testing::internal::CaptureStderr();
+        online_start(server_->url().c_str(), "Tester");
+        bool answered = pass_until([] { return !online_busy(); });
+        std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(answered);
+        EXPECT_NE(said.find("a game waiting to be sent: " + c.said + "\n"), std::string::npos) << said;
+        game_shutdown();
+    }
+}
+
+// 429 and 503 to the daily's request say the server is busy and when to ask again.
+TEST_F(Online, ABusyServerSaysSoForTheDaily)
+{
+    for (const char* status : {"429", "503"}) {
+        SCOPED_TRACE(status);
+        server_ = ServerProcess::hostile(std::string(R"({"GET /api/daily": [)") + status + R"(, "busy"]})");
+        ASSERT_GT(server_->port(), 0);
+        start_game(server_->url());
+        tap_key(KEY_LEFT);
+        ASSERT_TRUE(pass_until([] { return title_online_note != note(TEXT_DAILY_FETCHING); }));
+        EXPECT_EQ(title_online_note, note(TEXT_DAILY_BUSY));
+        EXPECT_EQ(scene, SCENE_TITLE);
+        game_shutdown();
+    }
+}
+
 TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)
 {
     Settings read;

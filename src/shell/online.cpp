@@ -25,6 +25,7 @@ using nlohmann::json;
 // What the one request under way is for.
 enum { JOB_NONE, JOB_DAILY, JOB_CLAIM, JOB_SEND, JOB_TOTAL };
 enum { SERVER_URL_MAX = NET_URL_MAX - 128, NAME_MAX_BYTES = 128, DATE_BYTES = 11 };
+enum { PLAYERS_MAX = 1000000000 };  // no board holds more: a larger rank or size is nonsense
 
 static char server_url[SERVER_URL_MAX];   // "" when the game keeps off the network
 static char player_name[NAME_MAX_BYTES];
@@ -188,8 +189,15 @@ static int remove_sent_game(void) { return sending_from_memory() ? 0 : outbox_re
 
 static json parse_answer(int count) { return json::parse(answer_bytes, answer_bytes + count, nullptr, false); }
 
+// A server that is busy (or limits requests) says so with 429 or 503: asked again later, it answers.
+static bool status_is_busy(int status) { return status == 429 || status == 503; }
+
 static void daily_answered(int status, const json& answer)
 {
+    if (status_is_busy(status)) {
+        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_BUSY));
+        return;
+    }
     if (status != 200 || !answer.is_object() || !answer.contains("seed") || !answer["seed"].is_number_integer()) {
         std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(status ? TEXT_DAILY_BAD_ANSWER : TEXT_DAILY_NO_ANSWER));
         return;
@@ -225,12 +233,24 @@ static void claim_answered(int status, const json& answer)
     }
 }
 
-// The rank on the day's board or the all-time one; on its own when the board's size is not known.
+// A rank or a board's size as the server sent it: a count of players, 0 when it is none.
+static int player_count(const json& answer, const char* key)
+{
+    if (!answer.is_object() || !answer.contains(key) || !answer[key].is_number_integer())
+        return 0;
+    long long count = answer[key].get<long long>();
+    return count >= 1 && count <= PLAYERS_MAX ? static_cast<int>(count) : 0;
+}
+
+// The rank on the day's board or the all-time one; on its own when the board's size is not known
+// or cannot hold the rank; "sent" alone when the rank made no sense.
 static void say_rank(int total)
 {
     char text[ONLINE_NOTE_MAX];
     int daily = sent_daily[0] != '\0';
-    if (total > 0)
+    if (sent_rank == 0)
+        std::snprintf(text, sizeof text, "%s", tr(TEXT_SENT));
+    else if (total >= sent_rank)
         std::snprintf(text, sizeof text, tr(daily ? TEXT_RANK_TODAY_OF_TOTAL : TEXT_RANK_ALL_TIME_OF_TOTAL), sent_rank, total);
     else
         std::snprintf(text, sizeof text, tr(daily ? TEXT_RANK_TODAY : TEXT_RANK_ALL_TIME), sent_rank);
@@ -240,6 +260,10 @@ static void say_rank(int total)
 static void ask_board_size(void)
 {
     char path[64];
+    if (sent_rank == 0) {
+        say_rank(0);  // no board's size makes a senseless rank better
+        return;
+    }
     if (sent_daily[0])
         std::snprintf(path, sizeof path, "/api/rankings?board=daily&date=%s&limit=1", sent_daily);
     else
@@ -256,7 +280,7 @@ static void game_answered(int status, const json& answer)
         answer["rank"].is_number_integer()) {
         if (remove_sent_game() != 0)
             sending_stopped = 1;  // sent again it would only be answered for again
-        sent_rank = answer["rank"].get<int>();
+        sent_rank = player_count(answer, "rank");
         sent_daily[0] = '\0';
         if (answer.contains("daily") && answer["daily"].is_string())
             std::snprintf(sent_daily, sizeof sent_daily, "%s", answer["daily"].get<std::string>().c_str());
@@ -281,10 +305,7 @@ static void game_answered(int status, const json& answer)
 
 static void total_answered(int status, const json& answer)
 {
-    int total = 0;
-    if (status == 200 && answer.is_object() && answer.contains("total") && answer["total"].is_number_integer())
-        total = answer["total"].get<int>();
-    say_rank(total);
+    say_rank(status == 200 ? player_count(answer, "total") : 0);
 }
 
 // The request under way, if it has ended: its answer handled, the slot freed.
