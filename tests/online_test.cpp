@@ -632,6 +632,31 @@ TEST_F(Online, ABusyServerSaysSoForTheDaily)
     }
 }
 
+// Today's seed arriving after the player left the title for the settings starts no game when
+// they come back.
+TEST_F(Online, ADailySeedThatArrivesAfterThePlayerLeftStartsNothing)
+{
+    server_ = ServerProcess::hostile(R"({"GET /api/daily": [200, {"seed": 12345, "date": "2027-01-03"}, 0.5]})");
+    ASSERT_GT(server_->port(), 0);
+    start_game(server_->url());
+    tap_key(KEY_LEFT);
+    EXPECT_EQ(title_online_note, note(TEXT_DAILY_FETCHING));
+    tap_key(KEY_RIGHT);
+    ASSERT_EQ(scene, SCENE_SETTINGS);
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    tap_key(KEY_ESCAPE);
+    ASSERT_EQ(scene, SCENE_TITLE);
+    run_passes(30);
+    EXPECT_EQ(scene, SCENE_TITLE);
+    EXPECT_EQ(daily_game_running, 0);
+    EXPECT_STREQ(title_online_note, "");
+
+    // Asked again and waited for on the title, it starts.
+    tap_key(KEY_LEFT);
+    ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; })) << title_online_note;
+    EXPECT_EQ(game_seed, 12345);
+}
+
 TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)
 {
     Settings read;

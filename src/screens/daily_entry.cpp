@@ -19,6 +19,7 @@ char result_online_note[ONLINE_NOTE_MAX];
 int daily_game_running;
 
 static int daily_asked;       // a daily game was asked for and not yet taken by the sender
+static int daily_wanted;      // a daily game was asked for and the player has not left the title since
 static int daily_seed_ready;  // the seed arrived and the game has not started yet
 static int daily_seed;
 
@@ -31,6 +32,7 @@ void ask_daily_game(void)
     std::snprintf(title_online_note, sizeof title_online_note, "%s",
                   tr(online_server_set ? TEXT_DAILY_FETCHING : TEXT_NO_SERVER));
     daily_asked = online_server_set;
+    daily_wanted = online_server_set;
 }
 
 int take_daily_request(void)
@@ -43,13 +45,23 @@ int take_daily_request(void)
 void daily_seed_arrived(int seed)
 {
     daily_seed = seed;
-    daily_seed_ready = 1;
+    daily_seed_ready = daily_wanted;
+}
+
+void forget_daily_game(void)
+{
+    if (!daily_wanted && !daily_seed_ready)
+        return;
+    daily_wanted = 0;
+    daily_seed_ready = 0;
+    title_online_note[0] = '\0';
 }
 
 // The rest is a normal game: only the seed differs from the one the clock would give.
 static void start_daily_game(void)
 {
     daily_seed_ready = 0;
+    daily_wanted = 0;
     title_online_note[0] = '\0';
     result_online_note[0] = '\0';
     play_sound(SOUND_MENU_CONFIRM);
