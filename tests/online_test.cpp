@@ -657,6 +657,24 @@ TEST_F(Online, ADailySeedThatArrivesAfterThePlayerLeftStartsNothing)
     EXPECT_EQ(game_seed, 12345);
 }
 
+// Today's seed is asked for beside a send that hangs, not behind it.
+TEST_F(Online, TheDailyIsNotHeldUpByASendUnderWay)
+{
+    fs::create_directories("outbox");
+    fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
+    std::ofstream("online_token") << "t0ken\nTester\n";
+    server_ = ServerProcess::hostile(R"({"POST /api/games": [503, "slow", 60], "GET /api/daily": [200, {"seed": 777}]})");
+    ASSERT_GT(server_->port(), 0);
+    int asked_before = i_net_requests_started();
+    start_game(server_->url());
+    ASSERT_GT(i_net_requests_started(), asked_before) << "the send is under way";
+    tap_key(KEY_LEFT);
+    ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; }, 40)) << title_online_note;
+    EXPECT_EQ(game_seed, 777);
+    EXPECT_TRUE(online_busy()) << "the daily came while the send still waited for its answer";
+    EXPECT_EQ(outbox_count(), 1);
+}
+
 TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)
 {
     Settings read;

@@ -22,8 +22,8 @@
 
 using nlohmann::json;
 
-// What the one request under way is for.
-enum { JOB_NONE, JOB_DAILY, JOB_CLAIM, JOB_SEND, JOB_TOTAL };
+// What the one request of the sends under way is for (today's seed is asked for beside them).
+enum { JOB_NONE, JOB_CLAIM, JOB_SEND, JOB_TOTAL };
 enum { SERVER_URL_MAX = NET_URL_MAX - 128, NAME_MAX_BYTES = 128, DATE_BYTES = 11 };
 enum { PLAYERS_MAX = 1000000000 };  // no board holds more: a larger rank or size is nonsense
 
@@ -32,6 +32,7 @@ static char player_name[NAME_MAX_BYTES];
 static char player_token[ONLINE_TOKEN_MAX];
 static int job = JOB_NONE;
 static int job_handle = -1;
+static int daily_handle = -1;  // today's seed asked for: a send under way never holds it up
 static int sending_stopped;               // the outbox waits for the next start
 static int outbox_waiting;                // the outbox may hold games (looked at only while 1)
 static char sending_name[OUTBOX_NAME_MAX];  // the outbox file under way
@@ -110,6 +111,9 @@ void online_stop(void)
 {
     if (job != JOB_NONE)
         i_net_finish(job_handle);
+    if (daily_handle >= 0)
+        i_net_finish(daily_handle);
+    daily_handle = -1;
     job = JOB_NONE;
     server_url[0] = '\0';
     online_server_set = 0;
@@ -117,7 +121,7 @@ void online_stop(void)
 
 int online_busy(void)
 {
-    return job != JOB_NONE || (online_server_set && !sending_stopped && outbox_waiting);
+    return job != JOB_NONE || daily_handle >= 0 || (online_server_set && !sending_stopped && outbox_waiting);
 }
 
 static void start_job(int what, const char* method, const char* path, const char* const* headers, int header_count,
@@ -308,22 +312,48 @@ static void total_answered(int status, const json& answer)
     say_rank(status == 200 ? player_count(answer, "total") : 0);
 }
 
-// The request under way, if it has ended: its answer handled, the slot freed.
+// A request that has ended: its answer's bytes in answer_bytes and its status, the slot freed.
+// Returns the count, or -1 while it is under way.
+static int take_answer(int handle, int* status)
+{
+    int outcome = i_net_poll(handle, status);
+    if (outcome == NET_PENDING)
+        return -1;
+    int count = outcome == NET_ANSWERED ? i_net_answer(handle, answer_bytes, sizeof answer_bytes) : 0;
+    i_net_finish(handle);
+    return count;
+}
+
+static void ask_for_daily_seed(void)
+{
+    char url[NET_URL_MAX];
+    std::snprintf(url, sizeof url, "%s/api/daily", server_url);
+    daily_handle = i_net_start("GET", url, nullptr, 0, nullptr, 0);
+    if (daily_handle < 0)
+        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_NO_ANSWER));
+}
+
+static void poll_daily(void)
+{
+    int status = 0;
+    int count = take_answer(daily_handle, &status);
+    if (count < 0)
+        return;
+    daily_handle = -1;
+    daily_answered(status, parse_answer(count));
+}
+
+// The send's request under way, if it has ended: its answer handled.
 static void poll_job(void)
 {
     int status = 0;
-    int outcome = i_net_poll(job_handle, &status);
-    if (outcome == NET_PENDING)
+    int count = take_answer(job_handle, &status);
+    if (count < 0)
         return;
-    int count = outcome == NET_ANSWERED ? i_net_answer(job_handle, answer_bytes, sizeof answer_bytes) : 0;
-    i_net_finish(job_handle);
     int finished = job;
     job = JOB_NONE;
     json answer = parse_answer(count);
     switch (finished) {
-    case JOB_DAILY:
-        daily_answered(status, answer);
-        break;
     case JOB_CLAIM:
         claim_answered(status, answer);
         break;
@@ -401,16 +431,9 @@ static int open_next_game(void)
     }
 }
 
-// The next request, when none is under way: today's seed first, then the oldest waiting game
-// (the name it goes under claimed first).
+// The next send, when none is under way: the oldest waiting game (the name it goes under claimed first).
 static void start_next_job(void)
 {
-    if (take_daily_request()) {
-        start_job(JOB_DAILY, "GET", "/api/daily", nullptr, 0, nullptr, 0);
-        if (job == JOB_NONE)
-            std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_NO_ANSWER));
-        return;
-    }
     if (sending_stopped)
         return;
     if (memory_game_waiting) {
@@ -513,6 +536,10 @@ void online_pass(int scene_before)
         queue_result_game();
     for (int index = take_history_send_request(); index >= 0; index = take_history_send_request())
         queue_history_game(index);
+    if (take_daily_request() && daily_handle < 0)
+        ask_for_daily_seed();
+    if (daily_handle >= 0)
+        poll_daily();
     if (job != JOB_NONE)
         poll_job();
     if (job == JOB_NONE)
