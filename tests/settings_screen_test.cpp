@@ -261,28 +261,37 @@ TEST_F(SettingsScreen, TextRowsTakeTypedTextAndKeepOnlyWhatTheyAccept)
     }
 }
 
-// A paste longer than the row holds is cut at a character's end, and the row says so.
+// A paste longer than the row holds is cut at a character's end, and the row says so, whether it
+// arrives over several passes or in one.
 TEST_F(SettingsScreen, TypedTextPastTheRowsEndIsCutAndSaidSo)
 {
-    std::snprintf(text_field(SERVER_ROW), ONLINE_SETTING_MAX, "%s", "");
-    choose(text_row_labels[SERVER_ROW]);
-    tap_key(KEY_Z);
-    ASSERT_EQ(settings_typing, 1);
-    std::string pasted = "http://";
-    null_type_text(pasted.c_str());
-    run_passes(1);
-    for (int pass = 0; pass < 4; pass++) {
-        std::string piece = pass == 3 ? "aééééééé" : std::string(60, 'a');  // 188 bytes, then é after é
-        null_type_text(piece.c_str());
-        run_passes(1);
-        pasted += piece;
+    const std::string pieces[] = {"http://", std::string(60, 'a'), std::string(60, 'a'), std::string(60, 'a'),
+                                  "aééééééé"};  // 188 bytes, then é after é
+    for (int passes : {5, 1}) {
+        SCOPED_TRACE(passes);
+        std::snprintf(text_field(SERVER_ROW), ONLINE_SETTING_MAX, "%s", "");
+        choose(text_row_labels[SERVER_ROW]);
+        tap_key(KEY_Z);
+        ASSERT_EQ(settings_typing, 1);
+        std::string pasted;
+        for (const std::string& piece : pieces) {
+            pasted += piece;
+            if (passes > 1) {
+                null_type_text(piece.c_str());
+                run_passes(1);
+            }
+        }
+        if (passes == 1) {
+            null_type_text(pasted.c_str());
+            run_passes(1);
+        }
+        EXPECT_EQ(settings_notice, SETTINGS_NOTICE_TEXT_CUT);
+        tap_key(KEY_ENTER);
+        std::string kept = text_field(SERVER_ROW);
+        EXPECT_EQ(kept.size(), static_cast<size_t>(ONLINE_SETTING_MAX - 2)) << "é is two bytes: one is not split";
+        EXPECT_EQ(kept, pasted.substr(0, kept.size()));
+        EXPECT_EQ(settings_notice, SETTINGS_NOTICE_NONE);
     }
-    EXPECT_EQ(settings_notice, SETTINGS_NOTICE_TEXT_CUT);
-    tap_key(KEY_ENTER);
-    std::string kept = text_field(SERVER_ROW);
-    EXPECT_EQ(kept.size(), static_cast<size_t>(ONLINE_SETTING_MAX - 2)) << "é is two bytes: one is not split";
-    EXPECT_EQ(kept, pasted.substr(0, kept.size()));
-    EXPECT_EQ(settings_notice, SETTINGS_NOTICE_NONE);
 }
 
 // While a row takes text, the keys that type do only that: X does not leave, M does not mute,
