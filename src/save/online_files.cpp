@@ -81,8 +81,9 @@ int write_online_token(const char* token, const char* name)
     if (write_file_atomically(path, bytes, length) == 0)
         return 0;
     struct stat file;
-    if (!made && lstat(path, &file) == 0 && S_ISREG(file.st_mode) && file.st_size >= length &&
-        rewrite_file_in_place(path, bytes, length) == 0)
+    // A read-only token file stays as it is, as every saved file does (root would write it anyway).
+    if (!made && lstat(path, &file) == 0 && S_ISREG(file.st_mode) && (file.st_mode & S_IWUSR) &&
+        file.st_size >= length && rewrite_file_in_place(path, bytes, length) == 0)
         return 0;
     if (made)
         unlink(path);
@@ -188,7 +189,7 @@ static bool outbox_file(const char* name)
            std::strcmp(name + length - suffix, OUTBOX_SUFFIX) == 0;
 }
 
-// The first outbox name that sorts after `after`, or "" when there is none.
+// The first outbox name that sorts after `after`. Returns 0, or -1 (name "") when there is none.
 static int outbox_name_after(const char* folder, const char* after, char* name, int size)
 {
     name[0] = '\0';

@@ -383,9 +383,9 @@ static void claim_name(void)
               static_cast<int>(body.size()));
 }
 
-// The file is read by the request's worker, never here: it was opened by the outbox's rules. A
-// request that cannot start now (every slot busy) starts on a later pass.
-// The game read from `fd`, or from game_bytes when it is -1.
+// The game read from `fd` by the request's worker, never here (it was opened by the outbox's
+// rules), or from game_bytes when `fd` is -1. A request that cannot start now (every slot busy)
+// starts on a later pass.
 static void send_game(int fd)
 {
     char url[NET_URL_MAX], authorization[NET_HEADER_MAX];
