@@ -90,4 +90,21 @@ void BM_OpenHistoryFromIndex(benchmark::State& state)
 }
 BENCHMARK(BM_OpenHistoryFromIndex)->Arg(HISTORY_GAMES)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// What the history browser does in the frame it opens before it describes any game: the names
+// read and sorted, the index read (the describing follows in slices of a few milliseconds a frame).
+void BM_StartHistoryListing(benchmark::State& state)
+{
+    std::string folder = make_history(static_cast<int>(state.range(0)));
+    list_history(folder.c_str(), measure_replay_file, 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(start_history_listing(folder.c_str(), measure_replay_file, 1));
+        state.PauseTiming();
+        while (describe_pending_history_game())
+            continue;
+        state.ResumeTiming();
+    }
+    state.counters["games"] = history_game_count;
+}
+BENCHMARK(BM_StartHistoryListing)->Arg(HISTORY_GAMES)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -390,11 +390,13 @@ static void read_game_names(DIR* dir)
 }
 
 // Fills in one listed game from the index when it still describes the file; a replay file the
-// index does not know is left pending. Returns 1 when the index needs this game written anew.
+// index does not know is left to be measured (`pending`). Returns 1 when the index needs this game
+// written anew.
 static int describe_from_index(const char* folder, HistoryGame* game)
 {
     char path[SAVE_PATH_MAX];
     struct stat info;
+    game->pending = 0;
     if (join_path(folder, game->name, path, sizeof path) != 0 || stat(path, &info) != 0) {
         game->readable = 0;
         return 1;
@@ -454,22 +456,21 @@ int start_history_listing(const char* folder, MeasureReplay measure, int keep_in
     listing_keep_index = keep_index;
     listing_changed = history_game_count != index_game_count;
     listing_next = 0;
-    for (int i = 0; i < history_game_count; i++) {
-        listing_changed |= describe_from_index(folder, &history_games[i]);
-        listing_pending += history_games[i].pending;
-    }
+    for (int i = 0; i < history_game_count; i++)
+        history_games[i].pending = 1;
+    listing_pending = history_game_count;
     sort_history(HISTORY_NEWEST_FIRST);
-    measure_pending_history_game();  // with nothing pending, the index is written now
+    describe_pending_history_game();  // with nothing to describe, the index is written now
     return history_game_count;
 }
 
-int measure_pending_history_game(void)
+int describe_pending_history_game(void)
 {
     for (int looked = 0; listing_pending > 0 && looked < history_game_count; looked++) {
         HistoryGame* game = &history_games[listing_next];
         listing_next = (listing_next + 1) % history_game_count;
         if (game->pending) {
-            measure_game(listing_folder, game, listing_measure);
+            listing_changed |= describe_game(listing_folder, game, listing_measure);
             listing_pending--;
             break;
         }
@@ -485,7 +486,7 @@ int measure_pending_history_game(void)
 int list_history(const char* folder, MeasureReplay measure, int keep_index)
 {
     int count = start_history_listing(folder, measure, keep_index);
-    while (measure_pending_history_game())
+    while (describe_pending_history_game())
         continue;
     return count;
 }

@@ -34,20 +34,21 @@ static const char quit_mark[] = "quit";
 enum { DATE_X = ROW_X, SCORE_X = 230, CHAIN_X = 350, BOOSTS_X = 430, CLEARS_X = 520 };
 
 static char history_folder[SAVE_PATH_MAX];  // the history folder's path, set when the browser opens
-static int games_pending;  // games of the listing still to be measured, a slice a frame
+static int games_pending;  // games of the listing still to be described, a slice a frame
 
-// Games the index does not know are re-enacted for their figures while the list shows, for at
-// most this long a frame (and at least one), so no frame is late however many there are.
-enum { MEASURING_MS_A_FRAME = 6 };
+// The games are described (from the index, or re-enacted for their figures when it does not know
+// them) while the list shows, for at most this long a frame (and at least one game), so no frame
+// is late however many there are.
+enum { DESCRIBING_MS_A_FRAME = 6 };
 static const char pending_mark[] = "…";
 
-// One frame's share of the measuring: one game, then more while the frame has time.
-static void measure_a_slice(void)
+// One frame's share of the describing: one game, then more while the frame has time.
+static void describe_a_slice(void)
 {
     int began = i_clock_ms();
     do
-        games_pending = measure_pending_history_game();
-    while (games_pending && i_clock_ms() - began < MEASURING_MS_A_FRAME);
+        games_pending = describe_pending_history_game();
+    while (games_pending && i_clock_ms() - began < DESCRIBING_MS_A_FRAME);
 }
 
 void open_history_browser(void)
@@ -57,7 +58,7 @@ void open_history_browser(void)
         start_history_listing(history_folder, measure_replay_file, 1) < 0)
         history_game_count = 0;  // no folder yet: no games
     else
-        measure_a_slice();
+        describe_a_slice();
     sort_history(history_order);
     history_choice = 0;
     history_top = 0;
@@ -157,12 +158,12 @@ static void toggle_history_order(void)
     sort_keeping_choice();
 }
 
-// The measuring goes on under the list; once the last figures are in, best first is best first.
-static void go_on_measuring(void)
+// The describing goes on under the list; once the last figures are in, best first is best first.
+static void go_on_describing(void)
 {
     if (!games_pending)
         return;
-    measure_a_slice();
+    describe_a_slice();
     if (!games_pending && history_order == HISTORY_BEST_FIRST)
         sort_keeping_choice();
 }
@@ -182,7 +183,7 @@ static void play_chosen_game(void)
 // Drawn before the keys, like the menus, so a change shows from the next frame.
 void history_browser_screen(void)
 {
-    go_on_measuring();
+    go_on_describing();
     draw_history_list();
     move_history_choice();
     if (key_pressed(KEY_TAB))
