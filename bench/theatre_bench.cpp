@@ -47,16 +47,21 @@ void BM_SeekBack(benchmark::State& state)
 }
 BENCHMARK(BM_SeekBack)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-// A history folder of 250 games: the golden BOOST game under 250 history names.
-std::string make_history(void)
+// A history folder of `games` games: the golden BOOST game under that many history names (hard
+// links to one copy, so thousands take no room).
+std::string make_history(int games = HISTORY_GAMES)
 {
     load_boost_game();
+    fs::remove_all("history");
     fs::create_directories("history");
-    for (int i = 0; i < HISTORY_GAMES; i++) {
+    fs::path first;
+    for (int i = 0; i < games; i++) {
         char name[HISTORY_NAME_MAX];
         history_file_name(1797455073LL + 3600LL * i, 1000 + i, name, sizeof name);
-        fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", fs::path("history") / name,
-                      fs::copy_options::overwrite_existing);
+        if (i == 0)
+            fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", first = fs::path("history") / name);
+        else
+            fs::create_hard_link(first, fs::path("history") / name);
     }
     return "history";
 }
@@ -74,14 +79,32 @@ void BM_OpenHistoryCold(benchmark::State& state)
 }
 BENCHMARK(BM_OpenHistoryCold)->Unit(benchmark::kMillisecond);
 
+// Opening a folder its index describes, of the games the game keeps (250) and of thousands copied in.
 void BM_OpenHistoryFromIndex(benchmark::State& state)
 {
-    std::string folder = make_history();
+    std::string folder = make_history(static_cast<int>(state.range(0)));
     list_history(folder.c_str(), measure_replay_file, 1);
     for (auto _ : state)
         benchmark::DoNotOptimize(list_history(folder.c_str(), measure_replay_file, 1));
     state.counters["games"] = history_game_count;
 }
-BENCHMARK(BM_OpenHistoryFromIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenHistoryFromIndex)->Arg(HISTORY_GAMES)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// What the history browser does in the frame it opens before it describes any game: the names
+// read and sorted, the index read (the describing follows in slices of a few milliseconds a frame).
+void BM_StartHistoryListing(benchmark::State& state)
+{
+    std::string folder = make_history(static_cast<int>(state.range(0)));
+    list_history(folder.c_str(), measure_replay_file, 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(start_history_listing(folder.c_str(), measure_replay_file, 1));
+        state.PauseTiming();
+        while (describe_pending_history_game())
+            continue;
+        state.ResumeTiming();
+    }
+    state.counters["games"] = history_game_count;
+}
+BENCHMARK(BM_StartHistoryListing)->Arg(HISTORY_GAMES)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -112,8 +112,15 @@ TEST(Options, BadCommandLinesNameTheArgument)
         {{"--helpme"}, "--helpme"},
         {{"a.dat", "b.dat"}, "b.dat"},
         {{"--help", "--bogus"}, "--bogus"},  // an error beats an answer
+        {{"--server", "file:///etc/passwd"}, "file:///etc/passwd"},
+        {{"--server", "http://a\x07" "b"}, "--server"},
+        {{"--server", "http://host/?x=1#frag"}, "--server"},
+        {{"--server="}, "--server"},
     };
-    for (const Case& c : cases) {
+    std::string long_server = "http://" + std::string(2016, 'a');  // 2,023 characters: too long to keep
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({{"--server", long_server.c_str()}, "--server"});
+    for (const Case& c : all) {
         GameOptions options;
         std::string message;
         SCOPED_TRACE(c.args.back());
@@ -269,9 +276,21 @@ TEST(Settings, OnlineNamesAndServersAreCheckedBeforeTheyAreKept)
         {"http://a b", 0},
         {"http://a\x7F", 0},
         {" http://a", 0},
+        {"http://host/?x=1", 0},  // the game's paths follow the address
+        {"http://host/#frag", 0},
     };
     for (const auto& c : servers)
         EXPECT_EQ(online_server_acceptable(c.server), c.acceptable) << c.server;
+
+    // settings.ini is held to the same rules as it is read: a bad value is skipped with a warning.
+    for (const char* line : {"server = file:///etc/passwd", "server = http://a\x07" "b", "name = a  b"}) {
+        SCOPED_TRACE(line);
+        Settings read;
+        default_settings(&read);
+        EXPECT_EQ(parse_settings((std::string("[online]\n") + line + "\n").c_str(), &read, "s", nullptr), 1);
+        EXPECT_STREQ(read.online_server, "");
+        EXPECT_STREQ(read.online_name, "");
+    }
 }
 
 TEST(Settings, LongLineIsSkipped)

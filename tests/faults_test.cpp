@@ -3,17 +3,20 @@
 #include "child_process.h"
 #include "test_support.h"
 
+#include "platform/i_text.h"
 #include "puzzle/game.h"
 #include "save/instance_lock.h"
 #include "save/replay_file.h"
 #include "save/score_file.h"
 #include "screens/help.h"
+#include "screens/language.h"
 #include "screens/replay_select.h"
 #include "screens/result.h"
 #include "screens/title.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -230,6 +233,51 @@ TEST_F(Faults, ANamedPipeAmongThePicturesOrSoundsIsAMissingFileAndTheGameStarts)
             30);
         EXPECT_EQ(status, 0) << (status == CHILD_TIMED_OUT ? "the game hung at start" : "");
     }
+}
+
+// A picture the game goes without is said on stderr, as a sound is, however it is missing; without
+// the pieces the field says which picture it lacks instead of showing an unplayable black field.
+std::vector<std::string> texts_drawn;
+void keep_text_drawn(int, int, int, const char* text) { texts_drawn.push_back(text); }
+
+TEST_F(Faults, APictureGoneOrAPipeIsSaidAndAFieldWithoutPiecesSaysSo)
+{
+    game_shutdown();
+    fs::remove("Vireel_Data");
+    fs::path real = fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data";
+    struct Case {
+        const char* picture;
+        bool pipe;
+    } cases[] = {{"piece.png", false}, {"back.png", true}, {"title_image1.png", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        fs::remove_all("Vireel_Data");
+        fs::create_directories("Vireel_Data");
+        for (const fs::directory_entry& entry : fs::directory_iterator(real))
+            fs::create_symlink(entry.path(), fs::path("Vireel_Data") / entry.path().filename());
+        fs::path in_place = fs::path("Vireel_Data") / c.picture;
+        ASSERT_TRUE(fs::remove(in_place));
+        if (c.pipe) {
+            ASSERT_EQ(mkfifo(in_place.c_str(), 0644), 0);
+        }
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(game_start(), 0);
+        finish_loading();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("vireel: picture ") + in_place.string() + " left out: "), std::string::npos)
+            << said;
+        reach_game();
+        texts_drawn.clear();
+        i_watch_text(keep_text_drawn);
+        run_passes(1);
+        i_watch_text(nullptr);
+        char note[256];
+        std::snprintf(note, sizeof note, tr("駒の絵 %s が読めません"), "piece.png");
+        bool noted = std::find(texts_drawn.begin(), texts_drawn.end(), note) != texts_drawn.end();
+        EXPECT_EQ(noted, std::string(c.picture) == "piece.png") << note;
+        game_shutdown();
+    }
+    SetUp();
 }
 
 // A game killed at any moment after its replay was saved still has the slot's score and the best

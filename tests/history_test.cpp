@@ -307,3 +307,41 @@ TEST_F(History, FiguresOfARealGameMatchItsTrace)
 }
 
 }  // namespace
+
+// A listing reads only the names at once; each call then describes one game, wherever the list was
+// sorted meanwhile, measuring it when the index does not know it; the index is written once the
+// last is in.
+TEST_F(History, PendingGamesAreDescribedOneACallInAnyOrder)
+{
+    for (int i = 0; i < 5; i++) {
+        char name[HISTORY_NAME_MAX];
+        ASSERT_EQ(history_file_name(DECEMBER_EVENING + 3600LL * i, 100 * i, name, sizeof name), 0);
+        write_game(name, 100 * i);
+    }
+    write_bytes("history/short.dat", {1, 2, 3});
+    ASSERT_EQ(start_history_listing("history", fake_measure, 1), 6);
+    sort_history(HISTORY_BEST_FIRST);
+    auto pending = [] {
+        int count = 0;
+        for (int i = 0; i < history_game_count; i++)
+            count += history_games[i].pending;
+        return count;
+    };
+    EXPECT_EQ(pending(), 5) << "a listing describes one game itself";
+    for (int call = 1; call <= 5; call++) {
+        EXPECT_EQ(describe_pending_history_game(), call < 5);
+        EXPECT_EQ(pending(), 5 - call);
+        EXPECT_EQ(fs::exists("history/index.txt"), call == 5) << "written once every game is in";
+    }
+    EXPECT_EQ(describe_pending_history_game(), 0);
+    EXPECT_EQ(measured, 5) << "a file of another size is never re-enacted";
+    for (int i = 0; i < history_game_count; i++)
+        EXPECT_EQ(history_games[i].readable, std::strcmp(history_games[i].name, "short.dat") != 0);
+
+    ASSERT_EQ(start_history_listing("history", fake_measure, 1), 6);
+    while (describe_pending_history_game())
+        continue;
+    EXPECT_EQ(measured, 5) << "the index describes them all now";
+    sort_history(HISTORY_BEST_FIRST);
+    EXPECT_EQ(history_games[0].figures.score, 400);
+}

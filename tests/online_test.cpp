@@ -16,13 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -32,38 +35,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A vireel-server on 127.0.0.1 with its SQLite database and secret in `folder`; stopped with SIGTERM.
+// A vireel-server on 127.0.0.1 with its SQLite database and secret in `folder`, or a hostile one
+// (tests/fake_server.py) answering `routes`; stopped with SIGTERM.
 class ServerProcess {
 public:
     explicit ServerProcess(const std::string& folder)
     {
 #ifdef VIREEL_SERVER_PROGRAM
         std::string db = "sqlite:" + folder + "/db.sqlite", secret = folder + "/secret";
-        int err[2];
-        if (pipe(err) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(err[1], 2);
-            close(err[0]);
-            close(err[1]);
-            execl(VIREEL_SERVER_PROGRAM, VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db.c_str(),
-                  "--secret-file", secret.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(err[1]);
-        log_ = fdopen(err[0], "r");
-        char line[512];
-        static const char listening[] = "listening on http://127.0.0.1:";
-        while (std::fgets(line, sizeof line, log_)) {
-            if (const char* at = std::strstr(line, listening)) {
-                port_ = std::atoi(at + sizeof listening - 1);
-                break;
-            }
-        }
+        start({VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db, "--secret-file", secret}, 2);
 #else
         (void)folder;
 #endif
+    }
+    static std::unique_ptr<ServerProcess> hostile(const std::string& routes)
+    {
+        std::unique_ptr<ServerProcess> server(new ServerProcess());
+        server->start({"python3", std::string(VIREEL_SOURCE_DIR) + "/tests/fake_server.py", routes}, 1);
+        return server;
     }
     ~ServerProcess() { stop(); }
     void stop()
@@ -81,6 +70,37 @@ public:
     int port() const { return port_; }
 
 private:
+    ServerProcess() = default;
+    // Runs `argv` and reads its descriptor `said_on` (1 or 2) until it says where it listens.
+    void start(const std::vector<std::string>& argv, int said_on)
+    {
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        int ends[2];
+        if (pipe(ends) != 0)
+            return;
+        int reading = ends[0], writing = ends[1];
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(writing, said_on);
+            close(reading);
+            close(writing);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        close(writing);
+        log_ = fdopen(reading, "r");
+        char line[512];
+        static const char listening[] = "listening on http://127.0.0.1:";
+        while (std::fgets(line, sizeof line, log_)) {
+            if (const char* at = std::strstr(line, listening)) {
+                port_ = std::atoi(at + sizeof listening - 1);
+                break;
+            }
+        }
+    }
     pid_t pid_ = -1;
     FILE* log_ = nullptr;
     int port_ = 0;
@@ -430,6 +450,229 @@ TEST_F(Online, HistoryGameThatCouldNotBeSentWaitsInTheOutbox)
 
     ASSERT_NO_FATAL_FAILURE(restart_and_empty_the_outbox());
     EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 1);
+}
+
+// Outbox entries that are no game, each older than a real one: none is read, sent, removed or
+// left to hold up the game behind it.
+TEST_F(Online, OutboxEntriesThatAreNoGameArePassedOverAndTheGamesAfterThemAreSent)
+{
+    std::string golden = std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay";
+    fs::create_directories("outbox");
+    fs::copy_file(golden, "others_game.dat");
+    bool others = geteuid() == 0 && chown("others_game.dat", 65534, 65534) == 0;  // nobody's, where root can say so
+    struct Entry {
+        const char* what;
+        std::function<int(const std::string&)> make;
+    };
+    const Entry entries[] = {
+        {"a named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600); }},
+        {"a folder", [](const std::string& path) { return mkdir(path.c_str(), 0700); }},
+        {"a link to nothing", [](const std::string& path) { return symlink("gone.dat", path.c_str()); }},
+        {"a link to a device", [](const std::string& path) { return symlink("/dev/zero", path.c_str()); }},
+        {"a link to another user's file", [](const std::string& path) { return symlink("/etc/passwd", path.c_str()); }},
+        {"a link to another user's replay",
+         [others](const std::string& path) { return others ? symlink("../others_game.dat", path.c_str()) : 0; }},
+        {"a file of another size", [](const std::string& path) { return (std::ofstream(path) << "x") ? 0 : -1; }},
+    };
+    int entry_number = 1;
+    for (const Entry& entry : entries) {
+        char name[OUTBOX_NAME_MAX];
+        std::snprintf(name, sizeof name, "outbox/%012d-0.dat", entry_number++);
+        ASSERT_EQ(entry.make(name), 0) << entry.what;
+    }
+    fs::copy_file(golden, "outbox/000000000100-0.dat");
+    int kept = outbox_count();
+
+    start_server();
+    ASSERT_EQ(game_start(), 0);
+    online_start(server_->url().c_str(), "Tester");
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << "an entry held the outbox up";
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 1);
+    EXPECT_EQ(outbox_count(), kept - 1) << "only the game sent is removed";
+    EXPECT_TRUE(fs::is_symlink("outbox/000000000004-0.dat"));
+}
+
+// A small file system of its own, filled up and emptied at will (mounting needs root: skipped without).
+class FullDisk {
+public:
+    FullDisk()
+    {
+        fs::create_directory("disk");
+        mounted_ = mount("tmpfs", "disk", "tmpfs", 0, "size=512k,mode=0700") == 0;
+    }
+    ~FullDisk()
+    {
+        std::error_code ignored;
+        fs::current_path(fs::path(folder_), ignored);
+        if (mounted_)
+            umount2("disk", MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    void fill()
+    {
+        std::ofstream filler("filler", std::ios::binary | std::ios::app);
+        std::string block(4096, 'x');
+        for (int k = 0; k < 1024 && filler.write(block.data(), block.size()); k++)
+            filler.flush();
+    }
+    void empty() { fs::remove("filler"); }
+
+private:
+    std::string folder_ = fs::current_path().string();
+    bool mounted_ = false;
+};
+
+// On a full disk a name is claimed only when its token can be kept, so it is not lost to a token
+// nobody has; a game the outbox cannot take is sent from memory.
+TEST_F(Online, AFullDiskNeitherLosesTheNameNorTheGameJustPlayed)
+{
+    FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    fs::current_path("disk");
+    fs::create_directory_symlink(fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data", "Vireel_Data");
+    fs::create_directories("outbox");
+    fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
+    disk.fill();
+
+    start_server();
+    start_game(server_->url());
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    EXPECT_FALSE(fs::exists("online_token")) << "no empty token is left";
+    EXPECT_EQ(outbox_count(), 1) << "the game waits for a start that can keep the token";
+    game_shutdown();
+
+    disk.empty();
+    ASSERT_NO_FATAL_FAILURE(restart_and_empty_the_outbox());
+    char token[ONLINE_TOKEN_MAX], name[ONLINE_TOKEN_NAME_MAX];
+    ASSERT_EQ(read_online_token(token, sizeof token, name, sizeof name), 0) << "the name is still the player's";
+    EXPECT_STREQ(name, "Tester");
+    ASSERT_TRUE(pass_until([] { return title_frame > 331; }));
+
+    start_ordinary_game();
+    play_to_result();
+    disk.fill();
+    tap_key(SEND_KEY);
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 1);
+    EXPECT_EQ(result_online_note, note(TEXT_RANK_ALL_TIME_OF_TOTAL, 1, 1));
+    EXPECT_EQ(outbox_count(), 0);
+    game_shutdown();
+}
+
+// A hostile server's reason reaches the terminal with its control characters written out: it can
+// neither retitle nor clear the terminal, nor forge a line of its own.
+TEST_F(Online, AServersWordsReachTheTerminalEscaped)
+{
+    fs::create_directories("outbox");
+    fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
+    server_ = ServerProcess::hostile(
+        R"({"POST /api/players": [422, {"error": "\u001b]0;pwned\u0007\u001b[2J\rvireel: forged\nline"}]})");
+    ASSERT_GT(server_->port(), 0);
+    ASSERT_EQ(game_start(), 0);
+    testing::internal::CaptureStderr();
+    online_start(server_->url().c_str(), "Tester");
+    bool answered = pass_until([] { return !online_busy(); });
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(answered);
+    EXPECT_NE(said.find("\\x1B]0;pwned\\x07\\x1B[2J\\x0Dvireel: forged\\x0Aline"), std::string::npos) << said;
+    EXPECT_EQ(said.find_first_of("\x1B\x07\r"), std::string::npos);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// A rank the server sends is shown only when it makes sense: never below 1, never past the board's
+// size, never beyond what an int holds.
+TEST_F(Online, RanksThatMakeNoSenseAreNotShown)
+{
+    struct Case {
+        const char *rank, *total;
+        std::string said;
+    } cases[] = {
+        {"3", "7", note(TEXT_RANK_ALL_TIME_OF_TOTAL, 3, 7)},
+        {"-5", "7", note(TEXT_SENT)},
+        {"0", "7", note(TEXT_SENT)},
+        {"500", "3", note(TEXT_RANK_ALL_TIME, 500)},
+        {"4", "-1", note(TEXT_RANK_ALL_TIME, 4)},
+        {"1099511627776", "7", note(TEXT_SENT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        fs::remove_all("outbox");
+        fs::create_directories("outbox");
+        fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
+        fs::remove("online_token");
+        server_ = ServerProcess::hostile(std::string(R"({"POST /api/players": [201, {"token": "t0ken"}],)") +
+                                         R"("POST /api/games": [201, {"rank": )" + c.rank + R"(, "daily": null}],)" +
+                                         R"("GET /api/rankings": [200, {"total": )" + c.total + "}]}");
+        ASSERT_GT(server_->port(), 0);
+        ASSERT_EQ(game_start(), 0);
+        testing::internal::CaptureStderr();
+        online_start(server_->url().c_str(), "Tester");
+        bool answered = pass_until([] { return !online_busy(); });
+        std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(answered);
+        EXPECT_NE(said.find("a game waiting to be sent: " + c.said + "\n"), std::string::npos) << said;
+        game_shutdown();
+    }
+}
+
+// 429 and 503 to the daily's request say the server is busy and when to ask again.
+TEST_F(Online, ABusyServerSaysSoForTheDaily)
+{
+    for (const char* status : {"429", "503"}) {
+        SCOPED_TRACE(status);
+        server_ = ServerProcess::hostile(std::string(R"({"GET /api/daily": [)") + status + R"(, "busy"]})");
+        ASSERT_GT(server_->port(), 0);
+        start_game(server_->url());
+        tap_key(KEY_LEFT);
+        ASSERT_TRUE(pass_until([] { return title_online_note != note(TEXT_DAILY_FETCHING); }));
+        EXPECT_EQ(title_online_note, note(TEXT_DAILY_BUSY));
+        EXPECT_EQ(scene, SCENE_TITLE);
+        game_shutdown();
+    }
+}
+
+// Today's seed arriving after the player left the title for the settings starts no game when
+// they come back.
+TEST_F(Online, ADailySeedThatArrivesAfterThePlayerLeftStartsNothing)
+{
+    server_ = ServerProcess::hostile(R"({"GET /api/daily": [200, {"seed": 12345, "date": "2027-01-03"}, 0.5]})");
+    ASSERT_GT(server_->port(), 0);
+    start_game(server_->url());
+    tap_key(KEY_LEFT);
+    EXPECT_EQ(title_online_note, note(TEXT_DAILY_FETCHING));
+    tap_key(KEY_RIGHT);
+    ASSERT_EQ(scene, SCENE_SETTINGS);
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    tap_key(KEY_ESCAPE);
+    ASSERT_EQ(scene, SCENE_TITLE);
+    run_passes(30);
+    EXPECT_EQ(scene, SCENE_TITLE);
+    EXPECT_EQ(daily_game_running, 0);
+    EXPECT_STREQ(title_online_note, "");
+
+    // Asked again and waited for on the title, it starts.
+    tap_key(KEY_LEFT);
+    ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; })) << title_online_note;
+    EXPECT_EQ(game_seed, 12345);
+}
+
+// Today's seed is asked for beside a send that hangs, not behind it.
+TEST_F(Online, TheDailyIsNotHeldUpByASendUnderWay)
+{
+    fs::create_directories("outbox");
+    fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
+    std::ofstream("online_token") << "t0ken\nTester\n";
+    server_ = ServerProcess::hostile(R"({"POST /api/games": [503, "slow", 60], "GET /api/daily": [200, {"seed": 777}]})");
+    ASSERT_GT(server_->port(), 0);
+    int asked_before = i_net_requests_started();
+    start_game(server_->url());
+    ASSERT_GT(i_net_requests_started(), asked_before) << "the send is under way";
+    tap_key(KEY_LEFT);
+    ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; }, 40)) << title_online_note;
+    EXPECT_EQ(game_seed, 777);
+    EXPECT_TRUE(online_busy()) << "the daily came while the send still waited for its answer";
+    EXPECT_EQ(outbox_count(), 1);
 }
 
 TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)

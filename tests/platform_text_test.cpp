@@ -285,10 +285,11 @@ TEST_F(TextTest, FormattedTextIsCutAtTheFormattingLimit)
     EXPECT_GT(count_color(WHITE), 0);
 }
 
-TEST_F(TextTest, BrokenUtf8IsSkippedAndTheRestDraws)
+// Each byte that starts no character shows as "?", and the rest draws.
+TEST_F(TextTest, BrokenUtf8ShowsAsQuestionMarksAndTheRestDraws)
 {
-    EXPECT_EQ(i_text_width(-1, "A\xFF\xC3" "B\xE4\xBC"), i_text_width(-1, "AB"));
-    EXPECT_EQ(i_text_width(-1, "A\xED\xA0\x80" "B\xC0\xAF"), i_text_width(-1, "AB"));  // surrogate, overlong
+    EXPECT_EQ(i_text_width(-1, "A\xFF\xC3" "B\xE4\xBC"), i_text_width(-1, "A??B??"));
+    EXPECT_EQ(i_text_width(-1, "A\xED\xA0\x80" "B\xC0\xAF"), i_text_width(-1, "A???B??"));  // surrogate, overlong
     i_draw_text(0, 0, WHITE, "A\xFF\xC3" "B");
     EXPECT_GT(count_color(WHITE), 0);
 }
@@ -391,12 +392,17 @@ TEST_F(TextTest, VeryLongAndLargeTextsAreClippedNotOverrun)
 
 // The atlas holds what the game can draw; anything else is passed over like broken UTF-8, so
 // the characters around it keep their places.
-TEST_F(TextTest, CharactersTheAtlasLacksAreSkippedAndTheRestDraws)
+// A character no face draws (a server's words, a typed name) shows as "?" instead of vanishing.
+TEST_F(TextTest, CharactersTheAtlasLacksShowAsQuestionMarks)
 {
     const char* lacking = "\xEE\x80\x80";  // U+E000, a private-use character
-    EXPECT_EQ(i_text_width(-1, (std::string("A") + lacking + "B").c_str()), i_text_width(-1, "AB"));
+    EXPECT_EQ(i_text_width(-1, (std::string("A") + lacking + "B").c_str()), i_text_width(-1, "A?B"));
     i_draw_text(0, 0, WHITE, lacking);
-    EXPECT_EQ(count_color(WHITE), 0);
+    int drawn = count_color(WHITE);
+    EXPECT_GT(drawn, 0);
+    i_clear_screen();
+    i_draw_text(0, 0, WHITE, "?");
+    EXPECT_EQ(count_color(WHITE), drawn);
 }
 
 // The atlas is built for the rows of the font table and nothing else.

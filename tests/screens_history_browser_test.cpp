@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -140,3 +141,37 @@ TEST_F(HistoryBrowser, NoHistoryFolderListsNothingAndZDoesNothing)
 }
 
 }  // namespace
+
+// Thousands of games copied into the folder, all described by its index: every one is listed,
+// best first reaches the oldest, and the list is whole from the first frame.
+TEST_F(HistoryBrowser, FiveThousandGamesAreAllListed)
+{
+    const int games = 5000;
+    std::string first = keep_game(0, "boost_game");
+    fs::path original = fs::path("history") / first;
+    struct stat file;
+    ASSERT_EQ(stat(original.c_str(), &file), 0);
+    long long modified = file.st_mtim.tv_sec * 1000000000LL + file.st_mtim.tv_nsec;
+    std::string index = "vireel-history-index 1\n";
+    std::string oldest;
+    for (int i = 0; i < games; i++) {
+        char name[HISTORY_NAME_MAX];
+        history_file_name(FIRST_GAME_TIME + 3600LL * (i + 1), games - i, name, sizeof name);
+        fs::create_hard_link(original, fs::path("history") / name);  // one file's bytes, 5,000 names
+        index += std::string(name) + " " + std::to_string(file.st_size) + " " + std::to_string(modified) + " 1 " +
+                 std::to_string(1000000 + games - i) + " 3 1 20 300 3600\n";
+        if (i == 0)
+            oldest = name;
+    }
+    fs::remove(original);
+    { std::ofstream("history/index.txt") << index; }
+
+    open_history_browser();
+    EXPECT_EQ(history_game_count, games);
+    frame({KEY_TAB});
+    ASSERT_EQ(history_order, HISTORY_BEST_FIRST);
+    EXPECT_EQ(history_games[0].name, oldest) << "the best game is the oldest";
+    EXPECT_EQ(history_games[0].figures.score, 1000000 + games);
+    for (int i = 0; i < history_game_count; i++)
+        ASSERT_EQ(history_games[i].pending, 0) << history_games[i].name;
+}

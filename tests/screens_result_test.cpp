@@ -1,9 +1,11 @@
 // The result screen: the best-score notice, the save menu, saving a slot, the way back.
 #include "screens_support.h"
 
+#include "platform/i_text.h"
 #include "puzzle/game.h"
 #include "save/replay_file.h"
 #include "save/score_file.h"
+#include "screens/daily_entry.h"
 #include "screens/result.h"
 #include "screens/assets.h"
 
@@ -238,3 +240,85 @@ TEST_F(Result, ReplacingABetterGameAsksFirst)
 }
 
 }  // namespace
+
+// A slot's score comes from its replay when the score file is missing, unreadable or disagrees
+// with it, so a worse game still has to ask before it replaces a better one.
+TEST_F(Result, ASlotsScoreIsItsReplaysWhenTheScoreFileCannotBeTrusted)
+{
+    std::string golden = std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay";
+    ASSERT_GT(read_replay_path(golden.c_str(), nullptr), 0);
+    const int real = score;
+    struct Case {
+        const char* what;
+        int score_file;  // the slot's score in save_data.dat; -1: no file, -2: a folder in its place
+        int stored;      // the score the replay file says it holds
+    } cases[] = {
+        {"no score file", -1, real},
+        {"a folder for a score file", -2, real},
+        {"a score file saying 0", 0, real},
+        {"a replay whose stored score was zeroed", 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        fs::remove_all(SCORE_FILE_NAME);
+        ASSERT_GT(read_replay_path(golden.c_str(), nullptr), 0);
+        score = c.stored;
+        ASSERT_EQ(write_replay_path(slot_file(1).c_str()), 0);
+        for (int& slot_score : replay_scores)
+            slot_score = c.score_file < 0 ? 0 : c.score_file;
+        if (c.score_file == -2) {
+            fs::create_directory(SCORE_FILE_NAME);
+        } else if (c.score_file >= 0) {
+            ASSERT_EQ(write_save_data(), 0);
+        }
+        for (int& slot_score : replay_scores)
+            slot_score = 0;  // as a fresh start has them before the file is read
+        read_save_data();
+        check_replay_slots();
+        EXPECT_EQ(replay_scores[0], real);
+
+        score = 500;
+        set_keys({KEY_Z});
+        frame();
+        EXPECT_EQ(result_asking, 1) << "the better replay is not replaced unasked";
+        EXPECT_EQ(scene, SCENE_RESULT);
+        fs::remove_all(SCORE_FILE_NAME);
+    }
+}
+
+// The texts drawn in the last frame, as the text watcher sees them.
+struct DrawnText {
+    int x, font;
+    std::string text;
+};
+std::vector<DrawnText> drawn_texts;
+void note_drawn_text(int x, int, int font, const char* text) { drawn_texts.push_back({x, font, text}); }
+
+// A server's reason of any length ends short of the frame's right edge, cut with "…" between
+// characters, and a note that fits is drawn as it is.
+TEST_F(Result, ANoteTooLongForTheFrameIsCutToIt)
+{
+    std::string fits = "未送信: サーバーが名前を受け付けませんでした (short)";
+    std::string reason = "未送信: サーバーが名前を受け付けませんでした (" + std::string(20, 'W') + "ü名前" + std::string(40, 'W') + ")";
+    for (const std::string& note : {fits, reason}) {
+        std::snprintf(result_online_note, sizeof result_online_note, "%s", note.c_str());
+        drawn_texts.clear();
+        i_watch_text(note_drawn_text);
+        frame();
+        i_watch_text(nullptr);
+        const DrawnText* shown = nullptr;
+        for (const DrawnText& drawn : drawn_texts)
+            if (drawn.text.rfind("未送信", 0) == 0)
+                shown = &drawn;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_LE(shown->x + i_text_width(shown->font, shown->text.c_str()), SCREEN_WIDTH);
+        if (note == fits) {
+            EXPECT_EQ(shown->text, fits);
+        } else {
+            EXPECT_EQ(shown->text.substr(shown->text.size() - 3), "…") << shown->text;
+        }
+        EXPECT_TRUE(i_text_missing_glyphs(shown->font, shown->text.c_str()) == 0) << "cut inside a character";
+    }
+    result_online_note[0] = '\0';
+}

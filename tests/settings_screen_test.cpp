@@ -220,6 +220,7 @@ TEST_F(SettingsScreen, TextRowsTakeTypedTextAndKeepOnlyWhatTheyAccept)
         {SERVER_ROW, "", "ftp://host", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_SERVER, -1},
         {SERVER_ROW, "", "http://a b", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_SERVER, -1},
         {SERVER_ROW, "", "https://", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_SERVER, -1},
+        {SERVER_ROW, "", "http://host/?x=1#frag", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_SERVER, -1},
         {SERVER_ROW, "http://x", "", 8, KEY_ENTER, "", SETTINGS_NOTICE_NONE, 0},  // empty: no network
     };
     for (const Case& c : cases) {
@@ -257,6 +258,39 @@ TEST_F(SettingsScreen, TextRowsTakeTypedTextAndKeepOnlyWhatTheyAccept)
         if (c.server_set >= 0) {
             EXPECT_EQ(online_server_set, c.server_set) << "the sender follows the server at once";
         }
+    }
+}
+
+// A paste longer than the row holds is cut at a character's end, and the row says so, whether it
+// arrives over several passes or in one.
+TEST_F(SettingsScreen, TypedTextPastTheRowsEndIsCutAndSaidSo)
+{
+    const std::string pieces[] = {"http://", std::string(60, 'a'), std::string(60, 'a'), std::string(60, 'a'),
+                                  "aééééééé"};  // 188 bytes, then é after é
+    for (int passes : {5, 1}) {
+        SCOPED_TRACE(passes);
+        std::snprintf(text_field(SERVER_ROW), ONLINE_SETTING_MAX, "%s", "");
+        choose(text_row_labels[SERVER_ROW]);
+        tap_key(KEY_Z);
+        ASSERT_EQ(settings_typing, 1);
+        std::string pasted;
+        for (const std::string& piece : pieces) {
+            pasted += piece;
+            if (passes > 1) {
+                null_type_text(piece.c_str());
+                run_passes(1);
+            }
+        }
+        if (passes == 1) {
+            null_type_text(pasted.c_str());
+            run_passes(1);
+        }
+        EXPECT_EQ(settings_notice, SETTINGS_NOTICE_TEXT_CUT);
+        tap_key(KEY_ENTER);
+        std::string kept = text_field(SERVER_ROW);
+        EXPECT_EQ(kept.size(), static_cast<size_t>(ONLINE_SETTING_MAX - 2)) << "é is two bytes: one is not split";
+        EXPECT_EQ(kept, pasted.substr(0, kept.size()));
+        EXPECT_EQ(settings_notice, SETTINGS_NOTICE_NONE);
     }
 }
 

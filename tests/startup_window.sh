@@ -26,11 +26,16 @@ expect_clean_end() {
 start_xvfb
 make_scratch
 
-# With no display at all the game does not run unseen: it ends at once with 255.
-timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY "$GAME"
-headless=$?
-[ "$headless" = 255 ] || fail "without a display the game exited with $headless, expected 255"
-[ -e save_data.dat ] && fail "without a display the game wrote save_data.dat"
+# With no display at all, or a video driver SDL lacks, the game does not run unseen: it says why
+# and ends at once with 1 (255 would say another copy runs).
+for how in "no display:env -u DISPLAY -u WAYLAND_DISPLAY" "a bogus video driver:env SDL_VIDEODRIVER=bogus"; do
+  what=${how%%:*}
+  timeout 10 ${how#*:} "$GAME" 2>"$WORK/headless.err"
+  headless=$?
+  [ "$headless" = 1 ] || fail "with $what the game exited with $headless, expected 1"
+  grep -q "^vireel: cannot open a window: ." "$WORK/headless.err" || fail "with $what the game said: $(cat "$WORK/headless.err")"
+  [ -e save_data.dat ] && fail "with $what the game wrote save_data.dat"
+done
 
 # One window of 640 x 480; a second copy on the same folder says why, ends at once with 255 and
 # touches nothing.

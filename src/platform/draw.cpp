@@ -3,6 +3,7 @@
 #include "platform/png.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -269,15 +270,25 @@ static int add_record(const unsigned* pixels, int pitch, int w, int h, unsigned*
     return image_count++;
 }
 
+// A picture the game goes without is said once on stderr, as a sound left silent is. Returns -1.
+static int picture_left_out(const char* path, const char* why)
+{
+    std::fprintf(stderr, "vireel: picture %s left out: %s\n", path ? path : "(none)", why);
+    return -1;
+}
+static const char NOT_A_PICTURE[] = "missing, not a regular file, or not a PNG that can be read";
+
 int i_load_image(const char* path)
 {
     int w = 0, h = 0;
     unsigned* pixels = nullptr;
-    if (!path || image_count >= IMAGE_LIMIT || read_png_argb(path, &w, &h, &pixels) != 0)
+    if (!path || image_count >= IMAGE_LIMIT)
         return -1;
+    if (read_png_argb(path, &w, &h, &pixels) != 0)
+        return picture_left_out(path, NOT_A_PICTURE);
     if (w <= 0 || h <= 0) {
         std::free(pixels);
-        return -1;
+        return picture_left_out(path, NOT_A_PICTURE);
     }
     return add_record(pixels, w, w, h, pixels);
 }
@@ -293,7 +304,7 @@ int i_load_image_packed(const char* path)
     if (decode_png_argb(bytes, size, &w, &h, &pixels) != 0 || w <= 0 || h <= 0) {
         std::free(pixels);
         std::free(bytes);
-        return -1;
+        return picture_left_out(path, NOT_A_PICTURE);
     }
     // Decoded once to learn its size and alphas; painting decodes it again.
     int handle = add_record(pixels, w, w, h, nullptr);
@@ -322,11 +333,13 @@ int i_load_divided_image(const char* path, int count, int columns, int rows, int
         handles[j] = -1;
     int sheet_w = 0, sheet_h = 0;
     unsigned* sheet = nullptr;
-    if (!path || count > IMAGE_LIMIT - image_count || read_png_argb(path, &sheet_w, &sheet_h, &sheet) != 0)
+    if (!path || count > IMAGE_LIMIT - image_count)
         return -1;
+    if (read_png_argb(path, &sheet_w, &sheet_h, &sheet) != 0)
+        return picture_left_out(path, NOT_A_PICTURE);
     if (!grid_fits(count, columns, rows, w, h, sheet_w, sheet_h)) {
         std::free(sheet);
-        return -1;
+        return picture_left_out(path, "too small for its tiles");
     }
     for (int j = 0; j < count; j++) {
         const unsigned* corner = sheet + (j / columns) * h * sheet_w + (j % columns) * w;

@@ -5,9 +5,9 @@
 
 // NET_SLOTS requests may be under way at once; NET_ANSWER_MAX bytes of an answer are kept (the
 // rest is dropped); NET_SEND_MAX bytes of a body are sent; NET_URL_MAX bytes of a URL, NET_HEADER_MAX
-// of each of at most NET_HEADERS headers; NET_PATH_MAX bytes of the path of a file sent as a body.
+// of each of at most NET_HEADERS headers.
 enum { NET_SLOTS = 4, NET_ANSWER_MAX = 16384, NET_SEND_MAX = 65536, NET_URL_MAX = 1024 };
-enum { NET_HEADERS = 4, NET_HEADER_MAX = 256, NET_PATH_MAX = 4096 };
+enum { NET_HEADERS = 4, NET_HEADER_MAX = 256 };
 
 // What i_net_poll says of a request.
 enum { NET_PENDING = 0, NET_ANSWERED = 1, NET_FAILED = -1 };
@@ -20,11 +20,11 @@ int i_net_start(const char* method, const char* url, const char* const* headers,
                 const unsigned char* body, int body_size);
 
 // Called by the online sender for a file it sends as it is (a replay in the outbox): as
-// i_net_start, with the body the file at `path` (at most NET_SEND_MAX bytes), read by the
-// request's worker so the frame loop never waits on the disk. A file that cannot be read fails
-// the request (NET_FAILED, as when no answer comes).
-int i_net_start_file(const char* method, const char* url, const char* const* headers, int header_count,
-                     const char* path);
+// i_net_start, with the body read from `fd` (a descriptor open for reading, at most NET_SEND_MAX
+// bytes) by the request's worker, so the frame loop never waits on the disk. The request owns the
+// descriptor and closes it, also when it returns -1. A file that cannot be read fails the request
+// (NET_FAILED, as when no answer comes).
+int i_net_start_file(const char* method, const char* url, const char* const* headers, int header_count, int fd);
 
 // Called once a pass for a started request: NET_PENDING while under way; NET_ANSWERED once the
 // server answered, with its HTTP status in *status; NET_FAILED when no answer came (no server, no

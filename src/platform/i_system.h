@@ -59,7 +59,9 @@ void i_read_keys(unsigned char keys[KEY_COUNT]);
 
 // Typed text, as the keyboard's layout and an input method make it (any script): the screens that
 // take a line of text (the settings' server and name) read it, beside the keys.
-enum { TYPED_TEXT_MAX = 128 };  // bytes of typed text kept between two reads
+// More than any row holds, so a paste longer than its row reaches it whole and the row says it
+// was cut.
+enum { TYPED_TEXT_MAX = 1024 };  // bytes of typed text kept between two reads
 // Called by the shell when a screen starts (1) or stops (0) taking typed text; text typed while
 // it is off is dropped (and an input method is not in the way of the game's keys). Off at start.
 void i_take_text(int on);

@@ -22,6 +22,7 @@ struct RunBox {
 }  // namespace
 
 enum { LINE_GLYPHS_MAX = 2047 };  // a line never holds more characters than bytes
+enum { MISSING_GLYPH_STAND_IN = '?' };  // drawn for a character (or a bad byte) no face has
 
 static const AtlasGlyph* line_glyphs[LINE_GLYPHS_MAX];
 static int line_steps[LINE_GLYPHS_MAX];  // each glyph's pen step with the glyph after it in its run, in PEN_UNITS
@@ -99,8 +100,11 @@ static int split_runs(const GlyphSource& source, const char* text, int bytes)
     for (int at = 0; at < bytes && glyphs < LINE_GLYPHS_MAX;) {
         int code = -1;
         int length = decode_utf8(s + at, &code);
-        const AtlasGlyph* glyph = code >= 0 && at + length <= bytes ? find_glyph(source, code) : nullptr;
-        at += code >= 0 && at + length <= bytes ? length : 1;
+        bool whole = code >= 0 && at + length <= bytes;
+        const AtlasGlyph* glyph = whole ? find_glyph(source, code) : nullptr;
+        at += whole ? length : 1;
+        if (!glyph)
+            glyph = find_glyph(source, MISSING_GLYPH_STAND_IN);  // a character no face draws still shows
         if (!glyph)
             continue;
         if (runs == 0 || line_runs[runs - 1].face != glyph->face)

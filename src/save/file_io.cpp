@@ -93,13 +93,19 @@ static int saved_file_target(const char* path, char* target, const char** why)
     return 0;
 }
 
-int read_saved_file(const char* path, unsigned char* bytes, int capacity)
+int open_saved_file(const char* path, long long* size)
 {
     char target[PATH_BYTES];
     const char* why = "";
     if (saved_file_target(path, target, &why) != 0)
         return FILE_NOT_REGULAR;
-    return read_whole_file(target, bytes, capacity);
+    return open_regular_file(target, size);
+}
+
+int read_saved_file(const char* path, unsigned char* bytes, int capacity)
+{
+    int fd = open_saved_file(path, nullptr);
+    return fd < 0 ? fd : read_from(fd, bytes, capacity);
 }
 
 static int write_all(int fd, const unsigned char* bytes, int size)
@@ -228,7 +234,7 @@ static int replace_through_temporary(const char* path, const unsigned char* byte
 
 // The fallback for a folder that takes no new file: the old file is rewritten where it is.
 // A crash in the middle could tear it, which is still better than never saving at all.
-static int rewrite_in_place(const char* path, const unsigned char* bytes, int size)
+int rewrite_file_in_place(const char* path, const unsigned char* bytes, int size)
 {
     int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -300,7 +306,7 @@ int write_file_atomically(const char* path, const unsigned char* bytes, int size
         return -1;
     int result = replace_through_temporary(target, bytes, size, exists ? &old : nullptr);
     if (result == NO_TEMPORARY && exists)
-        result = rewrite_in_place(target, bytes, size);
+        result = rewrite_file_in_place(target, bytes, size);
     if (result != REPLACED) {
         warn_not_saved(path, std::strerror(errno));
         return -1;

@@ -28,6 +28,9 @@ int read_whole_file(const char* path, unsigned char* bytes, int capacity);
 // Called by the score file and the replay slots: read_whole_file under that rule (a refused link
 // reads as FILE_NOT_REGULAR).
 int read_saved_file(const char* path, unsigned char* bytes, int capacity);
+// Called by a reader that reads later or elsewhere (the outbox's sender): open_regular_file
+// under that rule.
+int open_saved_file(const char* path, long long* size);
 // Called by the score file, the replay files, the history's index and the settings: writes `size` bytes to a temporary file beside the
 // file (the link's target for a link), flushes it and renames it over the file, so an interrupted
 // or failed write leaves the old file intact. The new file keeps the old one's mode and owner
@@ -36,6 +39,10 @@ int read_saved_file(const char* path, unsigned char* bytes, int capacity);
 // permission is left as it is. On failure, says why on stderr, once per file in a run. While
 // saving is not allowed (below), writes nothing. Returns 0, or -1 when nothing was written.
 int write_file_atomically(const char* path, const unsigned char* bytes, int size);
+// Called by write_file_atomically for a folder that takes no new file, and by a writer whose file
+// already holds the room its bytes need (the token over its reservation on a full disk): the
+// regular file at `path` (never through a link) rewritten where it is. Returns 0 or -1.
+int rewrite_file_in_place(const char* path, const unsigned char* bytes, int size);
 // Called by game_start: a new run may report each file that cannot be saved once again.
 void forget_save_warnings(void);
 

@@ -282,6 +282,8 @@ static HistoryGame index_games[HISTORY_LIST_MAX];  // the index file as last rea
 static int index_game_count;
 static char index_text[INDEX_BYTES];  // the index file's bytes on their way in or out
 
+static bool name_before(const HistoryGame& a, const HistoryGame& b) { return std::strcmp(a.name, b.name) < 0; }
+
 // A line: the file's name, then its size, time, readability and figures.
 static const char INDEX_FIGURES_FORMAT[] = " %lld %lld %d %d %d %d %d %d %d";
 static const char INDEX_LINE_FORMAT[] = "%s %lld %lld %d %d %d %d %d %d %d\n";
@@ -324,6 +326,7 @@ static void read_index(const char* folder)
             break;
         line = end + 1;
     }
+    std::sort(index_games, index_games + index_game_count, name_before);
 }
 
 // Only whole lines go in: a game whose line does not fit is left out, and measured again next time.
@@ -347,12 +350,15 @@ static void write_index(const char* folder)
         write_file_atomically(path, reinterpret_cast<const unsigned char*>(index_text), length);
 }
 
+// The index's line for `name`: the index is sorted by name once read, so each game is found at once.
 static const HistoryGame* indexed_game(const char* name)
 {
-    for (int i = 0; i < index_game_count; i++)
-        if (std::strcmp(index_games[i].name, name) == 0)
-            return &index_games[i];
-    return nullptr;
+    HistoryGame key;
+    std::snprintf(key.name, sizeof key.name, "%s", name);
+    const HistoryGame* begin = index_games;
+    const HistoryGame* end = begin + index_game_count;
+    const HistoryGame* found = std::lower_bound(begin, end, key, name_before);
+    return found != end && std::strcmp(found->name, name) == 0 ? found : nullptr;
 }
 
 
@@ -383,12 +389,14 @@ static void read_game_names(DIR* dir)
     }
 }
 
-// Fills in one listed game: from the index when it still describes the file, else measured.
-// Returns 1 when the index needs this game written anew.
-static int describe_game(const char* folder, HistoryGame* game, MeasureReplay measure)
+// Fills in one listed game from the index when it still describes the file; a replay file the
+// index does not know is left to be measured (`pending`). Returns 1 when the index needs this game
+// written anew.
+static int describe_from_index(const char* folder, HistoryGame* game)
 {
     char path[SAVE_PATH_MAX];
     struct stat info;
+    game->pending = 0;
     if (join_path(folder, game->name, path, sizeof path) != 0 || stat(path, &info) != 0) {
         game->readable = 0;
         return 1;
@@ -402,14 +410,39 @@ static int describe_game(const char* folder, HistoryGame* game, MeasureReplay me
         return 0;
     }
     std::memset(&game->figures, 0, sizeof game->figures);
-    game->readable = S_ISREG(info.st_mode) && game->size == REPLAY_FILE_BYTES && measure(path, &game->figures) == 0;
-    if (!game->readable)
-        std::memset(&game->figures, 0, sizeof game->figures);
+    game->readable = 0;
+    game->pending = S_ISREG(info.st_mode) && game->size == REPLAY_FILE_BYTES;
     return 1;
 }
 
-int list_history(const char* folder, MeasureReplay measure, int keep_index)
+// A pending game re-enacted for its figures.
+static void measure_game(const char* folder, HistoryGame* game, MeasureReplay measure)
 {
+    char path[SAVE_PATH_MAX];
+    game->pending = 0;
+    game->readable = join_path(folder, game->name, path, sizeof path) == 0 && measure(path, &game->figures) == 0;
+    if (!game->readable)
+        std::memset(&game->figures, 0, sizeof game->figures);
+}
+
+// Fills in one listed game: from the index when it still describes the file, else measured.
+// Returns 1 when the index needs this game written anew.
+static int describe_game(const char* folder, HistoryGame* game, MeasureReplay measure)
+{
+    int changed = describe_from_index(folder, game);
+    if (game->pending)
+        measure_game(folder, game, measure);
+    return changed;
+}
+
+// The listing start_history_listing began, while games of it are pending.
+static char listing_folder[SAVE_PATH_MAX];
+static MeasureReplay listing_measure;
+static int listing_keep_index, listing_changed, listing_pending, listing_next;
+
+int start_history_listing(const char* folder, MeasureReplay measure, int keep_index)
+{
+    listing_pending = 0;
     DIR* dir = opendir(folder[0] ? folder : ".");
     if (!dir) {
         history_game_count = 0;
@@ -418,13 +451,44 @@ int list_history(const char* folder, MeasureReplay measure, int keep_index)
     read_game_names(dir);
     closedir(dir);
     read_index(folder);
-    int changed = history_game_count != index_game_count;
+    std::snprintf(listing_folder, sizeof listing_folder, "%s", folder);
+    listing_measure = measure;
+    listing_keep_index = keep_index;
+    listing_changed = history_game_count != index_game_count;
+    listing_next = 0;
     for (int i = 0; i < history_game_count; i++)
-        changed |= describe_game(folder, &history_games[i], measure);
+        history_games[i].pending = 1;
+    listing_pending = history_game_count;
     sort_history(HISTORY_NEWEST_FIRST);
-    if (keep_index && changed)
-        write_index(folder);
+    describe_pending_history_game();  // with nothing to describe, the index is written now
     return history_game_count;
+}
+
+int describe_pending_history_game(void)
+{
+    for (int looked = 0; listing_pending > 0 && looked < history_game_count; looked++) {
+        HistoryGame* game = &history_games[listing_next];
+        listing_next = (listing_next + 1) % history_game_count;
+        if (game->pending) {
+            listing_changed |= describe_game(listing_folder, game, listing_measure);
+            listing_pending--;
+            break;
+        }
+    }
+    if (listing_pending > 0)
+        return 1;
+    if (listing_keep_index && listing_changed)
+        write_index(listing_folder);
+    listing_changed = 0;
+    return 0;
+}
+
+int list_history(const char* folder, MeasureReplay measure, int keep_index)
+{
+    int count = start_history_listing(folder, measure, keep_index);
+    while (describe_pending_history_game())
+        continue;
+    return count;
 }
 
 int walk_history(const char* folder, MeasureReplay measure, VisitGame visit, void* context)

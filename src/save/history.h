@@ -5,8 +5,9 @@
 
 // The folder keeps the best and the latest games; anything in neither group is removed.
 enum { HISTORY_KEEP_BEST = 50, HISTORY_KEEP_LATEST = 200 };
-// Most files one listing holds; a folder with more lists the newest by name.
-enum { HISTORY_LIST_MAX = 1024, HISTORY_NAME_MAX = 48 };
+// Most files one listing holds (the game keeps 250 at most; the rest is room for games copied in);
+// a folder with more lists the newest by name.
+enum { HISTORY_LIST_MAX = 8192, HISTORY_NAME_MAX = 48 };
 enum { HISTORY_NEWEST_FIRST = 0, HISTORY_BEST_FIRST = 1 };
 
 // How a kept game ended: played to "TIME UP", or given up from the pause (its name says so).
@@ -20,6 +21,7 @@ struct HistoryGame {
     int readable;                 // 0: not a replay file (wrong size, unreadable, endless)
     int quit;                     // 1: the game was given up from the pause (history_name_quit)
     GameFigures figures;          // all zero when unreadable
+    int pending;                  // 1 while it waits to be described (start_history_listing)
 };
 
 // Re-enacts the replay file at `path` into `figures`. Returns 0, or -1 when the file is not a
@@ -69,6 +71,15 @@ int prune_history(const char* folder);
 // file's size and time match it and from `measure` otherwise. With `keep_index` the index is
 // written back when anything changed. Returns the count, or -1 when the folder cannot be read.
 int list_history(const char* folder, MeasureReplay measure, int keep_index);
+// Called by the history browser when it opens: the same listing, but only the names are read at
+// once (newest first); each game is left pending (readable 0, figures zero) for
+// describe_pending_history_game, so the frame loop can describe them a slice at a time, however
+// many there are. Returns the count, or -1 as list_history.
+int start_history_listing(const char* folder, MeasureReplay measure, int keep_index);
+// Describes one pending game of the last listing, wherever sort_history has put it: from the
+// index, or measured when the index does not know it. Once none is left, the index is written back
+// as list_history writes it. Returns 1 while games are still pending, else 0.
+int describe_pending_history_game(void);
 
 // Called by `vireel-replay stats`: every *.dat file of `folder`, however many, one at a time and
 // in the folder's order, described as list_history describes them (the index is read, never

@@ -11,12 +11,14 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static const char TOKEN_FILE_NAME[] = "online_token";
 static const char OUTBOX_FOLDER_NAME[] = "outbox";
 static const char OUTBOX_SUFFIX[] = ".dat";
 enum { TOKEN_FILE_MODE = 0600 };
+static const char TOKEN_RESERVED = '#';  // a reservation's token line is made of it: no token is
 // "outbox/" NAME ".XXXXXX" fits among the save folder's names.
 static_assert(sizeof OUTBOX_FOLDER_NAME + OUTBOX_NAME_MAX + TEMPORARY_NAME_EXTRA <= SAVE_NAME_MAX);
 
@@ -46,7 +48,7 @@ int read_online_token(char* token, int token_size, char* name, int name_size)
         return -1;
     text[count] = '\0';
     const char* rest = take_line(text, token, token_size);
-    if (!rest || !token[0] || !take_line(rest, name, name_size)) {
+    if (!rest || !token[0] || token[0] == TOKEN_RESERVED || !take_line(rest, name, name_size)) {
         token[0] = '\0';
         name[0] = '\0';
         return -1;
@@ -54,19 +56,46 @@ int read_online_token(char* token, int token_size, char* name, int name_size)
     return 0;
 }
 
+// The token file's bytes: the token, then the name on a line of its own. Returns the length, or -1.
+static int token_text(const char* token, const char* name, char* text, int size)
+{
+    int length = std::snprintf(text, static_cast<size_t>(size), "%s\n%s\n", token, name);
+    return length < 0 || length >= size ? -1 : length;
+}
+
+// Over a reservation, which holds the room, a token is written in place when a full disk takes no
+// new file; a file this write made and could not fill is removed, so no empty token is left.
 int write_online_token(const char* token, const char* name)
 {
     char path[SAVE_PATH_MAX];
     char text[ONLINE_TOKEN_MAX + ONLINE_TOKEN_NAME_MAX + 2];
-    int length = std::snprintf(text, sizeof text, "%s\n%s\n", token, name);
-    if (length < 0 || length >= static_cast<int>(sizeof text) || !saving_allowed() ||
-        save_path(TOKEN_FILE_NAME, path, sizeof path) != 0)
+    int length = token_text(token, name, text, sizeof text);
+    if (length < 0 || !saving_allowed() || save_path(TOKEN_FILE_NAME, path, sizeof path) != 0)
         return -1;
     // Made empty first with the private mode, which the atomic writer then keeps.
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, TOKEN_FILE_MODE);
-    if (fd >= 0)
+    bool made = fd >= 0;
+    if (made)
         close(fd);
-    return write_file_atomically(path, reinterpret_cast<const unsigned char*>(text), length);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (write_file_atomically(path, bytes, length) == 0)
+        return 0;
+    struct stat file;
+    // A read-only token file stays as it is, as every saved file does (root would write it anyway).
+    if (!made && lstat(path, &file) == 0 && S_ISREG(file.st_mode) && (file.st_mode & S_IWUSR) &&
+        file.st_size >= length && rewrite_file_in_place(path, bytes, length) == 0)
+        return 0;
+    if (made)
+        unlink(path);
+    return -1;
+}
+
+int reserve_online_token(const char* name)
+{
+    char room[ONLINE_TOKEN_MAX];
+    std::memset(room, TOKEN_RESERVED, sizeof room - 1);
+    room[sizeof room - 1] = '\0';
+    return write_online_token(room, name);
 }
 
 static int outbox_path(const char* name, char* out, int size)
@@ -160,26 +189,34 @@ static bool outbox_file(const char* name)
            std::strcmp(name + length - suffix, OUTBOX_SUFFIX) == 0;
 }
 
-int outbox_first(char* name, int size)
+// The first outbox name that sorts after `after`. Returns 0, or -1 (name "") when there is none.
+static int outbox_name_after(const char* folder, const char* after, char* name, int size)
 {
     name[0] = '\0';
-    char folder[SAVE_PATH_MAX];
-    if (outbox_path("", folder, sizeof folder) != 0)
-        return -1;
     DIR* dir = opendir(folder);
     if (!dir)
         return -1;
     while (const dirent* entry = readdir(dir)) {
-        if (outbox_file(entry->d_name) && (name[0] == '\0' || std::strcmp(entry->d_name, name) < 0))
+        if (outbox_file(entry->d_name) && std::strcmp(entry->d_name, after) > 0 &&
+            (name[0] == '\0' || std::strcmp(entry->d_name, name) < 0))
             std::snprintf(name, static_cast<size_t>(size), "%s", entry->d_name);
     }
     closedir(dir);
     return name[0] ? 0 : -1;
 }
 
-int outbox_file_path(const char* name, char* out, int size)
+int outbox_open_oldest(const char* after, char* name, int size)
 {
-    return outbox_path(name, out, size);
+    char folder[SAVE_PATH_MAX], path[SAVE_PATH_MAX];
+    if (outbox_path("", folder, sizeof folder) != 0 || outbox_name_after(folder, after, name, size) != 0)
+        return OUTBOX_EMPTY;
+    long long length = -1;
+    int fd = outbox_path(name, path, sizeof path) == 0 ? open_saved_file(path, &length) : FILE_CANNOT_OPEN;
+    if (fd >= 0 && length == REPLAY_FILE_BYTES)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return OUTBOX_NOT_A_GAME;
 }
 
 int outbox_remove(const char* name)

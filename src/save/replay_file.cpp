@@ -1,7 +1,9 @@
 // Reading and writing replay files: the 36000-byte input log, then the seed and the score.
 #include "save/replay_file.h"
 
+#include "puzzle/events.h"
 #include "puzzle/game.h"
+#include "puzzle/playback.h"
 #include "save/file_io.h"
 #include "save/save_folder.h"
 #include "save/score_file.h"
@@ -105,10 +107,36 @@ int read_replay_file(int slot)
     return count;
 }
 
+// What re-enacting the replay in replay_bytes (`count` of them) reaches.
+static int reenacted_score(int count)
+{
+    std::memset(replay_bytes + count, 0, static_cast<size_t>(REPLAY_FILE_BYTES - count));
+    start_playback(replay_bytes, get_le32(replay_bytes + REPLAY_SEED_OFFSET));
+    play_to_end(PLAYBACK_FRAME_CAP, nullptr, nullptr);
+    clear_rule_events();
+    return score;
+}
+
+// A slot's score is its replay's, whatever the score file says (it may be missing, unreadable or
+// older than the replay): the file's own stored score, or, when the two disagree, what re-enacting
+// the file reaches if that is more. A better game is never taken for a worse one and replaced
+// without a question.
+static void take_slot_score(int slot, int count)
+{
+    int stored = count >= REPLAY_SCORE_OFFSET + 4 ? get_le32(replay_bytes + REPLAY_SCORE_OFFSET) : 0;
+    if (stored == replay_scores[slot - 1])
+        return;
+    int reached = reenacted_score(count);
+    replay_scores[slot - 1] = reached > stored ? reached : stored;
+}
+
 void check_replay_slots(void)
 {
-    for (int slot = 1; slot <= REPLAY_SLOTS; slot++)
-        read_slot_bytes(slot);
+    for (int slot = 1; slot <= REPLAY_SLOTS; slot++) {
+        int count = read_slot_bytes(slot);
+        if (count > 0)
+            take_slot_score(slot, count);
+    }
 }
 
 int replay_slot_filled(int slot) { return valid_slot(slot) ? slot_filled[slot - 1] : 0; }

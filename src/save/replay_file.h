@@ -18,7 +18,10 @@ int read_replay_file(int slot);
 
 // Whether each slot holds a replay file, as last seen: looked at by check_replay_slots, kept up
 // to date by every read and write of a slot, so the menus never touch the disk to draw.
-// Called by game_start once the save folder is known.
+// Called by game_start once the save folder and the score file are read: each slot's score in
+// replay_scores becomes its replay's (the file's stored score, or what re-enacting it reaches when
+// that is more and the score file disagreed), so a missing or stale score file never lets a
+// worse game replace a better one unasked.
 void check_replay_slots(void);
 // Called by the menus that list the slots: 1 when slot (1..3) holds a replay, else 0.
 int replay_slot_filled(int slot);

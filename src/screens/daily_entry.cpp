@@ -3,6 +3,7 @@
 
 #include "platform/i_system.h"
 #include "platform/i_text.h"
+#include "platform/i_video.h"
 #include "puzzle/game.h"
 #include "screens/assets.h"
 #include "screens/language.h"
@@ -11,6 +12,7 @@
 #include "screens/sounds.h"
 
 #include <cstdio>
+#include <cstring>
 
 int online_server_set;
 char title_online_note[ONLINE_NOTE_MAX];
@@ -18,16 +20,20 @@ char result_online_note[ONLINE_NOTE_MAX];
 int daily_game_running;
 
 static int daily_asked;       // a daily game was asked for and not yet taken by the sender
+static int daily_wanted;      // a daily game was asked for and the player has not left the title since
 static int daily_seed_ready;  // the seed arrived and the game has not started yet
 static int daily_seed;
 
 enum { NOTE_COLOR = 0xFFFFFF, HINT_X = 30, HINT_Y = 400, NOTE_X = 30, NOTE_Y = 455 };
+enum { NOTE_RIGHT_MARGIN = 8 };  // a note ends this far short of the frame's right edge
+static const char NOTE_CUT[] = "…";
 
 void ask_daily_game(void)
 {
     std::snprintf(title_online_note, sizeof title_online_note, "%s",
                   tr(online_server_set ? TEXT_DAILY_FETCHING : i_in_browser() ? TEXT_NO_SERVER_PAGE : TEXT_NO_SERVER));
     daily_asked = online_server_set;
+    daily_wanted = online_server_set;
 }
 
 int take_daily_request(void)
@@ -40,19 +46,63 @@ int take_daily_request(void)
 void daily_seed_arrived(int seed)
 {
     daily_seed = seed;
-    daily_seed_ready = 1;
+    daily_seed_ready = daily_wanted;
+}
+
+void forget_daily_game(void)
+{
+    if (!daily_wanted && !daily_seed_ready)
+        return;
+    daily_wanted = 0;
+    daily_seed_ready = 0;
+    title_online_note[0] = '\0';
 }
 
 // The rest is a normal game: only the seed differs from the one the clock would give.
 static void start_daily_game(void)
 {
     daily_seed_ready = 0;
+    daily_wanted = 0;
     title_online_note[0] = '\0';
     result_online_note[0] = '\0';
     play_sound(SOUND_MENU_CONFIRM);
     scene = SCENE_PLAY;  // set before the game is dealt, as the menu does
     new_live_game(daily_seed);
     daily_game_running = 1;
+}
+
+static void draw_note_text(int x, int y, int color, int font, int edge_color, const char* text)
+{
+    if (font < 0)
+        i_draw_text(x, y, color, text);
+    else
+        i_draw_font_text(x, y, color, font, edge_color, text);
+}
+
+// The longest start of `text` that fits `room` pixels with NOTE_CUT after it, cut between characters.
+static void cut_to_width(const char* text, int font, int room, char* out, int size)
+{
+    int length = static_cast<int>(std::strlen(text));
+    for (;;) {
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            length--;  // never inside a character
+        std::snprintf(out, static_cast<size_t>(size), "%.*s%s", length, text, NOTE_CUT);
+        if (length == 0 || i_text_width(font, out) <= room)
+            return;
+        length--;
+    }
+}
+
+void draw_online_note(int x, int y, int color, int font, int edge_color, const char* text)
+{
+    int room = static_cast<int>(SCREEN_WIDTH) - NOTE_RIGHT_MARGIN - x;
+    if (i_text_width(font, text) <= room) {
+        draw_note_text(x, y, color, font, edge_color, text);
+        return;
+    }
+    char cut[ONLINE_NOTE_MAX + sizeof NOTE_CUT];
+    cut_to_width(text, font, room, cut, sizeof cut);
+    draw_note_text(x, y, color, font, edge_color, cut);
 }
 
 void daily_entry_frame(int menu_shown)
@@ -66,7 +116,7 @@ void daily_entry_frame(int menu_shown)
         return;
     i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, tr(TEXT_DAILY_HINT));
     if (title_online_note[0])
-        i_draw_text(NOTE_X, NOTE_Y, NOTE_COLOR, title_online_note);
+        draw_online_note(NOTE_X, NOTE_Y, NOTE_COLOR, -1, 0, title_online_note);
     if (key_pressed(KEY_LEFT))  // Right and Tab open the settings
         ask_daily_game();
 }

@@ -17,9 +17,18 @@ extern int daily_game_running;
 void ask_daily_game(void);
 // Called by the online sender once a pass: 1 once when a daily game was asked for since.
 int take_daily_request(void);
-// Called by the online sender when today's seed arrived: the title starts the game with it.
+// Called by the online sender when today's seed arrived: the title starts the game with it, if
+// the player still waits for it there.
 void daily_seed_arrived(int seed);
+// Called by the title when the player leaves it for another screen: a daily game asked for and
+// not yet started is forgotten, with its note.
+void forget_daily_game(void);
 
 // Called by the title every frame: starts the daily game once its seed arrived; while the menu
 // shows (`menu_shown`), draws the hint and the note and reads Left (a key the menu has no use for).
 void daily_entry_frame(int menu_shown);
+
+// Called by every screen that shows a note of the online ranking (which may hold a server's words
+// of any length): `text` at (x, y) in `font` (-1: the default font, without an edge), cut with "…"
+// where it would run past the frame's right edge.
+void draw_online_note(int x, int y, int color, int font, int edge_color, const char* text);

@@ -1,6 +1,7 @@
 // The history browser: a scrolling list of past games; Up/Down choose, Tab sorts, Z plays, U sends to the ranking, X goes back.
 #include "screens/history_browser.h"
 
+#include "platform/i_system.h"
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "puzzle/game.h"
@@ -34,12 +35,31 @@ static const char quit_mark[] = "quit";
 enum { DATE_X = ROW_X, SCORE_X = 230, CHAIN_X = 350, BOOSTS_X = 430, CLEARS_X = 520 };
 
 static char history_folder[SAVE_PATH_MAX];  // the history folder's path, set when the browser opens
+static int games_pending;  // games of the listing still to be described, a slice a frame
+
+// The games are described (from the index, or re-enacted for their figures when it does not know
+// them) while the list shows, for at most this long a frame (and at least one game), so no frame
+// is late however many there are.
+enum { DESCRIBING_MS_A_FRAME = 6 };
+static const char pending_mark[] = "…";
+
+// One frame's share of the describing: one game, then more while the frame has time.
+static void describe_a_slice(void)
+{
+    int began = i_clock_ms();
+    do
+        games_pending = describe_pending_history_game();
+    while (games_pending && i_clock_ms() - began < DESCRIBING_MS_A_FRAME);
+}
 
 void open_history_browser(void)
 {
+    games_pending = 0;
     if (history_folder_path(history_folder, sizeof history_folder) != 0 ||
-        list_history(history_folder, measure_replay_file, 1) < 0)
+        start_history_listing(history_folder, measure_replay_file, 1) < 0)
         history_game_count = 0;  // no folder yet: no games
+    else
+        describe_a_slice();
     sort_history(history_order);
     history_choice = 0;
     history_top = 0;
@@ -69,6 +89,10 @@ static void draw_game_row(int row, int index)
     i_draw_font_text(DATE_X, y, color, font_small, MENU_EDGE_COLOR, label);
     if (game.quit)
         i_draw_text(QUIT_MARK_X, y + QUIT_MARK_DY, UNREADABLE_COLOR, quit_mark);
+    if (game.pending) {
+        i_draw_font_text(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, pending_mark);
+        return;
+    }
     if (!game.readable) {
         i_draw_font_text(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, tr("unreadable"));
         return;
@@ -77,7 +101,7 @@ static void draw_game_row(int row, int index)
     i_draw_font_textf(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, tr("%06dpts"), f.score);
     // A game sent to the ranking shows how it went in place of its other figures.
     if (const char* note = history_send_note(game.name)) {
-        i_draw_text(CHAIN_X, y + QUIT_MARK_DY, TEXT_COLOR, note);
+        draw_online_note(CHAIN_X, y + QUIT_MARK_DY, TEXT_COLOR, -1, 0, note);
         return;
     }
     i_draw_font_textf(CHAIN_X, y, color, font_small, MENU_EDGE_COLOR, "%d", f.largest_chain);
@@ -115,19 +139,34 @@ static void move_history_choice(void)
         history_top = history_choice - HISTORY_VISIBLE_ROWS + 1;
 }
 
-// The other order, with the same game still selected.
-static void toggle_history_order(void)
+// The list sorted again in history_order, with the same game still selected.
+static void sort_keeping_choice(void)
 {
     char selected[HISTORY_NAME_MAX] = "";
     if (history_game_count > 0)
         std::snprintf(selected, sizeof selected, "%s", history_games[history_choice].name);
-    history_order = history_order == HISTORY_BEST_FIRST ? HISTORY_NEWEST_FIRST : HISTORY_BEST_FIRST;
     sort_history(history_order);
     for (int i = 0; i < history_game_count; i++)
         if (std::strcmp(history_games[i].name, selected) == 0)
             history_choice = i;
     history_top = 0;
     move_history_choice();
+}
+
+static void toggle_history_order(void)
+{
+    history_order = history_order == HISTORY_BEST_FIRST ? HISTORY_NEWEST_FIRST : HISTORY_BEST_FIRST;
+    sort_keeping_choice();
+}
+
+// The describing goes on under the list; once the last figures are in, best first is best first.
+static void go_on_describing(void)
+{
+    if (!games_pending)
+        return;
+    describe_a_slice();
+    if (!games_pending && history_order == HISTORY_BEST_FIRST)
+        sort_keeping_choice();
 }
 
 // An unreadable game stays in the list but plays nothing.
@@ -145,6 +184,7 @@ static void play_chosen_game(void)
 // Drawn before the keys, like the menus, so a change shows from the next frame.
 void history_browser_screen(void)
 {
+    go_on_describing();
     draw_history_list();
     move_history_choice();
     if (key_pressed(KEY_TAB))

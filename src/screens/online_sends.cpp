@@ -25,7 +25,7 @@ enum { RESULT_LINE_X = 20, RESULT_LINE_Y = 270, LINE_EDGE = 0x000000, HISTORY_HI
 void result_send_frame(int game_fits)
 {
     if (result_online_note[0]) {
-        i_draw_font_text(RESULT_LINE_X, RESULT_LINE_Y, color_white, font_small, LINE_EDGE, result_online_note);
+        draw_online_note(RESULT_LINE_X, RESULT_LINE_Y, color_white, font_small, LINE_EDGE, result_online_note);
         return;
     }
     if (!online_server_set || !game_fits || result_game_queued || result_send_asked)
@@ -89,7 +89,7 @@ void history_send_frame(const HistoryGame* game, int y)
     if (!online_server_set)
         return;
     const char* note = game ? history_send_note(game->name) : nullptr;
-    i_draw_text(HISTORY_HINT_X, y, NOTE_COLOR, note ? note : tr(TEXT_HISTORY_SEND_HINT));
+    draw_online_note(HISTORY_HINT_X, y, NOTE_COLOR, -1, 0, note ? note : tr(TEXT_HISTORY_SEND_HINT));
     if (game && key_pressed(SEND_KEY))
         ask_history_send(*game);
 }

@@ -8,6 +8,8 @@ extern const char TEXT_NO_SERVER[];
 extern const char TEXT_NO_SERVER_PAGE[];  // in a browser: a page has no settings file or command line
 extern const char TEXT_DAILY_NO_ANSWER[];
 extern const char TEXT_DAILY_BAD_ANSWER[];
+extern const char TEXT_DAILY_BUSY[];  // 429 or 503 to the daily's request
+extern const char TEXT_SENT[];        // ranked, with a rank that made no sense
 extern const char TEXT_SENDING[];
 extern const char TEXT_RANK_TODAY_OF_TOTAL[];  // rank, then the players on the day's board
 extern const char TEXT_RANK_TODAY[];
@@ -23,6 +25,7 @@ extern const char TEXT_NO_NAME_PAGE[];
 extern const char TEXT_NAME_TAKEN[];
 extern const char TEXT_NAME_TAKEN_PAGE[];
 extern const char TEXT_NAME_REFUSED[];  // with the server's reason
+extern const char TEXT_TOKEN_NOT_KEPT[];
 extern const char TEXT_TOKEN_REFUSED[];
 extern const char TEXT_SEND_HINT[];          // the result screen, before the game is sent
 extern const char TEXT_HISTORY_SEND_HINT[];  // the history browser, under its list

@@ -28,6 +28,7 @@ enum { FRAMES_PER_SECOND = 60 };
 
 enum { COUNTDOWN_X = 130, COUNTDOWN_Y = 240 };
 enum { TIME_UP_X = 10, TIME_UP_Y = 200, TIME_UP_COLOR = 0xFF0000, EDGE_BLACK = 0 };
+enum { MISSING_NOTE_X = 20, MISSING_NOTE_Y = 240, MISSING_NOTE_COLOR = 0xFFFFFF };
 
 // Breaking pieces: each cell's break tile, then its glow added on top, growing with the stage.
 enum { GLOW_STRENGTH = 190 };
@@ -133,6 +134,15 @@ static void draw_status_lines(void)
         i_draw_textf(STATUS_X, COMBO_Y, STATUS_COLOR, tr("combo %d"), combo);
 }
 
+// Without the pieces' picture the field would show nothing to play: it says which file is missing.
+static void draw_missing_pieces_note(void)
+{
+    if (piece_tiles[0] >= 0)
+        return;
+    i_draw_font_textf(MISSING_NOTE_X, MISSING_NOTE_Y, MISSING_NOTE_COLOR, font_small, EDGE_BLACK,
+                      tr("駒の絵 %s が読めません"), TILE_SHEETS[SHEET_PIECE].file);
+}
+
 void draw_play_field(void)
 {
     if (!i_drawing())
@@ -140,6 +150,7 @@ void draw_play_field(void)
     i_draw_image(0, 0, back_image, IMAGE_TRANSPARENT);
     draw_field_frame();
     draw_pieces();
+    draw_missing_pieces_note();
     draw_cursor();
     draw_gauge();
     draw_boost_banner();

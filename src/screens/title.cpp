@@ -187,6 +187,8 @@ void title_screen(void)
         menu_frame();
     if (scene == SCENE_TITLE)
         daily_entry_frame(title_frame > BLACK_LAST_FRAME);
+    else
+        forget_daily_game();  // the player went elsewhere: a seed arriving later starts nothing
     if (title_frame == BLACK_LAST_FRAME + 1)
         play_sound(SOUND_LOGO_LAND);  // the name and the menu arrive
 }

@@ -179,11 +179,11 @@ void finish_loading(void)
 int game_start(void)
 {
     if (take_instance_lock() == LOCK_BUSY)
-        return -1;
+        return START_LOCKED;
     forget_save_warnings();
     if (i_start("Vireel") != 0) {
         release_instance_lock();
-        return -1;
+        return START_NO_PLATFORM;
     }
     fps_value = 0.0f;
     fps_stamp = 0;
@@ -197,7 +197,7 @@ int game_start(void)
     read_save_data();
     check_replay_slots();
     scene = SCENE_TITLE;
-    return 0;
+    return START_OK;
 }
 
 int game_pass(void)

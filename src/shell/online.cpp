@@ -13,32 +13,41 @@
 #include "screens/online_sends.h"
 #include "screens/online_texts.h"
 #include "screens/scene.h"
+#include "shell/terminal_text.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 using nlohmann::json;
 
-// What the one request under way is for.
-enum { JOB_NONE, JOB_DAILY, JOB_CLAIM, JOB_SEND, JOB_TOTAL };
+// What the one request of the sends under way is for (today's seed is asked for beside them).
+enum { JOB_NONE, JOB_CLAIM, JOB_SEND, JOB_TOTAL };
 enum { SERVER_URL_MAX = NET_URL_MAX - 128, NAME_MAX_BYTES = 128, DATE_BYTES = 11 };
+enum { PLAYERS_MAX = 1000000000 };  // no board holds more: a larger rank or size is nonsense
 
 static char server_url[SERVER_URL_MAX];   // "" when the game keeps off the network
 static char player_name[NAME_MAX_BYTES];
 static char player_token[ONLINE_TOKEN_MAX];
 static int job = JOB_NONE;
 static int job_handle = -1;
+static int daily_handle = -1;  // today's seed asked for: a send under way never holds it up
 static int sending_stopped;               // the outbox waits for the next start
 static int outbox_waiting;                // the outbox may hold games (looked at only while 1)
 static char sending_name[OUTBOX_NAME_MAX];  // the outbox file under way
+static char passed_over[OUTBOX_NAME_MAX];   // the last outbox entry this run found no game: the next begins after it
 static char current_game[OUTBOX_NAME_MAX];  // the outbox file of the game on the result screen
 static int current_waiting;                 // 1 until the result screen's game is answered for
 static char history_game[HISTORY_SENDS_MAX][OUTBOX_NAME_MAX];  // the outbox file of each history_sends line
 static int sent_rank;
 static char sent_daily[DATE_BYTES];  // the day's board the game counts for, "" for the all-time board
 static unsigned char game_bytes[REPLAY_FILE_BYTES];  // the result screen's game, on its way to the outbox
+// A result screen's game the outbox could not keep (a full disk) is sent from game_bytes, once,
+// under this name, which no outbox file has.
+static const char MEMORY_GAME[] = "memory";
+static int memory_game_waiting;
 static unsigned char answer_bytes[NET_ANSWER_MAX];
 
 // A token travels in a header: only the characters the server's tokens are made of.
@@ -80,6 +89,8 @@ void online_start(const char* server, const char* name)
     job = JOB_NONE;
     sending_stopped = 0;
     outbox_waiting = 1;
+    passed_over[0] = '\0';
+    memory_game_waiting = 0;
     current_game[0] = '\0';
     current_waiting = 0;
     for (char* name : history_game)
@@ -101,6 +112,9 @@ void online_stop(void)
 {
     if (job != JOB_NONE)
         i_net_finish(job_handle);
+    if (daily_handle >= 0)
+        i_net_finish(daily_handle);
+    daily_handle = -1;
     job = JOB_NONE;
     server_url[0] = '\0';
     online_server_set = 0;
@@ -108,7 +122,7 @@ void online_stop(void)
 
 int online_busy(void)
 {
-    return job != JOB_NONE || (online_server_set && !sending_stopped && outbox_waiting);
+    return job != JOB_NONE || daily_handle >= 0 || (online_server_set && !sending_stopped && outbox_waiting);
 }
 
 static void start_job(int what, const char* method, const char* path, const char* const* headers, int header_count,
@@ -127,9 +141,8 @@ static void say_on_result_screen(const char* text)
 }
 
 // What the sender says of the game under way: on the result screen for the game just played, on
-// its line of the history browser for a game sent from there, on stderr for one an earlier run
-// left in the outbox.
-static void say(const char* text)
+// its line of the history browser for a game sent from there. Returns 0 when neither shows it.
+static int tell_screens(const char* text)
 {
     int told = 0;
     if (current_game[0] && std::strcmp(sending_name, current_game) == 0) {
@@ -142,8 +155,16 @@ static void say(const char* text)
             told = 1;
         }
     }
-    if (!told)
-        std::fprintf(stderr, "vireel: a game waiting to be sent: %s\n", text);
+    return told;
+}
+
+// The same, or on stderr for a game an earlier run left in the outbox.
+static void say(const char* text)
+{
+    char shown[ONLINE_NOTE_MAX * 4];
+    escape_controls(text, shown, sizeof shown);  // the server's words may hold a terminal's escapes
+    if (!tell_screens(text))
+        std::fprintf(stderr, "vireel: a game waiting to be sent: %s\n", shown);
 }
 
 // Sending stops until the next start (or the next game the player sends): every game of this run
@@ -166,10 +187,22 @@ static void keep_for_later(const char* why)
     stop_sending(text);
 }
 
+static bool sending_from_memory(void) { return std::strcmp(sending_name, MEMORY_GAME) == 0; }
+
+// A game answered for leaves the outbox (one sent from memory has no file there).
+static int remove_sent_game(void) { return sending_from_memory() ? 0 : outbox_remove(sending_name); }
+
 static json parse_answer(int count) { return json::parse(answer_bytes, answer_bytes + count, nullptr, false); }
+
+// A server that is busy (or limits requests) says so with 429 or 503: asked again later, it answers.
+static bool status_is_busy(int status) { return status == 429 || status == 503; }
 
 static void daily_answered(int status, const json& answer)
 {
+    if (status_is_busy(status)) {
+        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_BUSY));
+        return;
+    }
     if (status != 200 || !answer.is_object() || !answer.contains("seed") || !answer["seed"].is_number_integer()) {
         std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(status ? TEXT_DAILY_BAD_ANSWER : TEXT_DAILY_NO_ANSWER));
         return;
@@ -191,7 +224,7 @@ static void claim_answered(int status, const json& answer)
             player_token[0] = '\0';
             keep_for_later(TEXT_NO_ANSWER);
         } else if (write_online_token(player_token, player_name) != 0) {
-            std::fprintf(stderr, "vireel: cannot keep the token of the name %s: it holds for this run only\n", player_name);
+            std::fprintf(stderr, "vireel: cannot keep the token of the name: it holds for this run only\n");
         }
     } else if (status == 409) {
         stop_sending(tr(i_in_browser() ? TEXT_NAME_TAKEN_PAGE : TEXT_NAME_TAKEN));
@@ -205,12 +238,24 @@ static void claim_answered(int status, const json& answer)
     }
 }
 
-// The rank on the day's board or the all-time one; on its own when the board's size is not known.
+// A rank or a board's size as the server sent it: a count of players, 0 when it is none.
+static int player_count(const json& answer, const char* key)
+{
+    if (!answer.is_object() || !answer.contains(key) || !answer[key].is_number_integer())
+        return 0;
+    long long count = answer[key].get<long long>();
+    return count >= 1 && count <= PLAYERS_MAX ? static_cast<int>(count) : 0;
+}
+
+// The rank on the day's board or the all-time one; on its own when the board's size is not known
+// or cannot hold the rank; "sent" alone when the rank made no sense.
 static void say_rank(int total)
 {
     char text[ONLINE_NOTE_MAX];
     int daily = sent_daily[0] != '\0';
-    if (total > 0)
+    if (sent_rank == 0)
+        std::snprintf(text, sizeof text, "%s", tr(TEXT_SENT));
+    else if (total >= sent_rank)
         std::snprintf(text, sizeof text, tr(daily ? TEXT_RANK_TODAY_OF_TOTAL : TEXT_RANK_ALL_TIME_OF_TOTAL), sent_rank, total);
     else
         std::snprintf(text, sizeof text, tr(daily ? TEXT_RANK_TODAY : TEXT_RANK_ALL_TIME), sent_rank);
@@ -220,6 +265,10 @@ static void say_rank(int total)
 static void ask_board_size(void)
 {
     char path[64];
+    if (sent_rank == 0) {
+        say_rank(0);  // no board's size makes a senseless rank better
+        return;
+    }
     if (sent_daily[0])
         std::snprintf(path, sizeof path, "/api/rankings?board=daily&date=%s&limit=1", sent_daily);
     else
@@ -234,9 +283,9 @@ static void game_answered(int status, const json& answer)
     char text[ONLINE_NOTE_MAX];
     if ((status == 200 || status == 201) && answer.is_object() && answer.contains("rank") &&
         answer["rank"].is_number_integer()) {
-        if (outbox_remove(sending_name) != 0)
+        if (remove_sent_game() != 0)
             sending_stopped = 1;  // sent again it would only be answered for again
-        sent_rank = answer["rank"].get<int>();
+        sent_rank = player_count(answer, "rank");
         sent_daily[0] = '\0';
         if (answer.contains("daily") && answer["daily"].is_string())
             std::snprintf(sent_daily, sizeof sent_daily, "%s", answer["daily"].get<std::string>().c_str());
@@ -248,39 +297,64 @@ static void game_answered(int status, const json& answer)
         stop_sending(tr(TEXT_TOKEN_REFUSED));
     } else if (status == 413 || status == 422) {
         // A file the server will never take: sending it again helps nobody.
-        if (outbox_remove(sending_name) != 0)
+        if (remove_sent_game() != 0)
             sending_stopped = 1;
         std::snprintf(text, sizeof text, tr(TEXT_REFUSED), status);
         say(text);
     } else {
         keep_for_later(status == 0 ? TEXT_NO_ANSWER : TEXT_BUSY);
+        if (sending_from_memory())
+            say(tr(TEXT_NOT_KEPT));  // nothing is left to send it from at the next start
     }
 }
 
 static void total_answered(int status, const json& answer)
 {
-    int total = 0;
-    if (status == 200 && answer.is_object() && answer.contains("total") && answer["total"].is_number_integer())
-        total = answer["total"].get<int>();
-    say_rank(total);
+    say_rank(status == 200 ? player_count(answer, "total") : 0);
 }
 
-// The request under way, if it has ended: its answer handled, the slot freed.
+// A request that has ended: its answer's bytes in answer_bytes and its status, the slot freed.
+// Returns the count, or -1 while it is under way.
+static int take_answer(int handle, int* status)
+{
+    int outcome = i_net_poll(handle, status);
+    if (outcome == NET_PENDING)
+        return -1;
+    int count = outcome == NET_ANSWERED ? i_net_answer(handle, answer_bytes, sizeof answer_bytes) : 0;
+    i_net_finish(handle);
+    return count;
+}
+
+static void ask_for_daily_seed(void)
+{
+    char url[NET_URL_MAX];
+    std::snprintf(url, sizeof url, "%s/api/daily", server_url);
+    daily_handle = i_net_start("GET", url, nullptr, 0, nullptr, 0);
+    if (daily_handle < 0)
+        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_NO_ANSWER));
+}
+
+static void poll_daily(void)
+{
+    int status = 0;
+    int count = take_answer(daily_handle, &status);
+    if (count < 0)
+        return;
+    daily_handle = -1;
+    daily_answered(status, parse_answer(count));
+}
+
+// The send's request under way, if it has ended: its answer handled.
 static void poll_job(void)
 {
     int status = 0;
-    int outcome = i_net_poll(job_handle, &status);
-    if (outcome == NET_PENDING)
+    int count = take_answer(job_handle, &status);
+    if (count < 0)
         return;
-    int count = outcome == NET_ANSWERED ? i_net_answer(job_handle, answer_bytes, sizeof answer_bytes) : 0;
-    i_net_finish(job_handle);
     int finished = job;
     job = JOB_NONE;
     json answer = parse_answer(count);
     switch (finished) {
-    case JOB_DAILY:
-        daily_answered(status, answer);
-        break;
     case JOB_CLAIM:
         claim_answered(status, answer);
         break;
@@ -293,10 +367,15 @@ static void poll_job(void)
     }
 }
 
+// A name is claimed only once its token has a place on the disk: a token lost loses the name.
 static void claim_name(void)
 {
     if (!player_name[0]) {
         stop_sending(tr(i_in_browser() ? TEXT_NO_NAME_PAGE : TEXT_NO_NAME));
+        return;
+    }
+    if (reserve_online_token(player_name) != 0) {
+        stop_sending(tr(TEXT_TOKEN_NOT_KEPT));
         return;
     }
     std::string body = json{{"name", player_name}}.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -305,49 +384,86 @@ static void claim_name(void)
               static_cast<int>(body.size()));
 }
 
-// The file is read by the request's worker, never here: a file that is no replay is refused by the
-// server and then removed. A request that cannot start now (every slot busy) starts on a later pass.
-static void send_game(void)
+// The game read from `fd` by the request's worker, never here (it was opened by the outbox's
+// rules), or from game_bytes when `fd` is -1. A request that cannot start now (every slot busy)
+// starts on a later pass.
+static void send_game(int fd)
 {
-    char path[SAVE_PATH_MAX], url[NET_URL_MAX], authorization[NET_HEADER_MAX];
-    if (outbox_file_path(sending_name, path, sizeof path) != 0) {
-        keep_for_later(TEXT_NO_ANSWER);
-        return;
-    }
+    char url[NET_URL_MAX], authorization[NET_HEADER_MAX];
     std::snprintf(url, sizeof url, "%s/api/games", server_url);
     std::snprintf(authorization, sizeof authorization, "Authorization: Bearer %s", player_token);
     const char* const headers[] = {authorization, "Content-Type: application/octet-stream"};
-    job_handle = i_net_start_file("POST", url, headers, 2, path);
+    job_handle = fd >= 0 ? i_net_start_file("POST", url, headers, 2, fd)
+                         : i_net_start("POST", url, headers, 2, game_bytes, REPLAY_FILE_BYTES);
     job = job_handle >= 0 ? JOB_SEND : JOB_NONE;
 }
 
-// The next request, when none is under way: today's seed first, then the oldest waiting game.
-static void start_next_job(void)
+static void send_memory_game(void)
 {
-    if (take_daily_request()) {
-        start_job(JOB_DAILY, "GET", "/api/daily", nullptr, 0, nullptr, 0);
-        if (job == JOB_NONE)
-            std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_NO_ANSWER));
+    if (!player_token[0]) {
+        claim_name();
         return;
     }
-    if (sending_stopped || !outbox_waiting)
+    std::snprintf(sending_name, sizeof sending_name, "%s", MEMORY_GAME);
+    send_game(-1);
+    if (job == JOB_SEND)
+        memory_game_waiting = 0;
+}
+
+// An outbox entry that is no game is passed over for the rest of the run, so it never holds up the
+// games after it; whoever waits for it is told.
+static void pass_over(void)
+{
+    char shown[OUTBOX_NAME_MAX * 4];
+    escape_controls(sending_name, shown, sizeof shown);
+    std::fprintf(stderr, "vireel: outbox/%s is passed over: it is not a game file the game can read\n", shown);
+    tell_screens(tr(TEXT_NOT_KEPT));
+    std::snprintf(passed_over, sizeof passed_over, "%s", sending_name);
+}
+
+// The oldest game waiting, opened; -1 when none is.
+static int open_next_game(void)
+{
+    for (;;) {
+        int fd = outbox_open_oldest(passed_over, sending_name, sizeof sending_name);
+        if (fd != OUTBOX_NOT_A_GAME)
+            return fd;
+        pass_over();
+    }
+}
+
+// The next send, when none is under way: the oldest waiting game (the name it goes under claimed first).
+static void start_next_job(void)
+{
+    if (sending_stopped)
         return;
-    if (outbox_first(sending_name, sizeof sending_name) != 0) {
+    if (memory_game_waiting) {
+        send_memory_game();
+        return;
+    }
+    if (!outbox_waiting)
+        return;
+    int fd = open_next_game();
+    if (fd < 0) {
         outbox_waiting = 0;
         return;
     }
-    if (!player_token[0])
-        claim_name();
-    else
-        send_game();
+    if (player_token[0]) {
+        send_game(fd);
+        return;
+    }
+    close(fd);
+    claim_name();
 }
 
 // A game to send goes to the outbox before anything is sent, so a crash or a lost network never
 // loses it; sending starts again even if it stopped for an earlier game.
-static void start_sending_again(void)
+static void start_sending_again(const char* name)
 {
     sending_stopped = 0;
     outbox_waiting = 1;
+    if (std::strcmp(name, passed_over) < 0)
+        passed_over[0] = '\0';  // a name before an entry passed over: the outbox is looked at from its start
 }
 
 // A new outbox file may take the name of one answered for earlier: what was said of that one is
@@ -369,15 +485,17 @@ static void queue_result_game(void)
     result_game_queued = 1;
     encode_replay(game_bytes);
     char name[OUTBOX_NAME_MAX];
+    memory_game_waiting = 0;
     if (outbox_put(game_bytes, REPLAY_FILE_BYTES, name, sizeof name) != 0) {
-        say_on_result_screen(tr(TEXT_NOT_KEPT));
-        return;
+        std::fprintf(stderr, "vireel: the game could not be kept for sending: it is sent from memory, once\n");
+        std::snprintf(name, sizeof name, "%s", MEMORY_GAME);
+        memory_game_waiting = 1;
     }
     forget_games_named(name);
     std::snprintf(current_game, sizeof current_game, "%s", name);
     std::snprintf(result_online_note, sizeof result_online_note, "%s", tr(TEXT_SENDING));
     current_waiting = 1;
-    start_sending_again();
+    start_sending_again(name);
 }
 
 // A game of the history, by its file: linked into the outbox, so its bytes are read only by the
@@ -395,7 +513,7 @@ static void queue_history_game(int index)
     }
     forget_games_named(name);
     std::snprintf(history_game[index], sizeof history_game[index], "%s", name);
-    start_sending_again();
+    start_sending_again(name);
 }
 
 // Each game that reaches its result starts with no note and not sent; a daily game is sent at once.
@@ -419,6 +537,10 @@ void online_pass(int scene_before)
         queue_result_game();
     for (int index = take_history_send_request(); index >= 0; index = take_history_send_request())
         queue_history_game(index);
+    if (take_daily_request() && daily_handle < 0)
+        ask_for_daily_seed();
+    if (daily_handle >= 0)
+        poll_daily();
     if (job != JOB_NONE)
         poll_job();
     if (job == JOB_NONE)

@@ -9,17 +9,20 @@
 #include <strings.h>
 
 // One row a key of the section, in the order it is written, with the comment above it.
+// A value is checked as it is read by the rule the settings screen keeps it by.
 namespace {
 struct OnlineRow {
     const char* name;
     char (Settings::*field)[ONLINE_SETTING_MAX];
+    int (*acceptable)(const char* value);
     const char* comment;
 };
 }  // namespace
 static const OnlineRow online_table[] = {
-    {"server", &Settings::online_server,
+    {"server", &Settings::online_server, online_server_acceptable,
      "the ranking's server (http://host:port); empty: the game never uses the network"},
-    {"name", &Settings::online_name, "your name on the ranking: 1 to 16 letters, digits, spaces, - _ ."},
+    {"name", &Settings::online_name, online_name_acceptable,
+     "your name on the ranking: 1 to 16 letters, digits, spaces, - _ ."},
 };
 
 int parse_online_setting(const char* name, const char* value, Settings* out)
@@ -27,7 +30,7 @@ int parse_online_setting(const char* name, const char* value, Settings* out)
     for (const OnlineRow& row : online_table) {
         if (strcasecmp(row.name, name) != 0)
             continue;
-        if (std::strlen(value) >= ONLINE_SETTING_MAX)
+        if (std::strlen(value) >= ONLINE_SETTING_MAX || !row.acceptable(value))
             return -1;
         char* field = out->*row.field;
         std::memset(field, 0, ONLINE_SETTING_MAX);  // whole, so that settings compare byte for byte
@@ -57,7 +60,7 @@ int online_server_acceptable(const char* server)
     if (scheme == 0 || server[scheme] == '\0' || server[scheme] == '/')
         return 0;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(server); *c; c++)
-        if (*c <= ' ' || *c == 0x7F)
+        if (*c <= ' ' || *c == 0x7F || *c == '?' || *c == '#')  // the game's paths follow the address
             return 0;
     return 1;
 }

@@ -15,11 +15,13 @@ int parse_online_setting(const char* name, const char* value, Settings* out);
 // out[0..size-1]. Returns its length, or -1 when it does not fit.
 int format_online_settings(const Settings& settings, char* out, int size);
 
-// Called by the settings screen before it keeps a typed server: 1 for "" (no network use) or an
-// address starting http:// or https:// with a host after it, no space and no control character.
+// Called by the settings screen before it keeps a typed server, by parse_settings for the file's
+// and by the command line for --server: 1 for "" (no network use) or an address starting http://
+// or https:// with a host after it, no space, no control character, no query or fragment.
 int online_server_acceptable(const char* server);
 
-// Called by the settings screen before it keeps a typed name: 1 for "" (no name: nothing is sent)
+// Called by the settings screen before it keeps a typed name, and by parse_settings for the
+// file's: 1 for "" (no name: nothing is sent)
 // or a name the server's rule may take, as far as it can be told here: valid UTF-8, 1 to
 // ONLINE_NAME_CHARACTERS characters, no control or invisible character, of ASCII only letters,
 // digits, space, - _ and ., no space at either end nor two in a row. (The server also brings it to

@@ -2,6 +2,7 @@
 #include "shell/options.h"
 
 #include "screens/language.h"
+#include "shell/online_settings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +70,14 @@ static int set_windowed(GameOptions* out, const char*)
     return 0;
 }
 
-static int set_server(GameOptions* out, const char* value) { return copy_path(out->server, value); }
+// A server the settings would keep: http(s), no space or control character, no query or fragment,
+// short enough to be kept there.
+static int set_server(GameOptions* out, const char* value)
+{
+    if (!value[0] || std::strlen(value) >= ONLINE_SETTING_MAX || !online_server_acceptable(value))
+        return -1;
+    return copy_path(out->server, value);
+}
 
 static int set_daily(GameOptions* out, const char*)
 {

@@ -8,6 +8,7 @@
 #include "shell/options.h"
 #include "shell/paths.h"
 #include "shell/shell.h"
+#include "shell/terminal_text.h"
 
 #include <cstring>
 #include <strings.h>
@@ -247,20 +248,6 @@ static void cut_comment(char* value)
 }
 
 enum { SHOWN_TEXT_MAX = LINE_MAX_BYTES * 4 };
-
-// `text` as it may be shown on a terminal: control characters (an escape sequence, a bell, a
-// carriage return hiding the line) as \xNN.
-static void escape_controls(const char* text, char* out, int size)
-{
-    int length = 0;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && length + 4 < size; c++) {
-        if (*c < 0x20 || *c == 0x7F)
-            length += std::snprintf(out + length, static_cast<size_t>(size - length), "\\x%02X", *c);
-        else
-            out[length++] = static_cast<char>(*c);
-    }
-    out[length] = '\0';
-}
 
 static void warn(FILE* warnings, const char* file_name, int line_number, const char* why, const char* text)
 {

@@ -128,8 +128,9 @@ static const char* const notice_texts[] = {
     TR_MARK("そのキーは他の操作に使われています"),
     TR_MARK("M、Q、U と名前のないキーは選べません"),
     TR_MARK("settings.ini に書き込めませんでした"),  // in a browser: not_kept_in_page
-    TR_MARK("サーバーは http:// か https:// で始め、空白を含めずに"),
+    TR_MARK("サーバーは http:// か https:// で始め、空白や ? # を含めずに"),
     TR_MARK("名前は1〜16文字：文字、数字、空白、- _ ."),
+    TR_MARK("長すぎる分は入りませんでした"),
 };
 static_assert(sizeof notice_texts / sizeof notice_texts[0] == SETTINGS_NOTICE_COUNT, "a text a notice");
 static const char not_kept_in_page[] = TR_MARK("設定を保存できませんでした");
@@ -382,8 +383,12 @@ static void add_typed(const char* typed)
     size_t length = std::strlen(typed_line);
     for (const char* c = typed; *c;) {
         size_t bytes = static_cast<size_t>(utf8_length(static_cast<unsigned char>(*c)));
-        if (std::strlen(c) < bytes || length + bytes >= sizeof typed_line)
+        if (std::strlen(c) < bytes)
             return;
+        if (length + bytes >= sizeof typed_line) {
+            settings_notice = SETTINGS_NOTICE_TEXT_CUT;  // a paste longer than the row holds
+            return;
+        }
         if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7F) {
             std::memcpy(typed_line + length, c, bytes);
             length += bytes;

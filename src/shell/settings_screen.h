@@ -14,6 +14,7 @@ enum {
     SETTINGS_NOTICE_NOT_WRITTEN,   // settings.ini could not be written
     SETTINGS_NOTICE_BAD_SERVER,    // the server typed is no http:// or https:// address
     SETTINGS_NOTICE_BAD_NAME,      // the name typed breaks the ranking's rule
+    SETTINGS_NOTICE_TEXT_CUT,      // typed text past what the row holds was left out
     SETTINGS_NOTICE_COUNT
 };
 

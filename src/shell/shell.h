@@ -8,8 +8,10 @@
 void update_key_hold(const unsigned char keys[256]);
 
 // Start-up, once the save folder is set: the single-copy lock on the save folder, platform,
-// the title's assets, score file, title scene. Returns 0, or -1 when another copy holds the lock
-// or the platform cannot start (nothing loaded, nothing read or written, no lock kept).
+// the title's assets, score file, title scene. Returns START_OK, or START_LOCKED when another copy
+// holds the lock, START_NO_PLATFORM when the platform cannot start (no window: said on stderr);
+// on either nothing is loaded, read or written and no lock is kept.
+enum { START_OK = 0, START_LOCKED = -1, START_NO_PLATFORM = -2 };
 int game_start(void);
 // One pass of the loop; the first few passes each also load one more part of what the title
 // does not need (sound, the play field's and help's pictures). Returns 0 to go on, 1 once the

@@ -19,7 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { EXIT_OK = 0, EXIT_OUTPUT_FAILED = 1, EXIT_USAGE = 2, EXIT_CANNOT_START = 255 };
+// No window is a failure like any other (1); 255 says another copy runs on the folder.
+enum { EXIT_OK = 0, EXIT_OUTPUT_FAILED = 1, EXIT_NO_WINDOW = 1, EXIT_USAGE = 2, EXIT_ALREADY_RUNNING = 255 };
 enum { LOCALES_MAX = 16 };
 
 static GamePaths game_paths;  // found once at start-up
@@ -185,8 +186,9 @@ int game_open(int argc, const char* const* argv)
     // Muted from the start, the sound device is not opened at all.
     audio_set_volumes(game_settings.effects_volume, game_settings.music_volume);
     audio_set_muted(game_options.mute || game_settings.mute);
-    if (game_start() != 0)
-        return EXIT_CANNOT_START;
+    int started = game_start();
+    if (started != START_OK)
+        return started == START_LOCKED ? EXIT_ALREADY_RUNNING : EXIT_NO_WINDOW;
     if (saving_allowed())
         remove_stale_settings_temporaries(game_paths.settings_file);
     use_language(chosen_language());

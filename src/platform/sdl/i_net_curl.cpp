@@ -5,10 +5,12 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 // A slot's life: FREE -> (game) SENDING -> (worker) ANSWERED or FAILED -> (game) FREE. A slot the
 // game lets go while SENDING becomes DROPPED, and its worker frees it when done. Each field is
@@ -27,7 +29,7 @@ struct NetSlot {
     int header_count;
     unsigned char body[NET_SEND_MAX];
     int body_size;
-    char body_path[NET_PATH_MAX];  // "" or the file the worker reads the body from
+    int body_fd;  // -1, or the file the worker reads the body from (and closes)
     unsigned char answer[NET_ANSWER_MAX];
     int answer_size;
     int status;
@@ -84,15 +86,18 @@ static size_t keep_answer(char* data, size_t size, size_t count, void* user)
 // The body a file gives, read on the worker: false when it cannot be read.
 static bool read_body_file(NetSlot* slot)
 {
-    if (!slot->body_path[0])
+    if (slot->body_fd < 0)
         return true;
-    FILE* file = std::fopen(slot->body_path, "rb");
-    if (!file)
-        return false;
-    slot->body_size = static_cast<int>(std::fread(slot->body, 1, sizeof slot->body, file));
-    bool read_whole = !std::ferror(file);
-    std::fclose(file);
-    return read_whole;
+    int count = 0;
+    ssize_t got = 0;
+    while (count < NET_SEND_MAX &&
+           ((got = read(slot->body_fd, slot->body + count, static_cast<size_t>(NET_SEND_MAX - count))) > 0 ||
+            (got < 0 && errno == EINTR)))
+        count += got > 0 ? static_cast<int>(got) : 0;
+    close(slot->body_fd);
+    slot->body_fd = -1;
+    slot->body_size = count;
+    return got >= 0;
 }
 
 // The worker: one whole request, then the state that hands the slot back.
@@ -143,14 +148,14 @@ static NetSlot* free_slot(int* handle)
     return nullptr;
 }
 
-// A request with its body in memory (`body`) or in a file (`body_path`, "" for none).
+// A request with its body in memory (`body`) or in a file (`body_fd`, -1 for none).
 static int start_request(const char* method, const char* url, const char* const* headers, int header_count,
-                         const unsigned char* body, int body_size, const char* body_path)
+                         const unsigned char* body, int body_size, int body_fd)
 {
     int handle = -1;
     NetSlot* slot = free_slot(&handle);
     if (!slot || !fits(method, sizeof slot->method) || !fits(url, NET_URL_MAX) || header_count < 0 ||
-        header_count > NET_HEADERS || body_size < 0 || body_size > NET_SEND_MAX || !fits(body_path, NET_PATH_MAX))
+        header_count > NET_HEADERS || body_size < 0 || body_size > NET_SEND_MAX)
         return -1;
     for (int k = 0; k < header_count; k++)
         if (!fits(headers[k], NET_HEADER_MAX))
@@ -163,13 +168,14 @@ static int start_request(const char* method, const char* url, const char* const*
     if (body_size > 0)
         std::memcpy(slot->body, body, static_cast<size_t>(body_size));
     slot->body_size = body_size;
-    std::strcpy(slot->body_path, body_path);
+    slot->body_fd = body_fd;
     slot->answer_size = 0;
     slot->status = 0;
     slot->state.store(SLOT_SENDING, std::memory_order_release);
     try {
         std::thread(run_request, slot).detach();
     } catch (...) {
+        slot->body_fd = -1;  // the caller closes it, as for any request that did not start
         slot->state.store(SLOT_FREE, std::memory_order_release);
         return -1;
     }
@@ -180,15 +186,15 @@ static int start_request(const char* method, const char* url, const char* const*
 int i_net_start(const char* method, const char* url, const char* const* headers, int header_count,
                 const unsigned char* body, int body_size)
 {
-    return start_request(method, url, headers, header_count, body, body_size, "");
+    return start_request(method, url, headers, header_count, body, body_size, -1);
 }
 
-int i_net_start_file(const char* method, const char* url, const char* const* headers, int header_count,
-                     const char* path)
+int i_net_start_file(const char* method, const char* url, const char* const* headers, int header_count, int fd)
 {
-    if (!path || !path[0])
-        return -1;
-    return start_request(method, url, headers, header_count, nullptr, 0, path);
+    int handle = fd >= 0 ? start_request(method, url, headers, header_count, nullptr, 0, fd) : -1;
+    if (handle < 0 && fd >= 0)
+        close(fd);
+    return handle;
 }
 
 static NetSlot* slot_of(int handle) { return handle >= 0 && handle < NET_SLOTS ? &net_slots[handle] : nullptr; }

@@ -118,10 +118,19 @@ static int opening_scale(void)
 
 static void show_pointer(void) { SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE); }
 
+// Why no window opened, on stderr: a start that fails says so, as the instance lock's does.
+static int say_no_window(const char* why)
+{
+    std::fprintf(stderr, "vireel: cannot open a window: %s\n", why && why[0] ? why : "no reason given");
+    return -1;
+}
+
 static int open_window(const char* title)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !display_is_real())
-        return -1;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return say_no_window(SDL_GetError());
+    if (!display_is_real())
+        return say_no_window("no display (SDL's video driver draws nowhere)");
     pads_waiting = 1;
     end_on_hang_up();
     int scale = opening_scale();
@@ -133,7 +142,7 @@ static int open_window(const char* title)
                    (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_w, windowed_h, flags);
     if (!window)
-        return -1;
+        return say_no_window(SDL_GetError());
     SDL_SetWindowMinimumSize(window, SCREEN_WIDTH, SCREEN_HEIGHT);
     set_window_icon();
     show_pointer();

@@ -3,8 +3,8 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 // No request outlives this, as on the desktop: a server that stops answering cannot keep a slot forever.
 enum { REQUEST_TIMEOUT_MS = 20000 };
@@ -100,15 +100,15 @@ int i_net_start(const char* method, const char* url, const char* const* headers,
 
 // The page's files live in memory (copied to IndexedDB in the background), so reading one here
 // is a copy, never a wait on a disk; fetch takes its own copy of the bytes at once.
-int i_net_start_file(const char* method, const char* url, const char* const* headers, int header_count,
-                     const char* path)
+int i_net_start_file(const char* method, const char* url, const char* const* headers, int header_count, int fd)
 {
     static unsigned char body[NET_SEND_MAX];
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
+    if (fd < 0)
         return -1;
-    size_t count = std::fread(body, 1, sizeof body, file);
-    std::fclose(file);
+    ssize_t count = read(fd, body, sizeof body);  // the browser's files are in memory: nothing waits
+    close(fd);
+    if (count < 0)
+        return -1;
     return i_net_start(method, url, headers, header_count, body, static_cast<int>(count));
 }
 
