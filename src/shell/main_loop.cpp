@@ -188,6 +188,7 @@ int game_pass(void)
 {
     if (i_process_messages() != 0 || i_clear_screen() != 0)
         return 1;
+    follow_full_screen_switch();
     unsigned char keys[256];
     read_game_keys(keys);
     update_key_hold(keys);

@@ -146,6 +146,14 @@ static char typed_line[ONLINE_SETTING_MAX];  // the text row's value as typed so
 
 static const SettingsRow& chosen_row(void) { return settings_rows[settings_choice]; }
 
+// How many values a CHOICE offers now: the window's size only those whose window fits the desktop.
+static int row_top(const SettingsRow& row)
+{
+    if (row.field == &Settings::scale)
+        return 1 + i_largest_window_scale();
+    return row.top;
+}
+
 // The rows shown keep the highlighted one in view.
 static void scroll_to_choice(void)
 {
@@ -285,7 +293,8 @@ static void step_value(const SettingsRow& row, int step)
         int choices = language_count() + 1;  // the locale's first, as LANGUAGE_UNSET
         value = ((value + 1 + step) % choices + choices) % choices - 1;
     } else {
-        value = ((value + step) % row.top + row.top) % row.top;
+        int top = row_top(row);
+        value = value >= top ? (step > 0 ? 0 : top - 1) : ((value + step) % top + top) % top;
     }
     if (value == before)
         return;
@@ -306,6 +315,7 @@ static int key_refusal(int code, int action)
 }
 
 // Reads the keyboard itself, so the key pressed is the key bound, whatever is bound now.
+// A refused key leaves the row waiting for another, with the time to choose it begun again.
 static void wait_for_key(void)
 {
     const SettingsRow& row = chosen_row();
@@ -315,14 +325,17 @@ static void wait_for_key(void)
             settings_binding = 0;
         return;
     }
-    settings_binding = 0;
     settings_notice = key_refusal(code, row.action);
     if (settings_notice != SETTINGS_NOTICE_NONE) {
         play_sound(SOUND_REFUSE);
+        binding_frames = 0;
         return;
     }
+    settings_binding = 0;
     play_sound(SOUND_MENU_CONFIRM);
     game_settings.keys[row.action] = code;
+    // The key is still down: it counts as held from before, so it acts only when pressed again.
+    key_hold[action_game_key(row.action)] = 1;
     setting_changed(row);
 }
 
