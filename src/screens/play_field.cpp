@@ -10,6 +10,8 @@
 #include "screens/assets.h"
 #include "screens/language.h"
 
+#include <cstdio>
+
 enum { FIELD_LEFT = 10, FIELD_RIGHT = 250, CELL_SIZE = 40, CELL_HALF = CELL_SIZE / 2 };
 
 // The piece sheet has one column per colour and one row per link mask (TILE_SHEETS).
@@ -28,6 +30,7 @@ enum { FRAMES_PER_SECOND = 60 };
 
 enum { COUNTDOWN_X = 130, COUNTDOWN_Y = 240 };
 enum { TIME_UP_X = 10, TIME_UP_Y = 200, TIME_UP_COLOR = 0xFF0000, EDGE_BLACK = 0 };
+enum { TIME_UP_PROMPT_Y = 290, TIME_UP_PROMPT_COLOR = 0xFFFFFF };
 
 // Breaking pieces: each cell's break tile, then its glow added on top, growing with the stage.
 enum { GLOW_STRENGTH = 190 };
@@ -199,6 +202,16 @@ void draw_time_up(void)
 {
     if (time_is_up())
         i_draw_font_text(TIME_UP_X, TIME_UP_Y, TIME_UP_COLOR, font_banner, EDGE_BLACK, tr("TIME UP"));
+}
+
+void draw_time_up_prompt(const char* key)
+{
+    if (!time_up_wait_over())
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, tr("%s：つづける"), key);
+    int x = (FIELD_LEFT + FIELD_RIGHT - i_text_width(font_small, text)) / 2;
+    i_draw_font_text(x, TIME_UP_PROMPT_Y, TIME_UP_PROMPT_COLOR, font_small, EDGE_BLACK, text);
 }
 
 void draw_game_layer(int layer)

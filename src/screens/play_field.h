@@ -12,6 +12,10 @@ void draw_countdown(void);
 void draw_cleared_pieces(void);
 // "TIME UP" once time is up.
 void draw_time_up(void);
+// Called by the live game after its frame: once "TIME UP" has waited, the way on ("Z: continue",
+// `key` the name of the key that turns clockwise), centred under it on the field. Replays
+// confirm by themselves and never show it.
+void draw_time_up_prompt(const char* key);
 // Called by the game frame after resolve_board: background, frame, pieces, cursor, gauge,
 // banner and the three status lines.
 void draw_play_field(void);

@@ -4,9 +4,11 @@
 #include "puzzle/controls.h"
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
+#include "screens/menu.h"
 #include "screens/pause.h"
 #include "screens/play_field.h"
 #include "screens/playback_screen.h"
+#include "shell/settings.h"
 #include "shell/sound_cues.h"
 
 // The keys of the moves and turns, one row a key, and the input log bit each one sets.
@@ -36,13 +38,14 @@ int pressed_log_bits(void)
 
 static FrameInput frame_input(void)
 {
-    return FrameInput{pressed_log_bits(), escape_for_frame(), key_pressed(KEY_Z)};
+    return FrameInput{pressed_log_bits(), escape_for_frame(), menu_confirm_pressed()};
 }
 
 // The end of a live game leads to its result.
 void live_game_frame(void)
 {
     int outcome = game_frame(frame_input(), live_controls, draw_game_layer);
+    draw_time_up_prompt(key_name_of_code(game_settings.keys[ACTION_TURN_CLOCKWISE]));
     note_frame_outcome(outcome);
     play_rule_event_sounds();
     if (outcome == FRAME_ENDS)
