@@ -2,9 +2,12 @@
 #include "screens/hints.h"
 
 #include "platform/keys.h"
+#include "screens/language.h"
 
 #include <cstdio>
 #include <cstring>
+
+const char hint_yes_no[] = TR_MARK("{z}：はい　{x}：いいえ");
 
 int hint_key_codes[HINT_KEY_COUNT] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_Z, KEY_X, KEY_ESCAPE};
 

@@ -14,6 +14,7 @@ LookBox look_text_box;
 enum { BACKDROP_DIM = 140, PLATE_ALPHA = 228, PLATE_COLOR = 0x10142C, PLATE_EDGE = 0x5A6490 };
 enum { HINT_BAR_ALPHA = 230, HINT_BAR_COLOR = 0x060818, SELECTION_ALPHA = 90, SELECTION_COLOR = 0x5A6CC0 };
 enum { RULE_COLOR = 0x5A6490, HEADING_RULE_Y = LOOK_CONTENT_Y - 6, HINT_TEXT_DY = 4 };
+enum { HINT_RIGHT = 564 };  // the frame rate, when shown, has the bar's right end
 
 static void translucent_box(int x1, int y1, int x2, int y2, int color, int alpha)
 {
@@ -53,7 +54,7 @@ void look_screen(const char* heading, const char* hint)
     i_draw_box(LOOK_LEFT, HEADING_RULE_Y, LOOK_RIGHT, HEADING_RULE_Y + 1, RULE_COLOR, BOX_FILLED);
     translucent_box(LOOK_MARGIN + 1, LOOK_HINT_Y, int{FRAME_W} - LOOK_MARGIN - 1, LOOK_HINT_Y + LOOK_HINT_H,
                     HINT_BAR_COLOR, HINT_BAR_ALPHA);
-    LookBox hint_box = {LOOK_LEFT, LOOK_HINT_Y, LOOK_RIGHT - LOOK_LEFT, LOOK_HINT_H};
+    LookBox hint_box = {LOOK_LEFT, LOOK_HINT_Y, int{HINT_RIGHT} - LOOK_LEFT, LOOK_HINT_H};
     look_text_in(hint_box, LOOK_LEFT, int{LOOK_HINT_Y} + HINT_TEXT_DY, LOOK_TEXT_COLOR, font_small, hint);
 }
 

@@ -6,13 +6,17 @@
 #include "puzzle/game.h"
 #include "save/replay_file.h"
 #include "save/score_file.h"
+#include "screens/hints.h"
 #include "screens/language.h"
+#include "screens/look.h"
 #include "screens/menu.h"
 #include "screens/play_field.h"
 #include "screens/sounds.h"
 #include "screens/assets.h"
 #include "screens/online_sends.h"
 #include "screens/scene.h"
+
+#include <cstdio>
 
 int result_choice = 1;
 int result_save_failed;
@@ -21,10 +25,12 @@ int result_asking;
 enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TITLE_X = 20, SAVE_TITLE_Y = 50 };
 enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
 // Each slot's stored score beside it, where the replay selection shows it; the question below the menu.
-enum { SLOT_SCORE_X = 170, QUESTION_X = 20, QUESTION_Y = 280, QUESTION_NOTE_Y = 310 };
+enum { SLOT_SCORE_X = 170, QUESTION_PITCH = 24 };
+static const LookBox question_plate = {LOOK_MARGIN, 272, 640 - 2 * LOOK_MARGIN, 80};
+static const LookBox question_box = {LOOK_LEFT, 278, LOOK_RIGHT - LOOK_LEFT, 72};
 
 // The lines of the replace question.
-static const char replace_question[] = TR_MARK("%06dpts のリプレイを上書きしますか？ Z はい / X いいえ");
+static const char replace_question[] = TR_MARK("%dpts のリプレイを上書きしますか？");
 static const char replace_note[] = TR_MARK("終えたゲームはどれも履歴に残ります");
 
 // Item k of the menu is row k - 1: the three slots, then "do not save".
@@ -44,6 +50,18 @@ static void draw_result_heading(void)
         i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, tr("HI SCORE!!"));
 }
 
+static void draw_replace_question(void)
+{
+    char question[HINT_TEXT_MAX], answers[HINT_TEXT_MAX];
+    std::snprintf(question, sizeof question, tr(replace_question), replay_scores[result_asking - 1]);
+    hint_text(tr(hint_yes_no), answers, sizeof answers);
+    look_plate(question_plate);
+    const char* lines[] = {question, answers, tr(replace_note)};
+    for (int k = 0; k < 3; k++)
+        look_text_in(question_box, question_box.x, question_box.y + k * QUESTION_PITCH, color_white,
+                     k == 2 ? font_text : font_small, lines[k]);
+}
+
 static void draw_save_menu(void)
 {
     i_draw_text(SAVE_TITLE_X, SAVE_TITLE_Y, color_white, tr("リプレイセーブ"));
@@ -61,11 +79,8 @@ static void draw_save_menu(void)
     }
     if (result_save_failed)
         i_draw_font_text(ITEM_X, SAVE_FAILED_Y, color_white, font_small, TEXT_EDGE, tr("保存できませんでした"));
-    if (result_asking) {
-        i_draw_font_textf(QUESTION_X, QUESTION_Y, color_white, font_small, TEXT_EDGE, tr(replace_question),
-                          replay_scores[result_asking - 1]);
-        i_draw_text(QUESTION_X, QUESTION_NOTE_Y, color_white, tr(replace_note));
-    }
+    if (result_asking)
+        draw_replace_question();
 }
 
 // A slot holding a game that scored more than this one is replaced only when the player says so.

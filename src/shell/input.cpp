@@ -59,8 +59,8 @@ int raw_key_went_down(void)
     return -1;
 }
 
-static_assert(int{ACTION_UP} == int{HINT_UP} && int{ACTION_TURN_CLOCKWISE} == int{HINT_Z} &&
-                  int{ACTION_PAUSE} == int{HINT_PAUSE} && int{ACTION_COUNT} == int{HINT_KEY_COUNT},
+static_assert(int{ACTION_UP} == int{HINT_KEY_UP} && int{ACTION_TURN_CLOCKWISE} == int{HINT_KEY_Z} &&
+                  int{ACTION_PAUSE} == int{HINT_KEY_PAUSE} && int{ACTION_COUNT} == int{HINT_KEY_COUNT},
               "the hints name the keys in the order of the actions");
 
 void read_game_keys(unsigned char keys[KEY_COUNT])
