@@ -151,6 +151,14 @@ static void replay_screens(void)
     pass(KEY_SPACE);
     pass(KEY_RIGHT);
     at_screen("theatre_fast");
+    pass(KEY_ESCAPE);
+    pass(KEY_Q);
+    pass();
+    at_screen("theatre_quit");
+    pass(KEY_X);
+    pass();
+    pass(KEY_ESCAPE);
+    pass();
 }
 
 // The settings: the rows from the top, scrolled to the last, a name being typed; the list of keys.

@@ -35,8 +35,8 @@ enum { PAUSE_TEXT_X = 30, PAUSE_TEXT_Y = 200, PAUSE_TEXT_COLOR = 0xFF0000, PAUSE
 // The keys of the pause at the bottom; the quit question under the notice while it is asked, on a
 // plate of its own inside the field (the light panel beside it would swallow white text).
 enum { HINT_X = 30, HINT_Y = 440, LINE_COLOR = 0xFFFFFF, QUESTION_PITCH = 26 };
-static const LookBox question_plate = {14, 292, 232, 60};
-static const LookBox question_box = {22, 298, 216, 50};
+static const LookBox question_plate = {12, 292, 236, 60};
+static const LookBox question_box = {14, 298, 232, 50};
 
 static const char pause_hint[] = TR_MARK("Esc：再開　Q：やめる");
 static const char quit_game_question[] = TR_MARK("タイトルに戻りますか？");

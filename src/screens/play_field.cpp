@@ -9,6 +9,7 @@
 #include "puzzle/resolve.h"
 #include "screens/assets.h"
 #include "screens/language.h"
+#include "screens/look.h"
 
 #include <cstdio>
 
@@ -211,7 +212,8 @@ void draw_time_up_prompt(const char* key)
     char text[64];
     std::snprintf(text, sizeof text, tr("%s：つづける"), key);
     int x = (FIELD_LEFT + FIELD_RIGHT - i_text_width(font_small, text)) / 2;
-    i_draw_font_text(x, TIME_UP_PROMPT_Y, TIME_UP_PROMPT_COLOR, font_small, EDGE_BLACK, text);
+    look_text_in(LookBox{FIELD_LEFT, 0, FIELD_RIGHT - FIELD_LEFT, SCREEN_HEIGHT}, x, TIME_UP_PROMPT_Y,
+                 TIME_UP_PROMPT_COLOR, font_small, text);
 }
 
 void draw_game_layer(int layer)

@@ -547,14 +547,14 @@ static const KeyLine key_lines[] = {
     {1, nullptr, FIXED_KEYS, TR_MARK("履歴")},
     {1, TR_MARK("上、下"), FIXED_KEYS, TR_MARK("ゲームを選ぶ")},
     {1, "Z, Enter", FIXED_KEYS, TR_MARK("再生する")},
-    {1, "Tab", FIXED_KEYS, TR_MARK("新しい順 / 高得点順")},
+    {1, "Tab", FIXED_KEYS, TR_MARK("新しい順／高得点順")},
     {1, "X, Escape", FIXED_KEYS, TR_MARK("戻る")},
 };
 
 static const char key_list_heading[] = TR_MARK("キー一覧（設定で選んだキーを表示）");
 static const char key_list_footer[] = TR_MARK("{z} か {x}：設定に戻る");
 
-enum { LIST_FIRST_Y = LOOK_CONTENT_Y, LIST_PITCH = 20, KEYS_GAP = 10 };
+enum { LIST_FIRST_Y = LOOK_CONTENT_Y, LIST_PITCH = 20, KEYS_GAP = 10, COLUMNS_GAP = 16 };
 
 // The keys of a line: the player's key for its action, or its fixed text.
 static void line_keys(const KeyLine& line, char* out, int size)
@@ -598,7 +598,7 @@ static void key_list_columns(int keys_x[2], int what_x[2])
     column_widths(0, &keys_w, &what_w);
     keys_x[0] = LOOK_LEFT;
     what_x[0] = keys_x[0] + keys_w + KEYS_GAP;
-    keys_x[1] = what_x[0] + what_w + 2 * KEYS_GAP;
+    keys_x[1] = what_x[0] + what_w + COLUMNS_GAP;
     column_widths(1, &keys_w, &what_w);
     what_x[1] = keys_x[1] + keys_w + KEYS_GAP;
 }
