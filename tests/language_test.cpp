@@ -165,7 +165,7 @@ void note_text(int x, int y, int font, const char* text)
 // The screens of our own, where every text but the frame rate belongs to a box of the look.
 bool screen_of_our_own(const std::string& name)
 {
-    for (const char* own : {"settings", "key_list", "history"})
+    for (const char* own : {"settings", "key_list", "history", "help6"})
         if (name.rfind(own, 0) == 0)
             return true;
     return false;

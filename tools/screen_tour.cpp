@@ -69,6 +69,9 @@ static void help_screens(void)
         std::snprintf(name, sizeof name, "help%d", page + 1);
         at_screen(name);
     }
+    help_page = HELP_PAGE_COUNT;  // the controls, after the five
+    pass();
+    at_screen("help6");
 }
 
 static void game_screens(void)
