@@ -103,6 +103,7 @@ static void result_screens(void)
     play_frame = 3720;
     result_choice = 4;
     result_save_failed = 0;
+    result_figures = GameFigures{12345, 7, 2, 31, 180, 92 * 60 + 30};
     pass();
     at_screen("result");
     result_save_failed = 1;

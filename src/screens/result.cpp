@@ -21,6 +21,11 @@
 int result_choice = 1;
 int result_save_failed;
 int result_asking;
+GameFigures result_figures;
+
+static int kept_slot;         // the slot the last game was kept in
+static int kept_note_frames;  // frames "kept in slot N" still shows on the title
+enum { KEPT_NOTE_FRAMES = 3 * 60 };
 
 enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TITLE_X = 20, SAVE_TITLE_Y = 50 };
 enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
@@ -40,6 +45,58 @@ static const int result_item_y[MENU_ITEM_COUNT] = {80, 120, 160, 200};
 
 // A log holds no more steps than this, so a longer game cannot be kept as a replay.
 static bool game_fits_replay(void) { return play_frame < INPUT_LOG_FRAMES; }
+
+// The slot a new best goes to: an empty one, else the one holding the lowest score.
+static int worst_slot(void)
+{
+    int worst = 1;
+    for (int slot = 1; slot < NO_SAVE_ITEM; slot++) {
+        if (!replay_slot_filled(slot))
+            return slot;
+        if (replay_scores[slot - 1] < replay_scores[worst - 1])
+            worst = slot;
+    }
+    return worst;
+}
+
+static int first_empty_slot(void)
+{
+    for (int slot = 1; slot < NO_SAVE_ITEM; slot++)
+        if (!replay_slot_filled(slot))
+            return slot;
+    return NO_SAVE_ITEM;
+}
+
+void open_result(void) { result_choice = beats_hi_score(score) ? worst_slot() : first_empty_slot(); }
+
+// --- The game's story, beside the menu ---
+
+static const LookBox story_plate = {336, 60, 288, 172};
+static const LookBox story_box = {348, 66, 266, 162};
+enum { STORY_PITCH = 26, FRAMES_PER_SECOND = 60 };
+
+static void story_line(int line, const char* format, int a, int b)
+{
+    char text[HINT_TEXT_MAX];
+    std::snprintf(text, sizeof text, format, a, b);
+    look_text_in(story_box, story_box.x, story_box.y + line * STORY_PITCH, color_white, font_text, text);
+}
+
+// Until the result is left, hi_score is still the best before this game.
+static void draw_story(void)
+{
+    const GameFigures& f = result_figures;
+    int seconds = f.play_frames / FRAMES_PER_SECOND;
+    look_plate(story_plate);
+    story_line(0, tr("最大連鎖 %d"), f.largest_chain, 0);
+    story_line(1, tr("消した回数 %d　BOOST %d回"), f.clears, f.boosts);
+    story_line(2, tr("プレイ時間 %d:%02d"), seconds / 60, seconds % 60);
+    story_line(3, tr("これまでのベスト %dpts"), hi_score, 0);
+    if (beats_hi_score(score))
+        story_line(4, tr("ベストを %dpts 更新！"), score - hi_score, 0);
+    else if (score < hi_score)
+        story_line(4, tr("ベストまであと %dpts"), hi_score - score, 0);
+}
 
 static void draw_result_heading(void)
 {
@@ -104,6 +161,8 @@ static void confirm_result_choice(void)
         play_sound(SOUND_REPLAY_SAVED);
         replay_scores[result_choice - 1] = score;
         scores_changed = 1;
+        kept_slot = result_choice;
+        kept_note_frames = KEPT_NOTE_FRAMES;
     } else {
         play_sound(SOUND_MENU_CONFIRM);
     }
@@ -134,6 +193,7 @@ void result_screen(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
     draw_result_heading();
+    draw_story();
     if (result_asking) {
         draw_save_menu();
         answer_replace_question();
@@ -150,4 +210,17 @@ void result_screen(void)
     } else {
         confirm_result_choice();
     }
+}
+
+void draw_kept_note(void)
+{
+    static const LookBox plate = {LOOK_MARGIN, 176, 368, 36};
+    static const LookBox box = {LOOK_MARGIN + 8, 182, 352, 26};
+    if (kept_note_frames <= 0)
+        return;
+    kept_note_frames--;
+    char text[HINT_TEXT_MAX];
+    std::snprintf(text, sizeof text, tr("リプレイ%d に保存しました"), kept_slot);
+    look_plate(plate);
+    look_text_in(box, box.x, box.y, color_white, font_small, text);
 }

@@ -10,6 +10,7 @@
 #include "screens/help.h"
 #include "screens/language.h"
 #include "screens/menu.h"
+#include "screens/result.h"
 #include "screens/assets.h"
 #include "screens/daily_entry.h"
 #include "screens/scene.h"
@@ -162,6 +163,7 @@ static void menu_frame(void)
     if (title_choice < 1 || title_choice > MENU_ITEM_COUNT)
         title_choice = 1;
     draw_menu();
+    draw_kept_note();
     move_menu_choice(&title_choice);
     if (menu_confirm_pressed()) {
         confirm_title_choice();

@@ -319,7 +319,7 @@ static int key_refusal(int code, int action)
 }
 
 // Reads the keyboard itself, so the key pressed is the key bound, whatever is bound now.
-// A refused key leaves the row waiting for another, with the time to choose it begun again.
+// A refused key leaves the row waiting for another, within the same five seconds.
 static void wait_for_key(void)
 {
     const SettingsRow& row = chosen_row();
@@ -332,7 +332,6 @@ static void wait_for_key(void)
     settings_notice = key_refusal(code, row.action);
     if (settings_notice != SETTINGS_NOTICE_NONE) {
         play_sound(SOUND_REFUSE);
-        binding_frames = 0;
         return;
     }
     settings_binding = 0;
