@@ -106,6 +106,9 @@ TEST(Locale, CodesNameTheCompiledLanguages)
         EXPECT_EQ(language_of_code(code), -1) << code;
     EXPECT_EQ(language_code(language_count()), nullptr);
     EXPECT_EQ(language_code(-1), nullptr);
+    EXPECT_STREQ(language_name(language_of_code("ja")), "日本語") << "each language by its own name";
+    EXPECT_STREQ(language_name(language_of_code("en")), "English");
+    EXPECT_EQ(language_name(language_count()), nullptr);
 }
 
 // --- The lookup ---

@@ -84,7 +84,7 @@ TEST_F(SettingsScreen, EachRowWritesItsSettingAtOnce)
         {"ウィンドウの大きさ", KEY_LEFT, "scale = 8\n"},  // from "fit the desktop" round to the largest
         {"なめらかに拡大", KEY_SPACE, "smooth = yes\n"},
         {"全画面の拡大", KEY_RIGHT, "fullscreen_fit = whole\n"},
-        {"フレームレート表示", KEY_ENTER, "show_fps = no\n"},
+        {"フレームレート表示", KEY_ENTER, "show_fps = yes\n"},
         {"言語", KEY_LEFT, "language = en\n"},  // from the locale's round to the last
     };
     for (const Case& c : cases) {
@@ -102,7 +102,7 @@ TEST_F(SettingsScreen, EachRowWritesItsSettingAtOnce)
     EXPECT_EQ(null_full_screen_fit_asked(), FULL_SCREEN_WHOLE) << "full screen follows the fit at once";
     i_clear_screen();
     run_passes(1);
-    EXPECT_EQ(count_color(570, 445, SCREEN_WIDTH, 462, 0xFFAA00), 0) << "no frame rate drawn";
+    EXPECT_GT(count_color(570, 445, SCREEN_WIDTH, 462, 0xFFAA00), 0) << "the frame rate drawn";
 }
 
 // The mode row and the window agree whatever switched full screen: the full-screen key, the

@@ -71,8 +71,8 @@ void open_result(void) { result_choice = beats_hi_score(score) ? worst_slot() : 
 
 // --- The game's story, beside the menu ---
 
-static const LookBox story_plate = {336, 60, 288, 172};
-static const LookBox story_box = {348, 66, 266, 162};
+static const LookBox story_plate = {336, 60, 288, 142};
+static const LookBox story_box = {348, 66, 266, 132};
 enum { STORY_PITCH = 26, FRAMES_PER_SECOND = 60 };
 
 static void story_line(int line, const char* format, int a, int b)

@@ -175,11 +175,16 @@ static void menu_frame(void)
 
 void start_title(void) { title_frame = 0; }
 
+int title_intro_skippable;
+
 void title_screen(void)
 {
     // The count never wraps, so the intro plays once however long the game stays open.
     if (title_frame < INT_MAX)
         title_frame++;
+    // The confirm key that skips is held by the time the menu shows, so it chooses nothing there.
+    if (title_intro_skippable && title_frame <= BLACK_LAST_FRAME && menu_confirm_pressed())
+        title_frame = BLACK_LAST_FRAME;
     if (title_frame <= INTRO_LAST_FRAME)
         intro_frame(title_frame);
     else if (title_frame > BLACK_LAST_FRAME)

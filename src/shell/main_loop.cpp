@@ -178,7 +178,7 @@ int game_start(void)
     later_loads_done = 0;
     use_language(text_language);  // the fonts and the help pages of the language in use
     start_title();
-    read_save_data();
+    title_intro_skippable = read_save_data() > 0;  // seen whole once, it may be skipped
     check_replay_slots();
     scene = SCENE_TITLE;
     return 0;

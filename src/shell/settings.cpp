@@ -39,7 +39,7 @@ void default_settings(Settings* out)
     out->scale = SCALE_AUTO;
     out->smooth = 0;
     out->full_screen_fit = FULL_SCREEN_SHARP;
-    out->show_fps = 1;
+    out->show_fps = 0;
     for (int a = 0; a < ACTION_COUNT; a++)
         out->keys[a] = action_table[a].game_key;
     out->effects_volume = DEFAULT_EFFECTS_LEVEL;

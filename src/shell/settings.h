@@ -42,7 +42,7 @@ struct Settings {
 
 extern Settings game_settings;  // read from settings.ini at start-up; the window's state is put back into it at the end
 
-// The settings of a first start: windowed, fitted to the desktop, crisp, full screen sharp, the frame rate shown,
+// The settings of a first start: windowed, fitted to the desktop, crisp, full screen sharp, no frame rate,
 // the arrow keys, Z, X and Escape, effects at 8 and music at 6, sound on, the language of the locale.
 void default_settings(Settings* out);
 

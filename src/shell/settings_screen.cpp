@@ -234,7 +234,7 @@ static void value_text(const SettingsRow& row, int typing, char* out, int size)
     if (row.kind == ROW_KEY)
         name = key_name_of_code(game_settings.keys[row.action]);
     else if (row.kind == ROW_LANGUAGE)
-        name = value == LANGUAGE_UNSET ? tr(language_auto_name) : language_code(value);
+        name = value == LANGUAGE_UNSET ? tr(language_auto_name) : language_name(value);
     else if (row.names && value >= 0 && value < row.top)
         name = tr(row.names[value]);
     if (row.kind == ROW_DO)
