@@ -127,9 +127,14 @@ static int seconds_left(void)
     return frames_left > 0 ? static_cast<int>(frames_left / FRAMES_PER_SECOND) : 0;
 }
 
+void draw_time_line(int color) { i_draw_textf(STATUS_X, TIME_Y, color, tr("rest time %d"), seconds_left()); }
+
+int field_cell_x(int column) { return cell_x(column); }
+int field_cell_y(int row) { return cell_y(row); }
+
 static void draw_status_lines(void)
 {
-    i_draw_textf(STATUS_X, TIME_Y, STATUS_COLOR, tr("rest time %d"), seconds_left());
+    draw_time_line(STATUS_COLOR);
     i_draw_textf(STATUS_X, POINT_Y, STATUS_COLOR, tr("POINT %d%d%d%d%d%d"), score_digit(score, 5),
                  score_digit(score, 4), score_digit(score, 3), score_digit(score, 2), score_digit(score, 1),
                  score_digit(score, 0));

@@ -23,6 +23,12 @@ void draw_play_field(void);
 // more by the game frame on top of the clear animation.
 void draw_boost_banner(void);
 
+// The clock's status line in `color` (the newcomer's help redraws it red in the last seconds),
+// and the centre of a cell of the field in the frame's pixels.
+void draw_time_line(int color);
+int field_cell_x(int column);
+int field_cell_y(int row);
+
 enum { SCORE_DIGITS = 6 };
 // Called by the status lines and the result heading, which show the points as six digits with
 // leading zeros: digit k (5 = hundred-thousands .. 0 = units) of `points`, always 0..9, so a

@@ -6,6 +6,7 @@
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
 #include "screens/menu.h"
+#include "screens/newcomer_help.h"
 #include "screens/pause.h"
 #include "screens/play_field.h"
 #include "screens/playback_screen.h"
@@ -58,6 +59,8 @@ void live_game_frame(void)
     int outcome = game_frame(frame_input(), counted_live_controls, draw_game_layer);
     count_frame_figures(&live_figures, live_turns);
     draw_time_up_prompt(key_name_of_code(game_settings.keys[ACTION_TURN_CLOCKWISE]));
+    newcomer_help_on = game_settings.newcomer_help;
+    newcomer_help_frame();
     note_frame_outcome(outcome);
     play_rule_event_sounds();
     if (outcome == FRAME_ENDS) {

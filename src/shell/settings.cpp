@@ -96,6 +96,8 @@ static const SettingRow setting_table[] = {
     {"sound", "mute", KIND_SWITCH, &Settings::mute, 0, "yes: no sound at all (M switches it while playing)"},
     {"game", "language", KIND_LANGUAGE, &Settings::language, 0,
      "auto (the locale's: Japanese for ja, else English) or a language: ja, en, ..."},
+    {"game", "newcomer_help", KIND_SWITCH, &Settings::newcomer_help, 0,
+     "yes: a game shows what each clear earned, the chain beside the field and the last ten seconds in red"},
 };
 
 static int* setting_slot(const SettingRow& row, Settings* settings)

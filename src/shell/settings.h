@@ -36,6 +36,7 @@ struct Settings {
     int music_volume;          // 0..VOLUME_LEVELS
     int language;              // a compiled language (screens/language.h), or LANGUAGE_UNSET to follow the locale
     int mute;                  // 1: no sound at all (the M key switches it for the run)
+    int newcomer_help;         // 1: the newcomer's help over a live game (screens/newcomer_help.h)
     char online_server[ONLINE_SETTING_MAX];  // [online] server: the ranking's base URL, "" for none
     char online_name[ONLINE_SETTING_MAX];    // [online] name: the player's name there
 };

@@ -89,6 +89,7 @@ static const SettingsRow settings_rows[] = {
     {TR_MARK("全画面の拡大"), ROW_CHOICE, &Settings::full_screen_fit, 2, full_screen_fit_names, 0,
      apply_window_settings},
     {TR_MARK("フレームレート表示"), ROW_SWITCH, &Settings::show_fps, 2, switch_names, 0, nullptr},
+    {TR_MARK("初心者向けの表示"), ROW_SWITCH, &Settings::newcomer_help, 2, switch_names, 0, nullptr},
     {TR_MARK("キー：上"), ROW_KEY, nullptr, 0, nullptr, ACTION_UP, nullptr},
     {TR_MARK("キー：下"), ROW_KEY, nullptr, 0, nullptr, ACTION_DOWN, nullptr},
     {TR_MARK("キー：左"), ROW_KEY, nullptr, 0, nullptr, ACTION_LEFT, nullptr},
