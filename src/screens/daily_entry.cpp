@@ -4,6 +4,7 @@
 #include "platform/i_text.h"
 #include "puzzle/game.h"
 #include "screens/assets.h"
+#include "screens/hints.h"
 #include "screens/language.h"
 #include "screens/look.h"
 #include "screens/online_texts.h"
@@ -69,8 +70,11 @@ void daily_entry_frame(int menu_shown)
     if (!menu_shown)
         return;
     // Without a server Left can only say so: the way in shows once there is one.
-    if (online_server_set)
-        i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, tr(TEXT_DAILY_HINT));
+    if (online_server_set) {
+        char hint[HINT_TEXT_MAX];
+        hint_text(tr(TEXT_DAILY_HINT), hint, sizeof hint);
+        i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, hint);
+    }
     if (title_online_note[0]) {
         look_plate(note_plate);
         look_lines_in(note_box, NOTE_COLOR, font_text, NOTE_PITCH, title_online_note);

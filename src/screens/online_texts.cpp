@@ -3,7 +3,7 @@
 
 #include "screens/language.h"
 
-const char TEXT_DAILY_HINT[] = TR_MARK("← デイリーチャレンジ");
+const char TEXT_DAILY_HINT[] = TR_MARK("{left} デイリーチャレンジ");
 const char TEXT_DAILY_FETCHING[] = TR_MARK("今日のチャレンジをサーバーに問い合わせ中…");
 const char TEXT_NO_SERVER[] = TR_MARK("サーバーが未設定です。設定画面の「ランキングのサーバー」で設定できます");
 const char TEXT_DAILY_NO_ANSWER[] = TR_MARK("サーバーが応答しません: 今はデイリーチャレンジを遊べません");

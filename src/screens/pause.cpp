@@ -38,7 +38,7 @@ enum { HINT_X = 30, HINT_Y = 440, LINE_COLOR = 0xFFFFFF, QUESTION_PITCH = 26 };
 static const LookBox question_plate = {12, 292, 236, 60};
 static const LookBox question_box = {14, 298, 232, 50};
 
-static const char pause_hint[] = TR_MARK("Esc：再開　Q：やめる");
+static const char pause_hint[] = TR_MARK("{pause}：再開　Q：やめる");
 static const char quit_game_question[] = TR_MARK("タイトルに戻りますか？");
 static const char quit_replay_question[] = TR_MARK("リプレイを終えますか？");
 
@@ -62,7 +62,9 @@ static void draw_pause(void)
 {
     i_draw_image(0, 0, back_image, IMAGE_TRANSPARENT);
     i_draw_font_text(PAUSE_TEXT_X, PAUSE_TEXT_Y, PAUSE_TEXT_COLOR, font_banner, PAUSE_TEXT_EDGE, tr("休憩中"));
-    i_draw_text(HINT_X, HINT_Y, LINE_COLOR, tr(pause_hint));
+    char hint[HINT_TEXT_MAX];
+    hint_text(tr(pause_hint), hint, sizeof hint);
+    i_draw_text(HINT_X, HINT_Y, LINE_COLOR, hint);
     if (pause_asking)
         draw_quit_question();
 }

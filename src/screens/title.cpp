@@ -8,6 +8,7 @@
 #include "puzzle/game.h"
 #include "save/score_file.h"
 #include "screens/help.h"
+#include "screens/hints.h"
 #include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/result.h"
@@ -46,7 +47,7 @@ enum { ITEM_GAME_START = 1, ITEM_REPLAY = 2, ITEM_HELP = 3, ITEM_EXIT = 4 };
 
 // The way to the settings, under the items, the way the replay selection shows its history.
 enum { SETTINGS_LINE_X = 400, SETTINGS_LINE_Y = 440 };
-static const char settings_line[] = "settings →";
+static const char settings_line[] = "settings {right}";  // a hint text: the key the player has
 
 namespace {
 struct TitleItem {
@@ -132,7 +133,9 @@ static void draw_menu(void)
         i_draw_font_text(item.x, item.y, menu_color(selected), menu_font(selected), MENU_EDGE_COLOR, tr(item.label));
     }
     i_draw_textf(HI_SCORE_X, HI_SCORE_Y, WHITE, tr("HI SCORE･･･%dpts"), hi_score);
-    i_draw_font_text(SETTINGS_LINE_X, SETTINGS_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, settings_line);
+    char line[HINT_TEXT_MAX];
+    hint_text(settings_line, line, sizeof line);
+    i_draw_font_text(SETTINGS_LINE_X, SETTINGS_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, line);
 }
 
 static void confirm_title_choice(void)
