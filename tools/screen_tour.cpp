@@ -181,6 +181,11 @@ static void settings_screens(void)
     passes(2);  // the screen is drawn before it reads what was typed
     at_screen("settings_typing");
     pass(KEY_ESCAPE);
+    settings_choice = settings_row_of("キー：上");
+    pass(KEY_Z);
+    pass();
+    at_screen("settings_binding");
+    passes(300);  // no key: the binding gives up
     scene = SCENE_KEY_LIST;
     pass();
     at_screen("key_list");
