@@ -175,7 +175,7 @@ TEST_F(Playback, SeeksToTheFirstMiddleAndLastFrames)
 // overlay hidden; the game's frame under them is the plain playback's.
 TEST_F(Playback, TheTheatresKeysShowForAWhileAndOnH)
 {
-    auto keys_shown = [](void) { return count_color(270, 266, 620, 420, 0xFFFFFF) > 0; };
+    auto keys_shown = [](void) { return count_color(270, 260, 620, 420, 0xFFFFFF) > 0; };
     load_replay();
     pass({});
     EXPECT_TRUE(keys_shown()) << "on opening";

@@ -148,6 +148,8 @@ static void replay_screens(void)
     at_screen("history");
     pass(KEY_DOWN);  // past the broken file, listed first
     pass(KEY_Z);     // the newest game plays
+    pass();
+    at_screen("theatre_keys");  // its keys for the first seconds
     passes(600);
     pass(KEY_SPACE);
     pass();

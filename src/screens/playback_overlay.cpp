@@ -53,7 +53,7 @@ static const char* const theatre_key_lines[] = {
     TR_MARK("Tab：表示を隠す　Esc：休憩（Q で出る）"),
     TR_MARK("H：このキーの説明"),
 };
-enum { KEYS_PLATE_X = 266, KEYS_PLATE_Y = 262, KEYS_PLATE_W = 362, KEYS_LINE_PITCH = 25, KEYS_PAD = 8 };
+enum { KEYS_PLATE_X = 266, KEYS_PLATE_Y = 256, KEYS_PLATE_W = 362, KEYS_LINE_PITCH = 25, KEYS_PAD = 8 };
 enum { KEYS_LINE_COUNT = sizeof theatre_key_lines / sizeof theatre_key_lines[0] };
 
 void draw_theatre_keys(void)
