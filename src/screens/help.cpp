@@ -227,6 +227,7 @@ static const ControlLine control_lines[] = {
     {TR_MARK("←、Shift+←（再生中）"), TR_MARK("5秒戻る、最初に戻る")},
     {TR_MARK(". と ,（停止中）"), TR_MARK("コマ送り、コマ戻し")},
     {TR_MARK("Tab（再生中）"), TR_MARK("表示を隠す / 出す")},
+    {TR_MARK("設定の「初心者向けの表示」"), TR_MARK("ゲーム中に得点、時間、連鎖を表示")},
 };
 enum { CONTROLS_PAGE = HELP_PAGE_COUNT, PAGES_SHOWN = HELP_PAGE_COUNT + 1 };
 enum { CONTROL_PITCH = 26, CONTROL_GAP = 14, PAGE_NUMBER_RIGHT = LOOK_RIGHT };
