@@ -1,5 +1,5 @@
 // Speed and allocations of one whole frame of each screen with the real assets: the field, the
-// intro, the menus, help.
+// intro, the menus, help, and the screens of our own with their plates.
 #include "test_support.h"
 
 #include "puzzle/game.h"
@@ -8,6 +8,7 @@
 #include "screens/replay_select.h"
 #include "screens/result.h"
 #include "screens/title.h"
+#include "shell/settings_screen.h"
 
 #include "allocation_count.h"
 
@@ -107,5 +108,26 @@ BENCHMARK(BM_ResultFrame);
 
 void BM_ReplaySelectFrame(benchmark::State& state) { time_frames(state, replay_select_screen); }
 BENCHMARK(BM_ReplaySelectFrame);
+
+// The screens of our own: the dimmed picture, the plate, the heading, the hint bar, the rows.
+void settings_frame(void)
+{
+    scene = SCENE_SETTINGS;
+    settings_choice = 0;
+    settings_screen();
+}
+void BM_SettingsFrame(benchmark::State& state) { time_frames(state, settings_frame); }
+BENCHMARK(BM_SettingsFrame);
+
+void BM_KeyListFrame(benchmark::State& state) { time_frames(state, key_list_screen); }
+BENCHMARK(BM_KeyListFrame);
+
+void controls_page_frame(void)
+{
+    help_page = HELP_PAGE_COUNT;
+    help_screen();
+}
+void BM_ControlsPageFrame(benchmark::State& state) { time_frames(state, controls_page_frame); }
+BENCHMARK(BM_ControlsPageFrame);
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <pwd.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -325,6 +326,32 @@ TEST(Settings, WrittenTextReadsBackTheSame)
     EXPECT_EQ(parse_settings(text, &back, "settings.ini", stderr), 0) << text;
     EXPECT_EQ(std::memcmp(&s, &back, sizeof s), 0) << text;
     EXPECT_EQ(format_settings(s, text, 64), -1);  // too small a buffer
+}
+
+// Each section is written once, and the comment above the keys names every key the file takes.
+TEST(Settings, WrittenFileHasEachSectionOnceAndEveryKeyName)
+{
+    Settings s;
+    default_settings(&s);
+    char text[SETTINGS_TEXT_MAX];
+    ASSERT_GT(format_settings(s, text, sizeof text), 0);
+    std::string written = text;
+    for (const char* section : {"[window]", "[keys]", "[sound]", "[game]", "[online]"}) {
+        size_t first = written.find(section);
+        ASSERT_NE(first, std::string::npos) << section;
+        EXPECT_EQ(written.find(section, first + 1), std::string::npos) << section << " twice:\n" << written;
+    }
+    std::string comments;
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("#", 0) == 0)
+            comments += line + " ";
+    for (int code = 0; code < KEY_COUNT; code++) {
+        const char* name = key_name_of_code(code);
+        if (name) {
+            EXPECT_NE(comments.find(" " + std::string(name) + " "), std::string::npos) << name;
+        }
+    }
 }
 
 TEST(Settings, EveryKeyNameReadsBackAsItsCode)

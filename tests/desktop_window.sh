@@ -96,7 +96,7 @@ wait_until 5 size_is 1500x900 || fail "--windowed did not open the remembered 15
 focus_window "$WID"
 wait_until 20 in_title_menu || fail "the title menu never showed"
 press Right
-for _ in $(seq 19); do tap Down; done     # the ranking name, the row before the last
+for _ in $(seq 20); do tap Down; done     # the ranking name, the row before the last
 press Return
 xdotool type --delay 80 "Zoe"
 press Return

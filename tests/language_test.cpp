@@ -6,6 +6,7 @@
 #include "screen_tour.h"
 #include "screens/help.h"
 #include "screens/language.h"
+#include "screens/look.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,6 +106,9 @@ TEST(Locale, CodesNameTheCompiledLanguages)
         EXPECT_EQ(language_of_code(code), -1) << code;
     EXPECT_EQ(language_code(language_count()), nullptr);
     EXPECT_EQ(language_code(-1), nullptr);
+    EXPECT_STREQ(language_name(language_of_code("ja")), "日本語") << "each language by its own name";
+    EXPECT_STREQ(language_name(language_of_code("en")), "English");
+    EXPECT_EQ(language_name(language_count()), nullptr);
 }
 
 // --- The lookup ---
@@ -151,17 +155,37 @@ TEST_F(Language, HelpPagesAreLaidOutInTheLanguageAndTypeOutWhole)
 struct DrawnText {
     int x, y, font, frame;
     std::string text;
+    LookBox box;  // the box it belongs to (w 0: the frame)
 };
 std::vector<DrawnText> drawn;
 std::vector<std::string> faults;
 
 void note_text(int x, int y, int font, const char* text)
 {
-    drawn.push_back({x, y, font, null_presented_frames(), text});
+    drawn.push_back({x, y, font, null_presented_frames(), text, look_text_box});
 }
 
-// The texts of the frame in the back buffer: none outside the frame, none with a character no
-// face draws, and none running into another text drawn beside it on its line.
+// The screens of our own, where every text but the frame rate belongs to a box of the look.
+bool screen_of_our_own(const std::string& name)
+{
+    for (const char* own : {"settings", "key_list", "history", "help6"})
+        if (name.rfind(own, 0) == 0)
+            return true;
+    return false;
+}
+
+bool frame_rate_text(const std::string& text) { return text.size() > 3 && text.compare(text.size() - 3, 3, "FPS") == 0; }
+
+// A text leaves its box (the field, a plate, the hint bar) or, without one, the frame.
+bool outside_its_box(const DrawnText& a, int w, int h)
+{
+    LookBox box = a.box.w > 0 ? a.box : LookBox{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    return a.x < box.x || a.y < box.y || a.x + w > box.x + box.w || a.y + h > box.y + box.h;
+}
+
+// The texts of the frame in the back buffer: none outside its box (or the frame), none without a
+// box on a screen of our own, none with a character no face draws, and none running into
+// another text drawn beside it on its line.
 void check_screen(const char* name)
 {
     std::vector<DrawnText> shown;
@@ -175,8 +199,10 @@ void check_screen(const char* name)
     for (size_t i = 0; i < shown.size(); i++) {
         const DrawnText& a = shown[i];
         int w = i_text_width(a.font, a.text.c_str()), h = i_text_height(a.font);
-        if (a.x < 0 || a.y < 0 || a.x + w > SCREEN_WIDTH || a.y + h > SCREEN_HEIGHT)
-            faults.push_back(where + "'" + a.text + "' runs out of the frame");
+        if (outside_its_box(a, w, h))
+            faults.push_back(where + "'" + a.text + "' runs out of " + (a.box.w > 0 ? "its box" : "the frame"));
+        if (screen_of_our_own(name) && a.box.w == 0 && !frame_rate_text(a.text))
+            faults.push_back(where + "'" + a.text + "' is drawn outside the look's boxes");
         if (i_text_missing_glyphs(a.font, a.text.c_str()) > 0)
             faults.push_back(where + "'" + a.text + "' has characters no face draws");
         for (size_t j = i + 1; j < shown.size(); j++) {

@@ -87,6 +87,10 @@ struct Monkey {
             keys[KEY_Z] = 1;
         if (next() % (scene == SCENE_PAUSE ? 20 : 400) == 0)
             keys[KEY_ESCAPE] = 1;
+        // Left winds a playback back five seconds: pressed as often as elsewhere, a replay would
+        // never reach its end; once in a long while, it still seeks.
+        if (scene == SCENE_REPLAY && next() % 1000 != 0)
+            keys[KEY_LEFT] = 0;
     }
 };
 

@@ -171,6 +171,28 @@ TEST_F(Playback, SeeksToTheFirstMiddleAndLastFrames)
     EXPECT_EQ(transport_length, static_cast<int>(plain_.size()) - 1 - PAST_THE_END);
 }
 
+// The theatre's keys show for four seconds from the opening, again on H, and never with the
+// overlay hidden; the game's frame under them is the plain playback's.
+TEST_F(Playback, TheTheatresKeysShowForAWhileAndOnH)
+{
+    auto keys_shown = [](void) { return count_color(270, 260, 620, 420, 0xFFFFFF) > 0; };
+    load_replay();
+    pass({});
+    EXPECT_TRUE(keys_shown()) << "on opening";
+    for (int i = 0; i < 4 * 60; i++)
+        pass({});
+    EXPECT_FALSE(keys_shown()) << "after four seconds";
+    pass({KEY_H});
+    EXPECT_TRUE(keys_shown()) << "H shows them again";
+    pass({});
+    pass({KEY_H});
+    EXPECT_FALSE(keys_shown()) << "and H hides them";
+    pass({KEY_H});
+    pass({KEY_TAB});
+    EXPECT_FALSE(keys_shown()) << "Tab hides the whole overlay";
+    expect_plain_state("under the keys");
+}
+
 // Hidden, the overlay leaves the frame exactly as the plain playback draws it; shown, it changes
 // only its own corner. Paused, the same frame stays on screen.
 TEST_F(Playback, OverlayHiddenIsThePlainFramePausedHoldsIt)

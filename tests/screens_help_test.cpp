@@ -197,8 +197,29 @@ TEST_F(Help, MarkerShowsOnceCompleteAndBlinksWithTheTick)
     EXPECT_EQ(marker_differences(lit, snapshot()), 0);
 }
 
-// Through the frame loop: Z on the last page, then the title menu with "Help" lit.
-TEST_F(Help, AfterTheLastPageTheTitleShowsWithHelpLit)
+// Left goes back a page, shown whole, from any page but the first; the controls page too.
+TEST_F(Help, LeftGoesBackAPageShownWhole)
+{
+    struct Case {
+        int page, tick, page_after;
+    } cases[] = {{0, 300, 0}, {1, 5, 0}, {3, 300, 2}, {5, 0, 4}};
+    for (const Case& c : cases) {
+        scene = SCENE_HELP;
+        help_page = c.page;
+        help_tick = c.tick;
+        set_keys({KEY_LEFT});
+        help_screen();
+        EXPECT_EQ(help_page, c.page_after) << "from page " << c.page + 1;
+        EXPECT_EQ(scene, SCENE_HELP);
+        set_keys({});
+        help_screen();
+        EXPECT_STREQ(help_line[2], help_text[3 * c.page_after + 2]) << "page " << c.page_after + 1 << " whole";
+    }
+}
+
+// Through the frame loop: Z on the last of the five turns to the controls, Z there leads to the
+// title menu with "Help" lit.
+TEST_F(Help, AfterTheControlsPageTheTitleShowsWithHelpLit)
 {
     title_frame = 1000;
     title_choice = 3;
@@ -207,6 +228,11 @@ TEST_F(Help, AfterTheLastPageTheTitleShowsWithHelpLit)
     hold_keys({KEY_Z});
     run_passes(1);
     EXPECT_EQ(help_page, 5);
+    EXPECT_EQ(scene, SCENE_HELP) << "the controls page follows the five";
+    null_release_all_keys();
+    run_passes(1);
+    hold_keys({KEY_Z});
+    run_passes(1);
     EXPECT_EQ(scene, SCENE_TITLE);
     null_release_all_keys();
     run_passes(1);

@@ -9,7 +9,10 @@
 #include "screens/result.h"
 #include "screens/assets.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -237,6 +240,87 @@ TEST_F(Result, ReplacingABetterGameAsksFirst)
             EXPECT_EQ(question_white(), 0) << "the question is gone";
         }
     }
+}
+
+// The result opens on the first empty slot; a new best on the slot it would lose least by
+// replacing (an empty one first), and a game neither best nor with room on "do not save".
+TEST_F(Result, TheSelectionOpensWhereTheGameIsBestKept)
+{
+    struct Case {
+        const char* what;
+        int score, hi_score;
+        std::vector<int> filled;  // the slots holding a replay
+        int slot_scores[3];
+        int choice;
+    } cases[] = {
+        {"all empty", 500, 900, {}, {0, 0, 0}, 1},
+        {"slot 1 taken", 500, 900, {1}, {800, 0, 0}, 2},
+        {"all taken", 500, 900, {1, 2, 3}, {800, 100, 700}, 4},
+        {"a new best, all taken", 1500, 900, {1, 2, 3}, {800, 100, 700}, 2},
+        {"a new best, slot 3 empty", 1500, 900, {1, 2}, {800, 100, 0}, 3},
+    };
+    for (const Case& c : cases) {
+        for (int slot = 1; slot <= 3; slot++) {
+            fs::remove_all(slot_file(slot));
+            if (std::find(c.filled.begin(), c.filled.end(), slot) != c.filled.end())
+                std::ofstream(slot_file(slot), std::ios::binary) << std::string(REPLAY_FILE_BYTES, '\0');
+            replay_scores[slot - 1] = c.slot_scores[slot - 1];
+        }
+        check_replay_slots();
+        score = c.score;
+        hi_score = c.hi_score;
+        result_choice = 1;
+        open_result();
+        EXPECT_EQ(result_choice, c.choice) << c.what;
+    }
+}
+
+std::vector<std::string> texts;
+void note_text(int, int, int, const char* text) { texts.push_back(text); }
+bool drawn(const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+
+// Beside the menu: the largest chain, the clears and BOOSTs, the time played, the best before this
+// game and by how much it was beaten or missed.
+TEST_F(Result, TheResultTellsTheStoryOfTheGame)
+{
+    result_figures = GameFigures{};
+    result_figures.largest_chain = 7;
+    result_figures.clears = 31;
+    result_figures.boosts = 2;
+    result_figures.play_frames = 92 * 60 + 30;
+    struct Case {
+        int score, hi_score;
+        const char* margin;
+    } cases[] = {{1500, 900, "ベストを 600pts 更新！"}, {500, 900, "ベストまであと 400pts"}};
+    for (const Case& c : cases) {
+        score = c.score;
+        hi_score = c.hi_score;
+        texts.clear();
+        i_watch_text(note_text);
+        frame();
+        i_watch_text(nullptr);
+        for (const char* line : {"最大連鎖 7", "消した回数 31　BOOST 2回", "プレイ時間 1:32", "これまでのベスト 900pts", c.margin})
+            EXPECT_TRUE(drawn(line)) << line;
+    }
+}
+
+// A game kept says where on the title, for a few seconds.
+TEST_F(Result, KeepingAGameSaysWhichSlotOnTheTitle)
+{
+    result_choice = 2;
+    set_keys({KEY_Z});
+    frame();
+    ASSERT_EQ(scene, SCENE_TITLE);
+    texts.clear();
+    i_watch_text(note_text);
+    draw_kept_note();
+    EXPECT_TRUE(drawn("リプレイ2 に保存しました"));
+    for (int k = 0; k < 3 * 60; k++)
+        draw_kept_note();
+    texts.clear();
+    draw_kept_note();
+    i_watch_text(nullptr);
+    EXPECT_TRUE(texts.empty()) << "gone after three seconds";
 }
 
 }  // namespace

@@ -110,11 +110,24 @@ TEST_F(Title, Frames301To330DrawNothingAndReadNoKeys)
     }
 }
 
-TEST_F(Title, IntroCannotBeSkipped)
+// On the first start the intro plays whole; once seen, any confirm key skips it to the menu,
+// and the key that skipped chooses nothing there.
+TEST_F(Title, IntroCanBeSkippedOnceSeen)
 {
-    set_keys({KEY_Z});
-    title_frame_number(150);
-    EXPECT_EQ(scene, SCENE_TITLE);
+    struct Case {
+        int skippable, key, frame_after;
+    } cases[] = {{0, KEY_Z, 150}, {1, KEY_Z, 330}, {1, KEY_ENTER, 330}, {1, KEY_SPACE, 330}, {1, KEY_X, 150}};
+    Saved skippable(title_intro_skippable);
+    for (const Case& c : cases) {
+        title_intro_skippable = c.skippable;
+        set_keys({c.key});
+        title_frame_number(150);
+        EXPECT_EQ(scene, SCENE_TITLE);
+        EXPECT_EQ(title_frame, c.frame_after) << "skippable " << c.skippable << " key " << c.key;
+        set_keys({c.key}, 2);
+        title_screen();
+        EXPECT_EQ(scene, SCENE_TITLE) << "the held key chose nothing";
+    }
 }
 
 // Yellow pixels in the band of menu item k (1..4).

@@ -11,6 +11,8 @@
 #include "shell/online.h"
 #include "shell/settings.h"
 #include "shell/settings_screen.h"
+#include "shell/options.h"
+#include "shell/shell.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,7 +84,7 @@ TEST_F(SettingsScreen, EachRowWritesItsSettingAtOnce)
         {"ウィンドウの大きさ", KEY_LEFT, "scale = 8\n"},  // from "fit the desktop" round to the largest
         {"なめらかに拡大", KEY_SPACE, "smooth = yes\n"},
         {"全画面の拡大", KEY_RIGHT, "fullscreen_fit = whole\n"},
-        {"フレームレート表示", KEY_ENTER, "show_fps = no\n"},
+        {"フレームレート表示", KEY_ENTER, "show_fps = yes\n"},
         {"言語", KEY_LEFT, "language = en\n"},  // from the locale's round to the last
     };
     for (const Case& c : cases) {
@@ -100,7 +102,75 @@ TEST_F(SettingsScreen, EachRowWritesItsSettingAtOnce)
     EXPECT_EQ(null_full_screen_fit_asked(), FULL_SCREEN_WHOLE) << "full screen follows the fit at once";
     i_clear_screen();
     run_passes(1);
-    EXPECT_EQ(count_color(570, 445, SCREEN_WIDTH, 462, 0xFFAA00), 0) << "no frame rate drawn";
+    EXPECT_GT(count_color(570, 445, SCREEN_WIDTH, 462, 0xFFAA00), 0) << "the frame rate drawn";
+}
+
+// The mode row and the window agree whatever switched full screen: the full-screen key, the
+// row itself, or a change of the window's size after either.
+TEST_F(SettingsScreen, TheModeRowAndTheFullScreenKeyStayInStep)
+{
+    enum { F11, MODE_ROW, SIZE_ROW };
+    struct Case {
+        const char* name;
+        std::vector<int> steps;
+    } cases[] = {
+        {"the key alone", {F11}},
+        {"the key, then the size", {F11, SIZE_ROW}},
+        {"the key twice, then the size", {F11, F11, SIZE_ROW}},
+        {"the row, then the key, then the size", {MODE_ROW, F11, SIZE_ROW}},
+        {"the key, then the row", {F11, MODE_ROW}},
+        {"the key, the row, the key", {F11, MODE_ROW, F11, SIZE_ROW}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game_settings.window_mode = WINDOW_MODE_WINDOWED;
+        game_settings.scale = SCALE_AUTO;
+        apply_window_settings();
+        run_passes(1);
+        int expected = 0;  // full screen
+        for (int step : c.steps) {
+            if (step == F11) {
+                null_press_full_screen_key();
+                run_passes(1);
+            } else {
+                choose(step == MODE_ROW ? "画面" : "ウィンドウの大きさ");
+                tap_key(KEY_RIGHT);
+            }
+            expected = step == SIZE_ROW ? expected : !expected;
+            int scale = 0, fullscreen = 0, w = 0, h = 0;
+            i_window_state(&scale, &fullscreen, &w, &h);
+            EXPECT_EQ(fullscreen, expected);
+            EXPECT_EQ(game_settings.window_mode, fullscreen ? WINDOW_MODE_FULLSCREEN : WINDOW_MODE_WINDOWED);
+        }
+    }
+    game_settings.window_mode = WINDOW_MODE_WINDOWED;
+    apply_window_settings();
+}
+
+// The size row offers only windows the desktop has room for, and none larger opens.
+TEST_F(SettingsScreen, WindowSizesNeverGoBeyondTheDesktop)
+{
+    struct Case {
+        int desktop_w, desktop_h, largest;
+    } cases[] = {{1920, 1080, 2}, {1280, 800, 1}, {3840, 2160, 4}, {2560, 1440, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop_h);
+        null_set_desktop_size(c.desktop_w, c.desktop_h);
+        game_settings.scale = SCALE_AUTO;
+        choose("ウィンドウの大きさ");
+        tap_key(KEY_LEFT);  // round from "fit the desktop" to the largest offered
+        EXPECT_EQ(game_settings.scale, c.largest);
+        tap_key(KEY_RIGHT);
+        EXPECT_EQ(game_settings.scale, SCALE_AUTO);
+        game_settings.scale = 8;  // from a file written on a larger desktop
+        apply_window_settings();
+        int scale = 0, fullscreen = 0, w = 0, h = 0;
+        i_window_state(&scale, &fullscreen, &w, &h);
+        EXPECT_EQ(scale, c.largest) << "the window opens no larger than the desktop";
+    }
+    null_set_desktop_size(0, 0);
+    game_settings.scale = SCALE_AUTO;
+    apply_window_settings();
 }
 
 // A level stops at its ends, and a step that changes nothing writes nothing.
@@ -136,14 +206,15 @@ TEST_F(SettingsScreen, KeysAreBoundByPressingThemAndConflictsAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
+        settings_binding = 0;  // a refused key left the row before waiting
         choose(c.row);
         tap_key(KEY_ENTER);  // Z is J's once J turns clockwise
         ASSERT_EQ(settings_binding, 1);
-        audio_set_muted(0);  // M, refused here, still mutes everywhere
         null_reset_sound_log();
         tap_key(c.key);
-        EXPECT_EQ(settings_binding, 0);
         EXPECT_EQ(settings_notice, c.notice);
+        EXPECT_EQ(settings_binding, c.notice != SETTINGS_NOTICE_NONE) << "a refused key keeps the row waiting";
+        EXPECT_EQ(audio_muted(), 0) << "M waited for is not the mute";
         ASSERT_GT(null_sound_count(), 0);
         EXPECT_EQ(null_sound(0).id, c.notice == SETTINGS_NOTICE_NONE ? SOUND_MENU_CONFIRM : SOUND_REFUSE);
     }
@@ -158,6 +229,23 @@ TEST_F(SettingsScreen, KeysAreBoundByPressingThemAndConflictsAreRefused)
     for (int a = 0; a < ACTION_COUNT; a++)
         EXPECT_EQ(game_settings.keys[a], action_game_key(a));
     EXPECT_NE(file_text().find("turn_clockwise = Z\n"), std::string::npos);
+}
+
+// The key just bound is still down: it does what it now stands for only when pressed again.
+TEST_F(SettingsScreen, AKeyJustBoundDoesNotActUntilPressedAgain)
+{
+    int row = settings_row_of("キー：上");
+    choose("キー：上");
+    tap_key(KEY_Z);
+    ASSERT_EQ(settings_binding, 1);
+    hold_keys({KEY_W});
+    run_passes(3);
+    EXPECT_EQ(game_settings.keys[ACTION_UP], KEY_W);
+    EXPECT_EQ(settings_choice, row) << "W held from the binding moved the selection";
+    null_release_all_keys();
+    run_passes(1);
+    tap_key(KEY_W);
+    EXPECT_EQ(settings_choice, row - 1) << "pressed again, W is up";
 }
 
 // Five seconds without a key leave the binding as it was.

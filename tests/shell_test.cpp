@@ -4,6 +4,7 @@
 #include "save/file_io.h"
 #include "save/score_file.h"
 #include "screens/title.h"
+#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,11 @@ protected:
         ASSERT_EQ(game_start(), 0);
         null_reset_sleep_log();
     }
-    void TearDown() override { game_shutdown(); }
+    void TearDown() override
+    {
+        game_settings.show_fps = 0;
+        game_shutdown();
+    }
 };
 
 TEST_F(Loop, StartsOnTheTitleWithTheFrameRateUnmeasured)
@@ -192,6 +197,7 @@ TEST_F(Loop, PacingAndTheFrameRateCarryOnAcrossTheClockWrap)
 
 TEST_F(Loop, FrameRateTextIsRedInGameScenesAndOrangeElsewhere)
 {
+    game_settings.show_fps = 1;  // off unless the player sets it
     struct Case {
         int scene;
         bool red;
@@ -207,6 +213,7 @@ TEST_F(Loop, FrameRateTextIsRedInGameScenesAndOrangeElsewhere)
 
 TEST_F(Loop, FrameThatStartsAGameAlreadyShowsTheGameColour)
 {
+    game_settings.show_fps = 1;  // off unless the player sets it
     while (title_frame <= 331)
         game_pass();
     title_choice = 1;

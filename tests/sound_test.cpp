@@ -366,10 +366,10 @@ TEST_F(SoundLoop, TheResultSoundsItsPointsAndTheSave)
         time_limit = play_frame - TIME_UP_WAIT - 5;  // time was up long ago
         score = c.score;
         hi_score = c.hi_score;
-        result_choice = c.choice;
         null_reset_sound_log();
         tap_key(KEY_Z);
         ASSERT_EQ(scene, SCENE_RESULT);
+        result_choice = c.choice;
         tap_key(KEY_Z);
         ASSERT_EQ(scene, SCENE_TITLE);
         EXPECT_EQ(heard(), c.expected) << "score " << c.score;

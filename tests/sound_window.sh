@@ -24,7 +24,7 @@ wait_game_exit 10
 MIX="$WORK/mix.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$MIX"
 # The music silenced (the game's folder holds its settings.ini): each effect rises out of silence.
-printf '[sound]\nmusic_volume = 0\n' >settings.ini
+printf '[window]\nshow_fps = yes\n[sound]\nmusic_volume = 0\n' >settings.ini
 launch_game 2>/dev/null
 mix_size() { python3 "$MIX_TOOL" size "$MIX"; }
 wait_until 10 in_title_menu || fail "the title menu never showed"

@@ -37,7 +37,7 @@ tap Down                                  # Replay
 press z
 sleep 0.3
 press Right                               # the line to the history
-shows_selected_game() { [ "$(count_color 20 56 640 80 FFFF00)" -gt 50 ]; }
+shows_selected_game() { [ "$(count_color 20 76 640 98 FFFF00)" -gt 50 ]; }
 wait_until 5 shows_selected_game || fail "the history browser shows no selected game"
 [ -f history/index.txt ] || fail "opening the history wrote no index"
 press z

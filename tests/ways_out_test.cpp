@@ -1,12 +1,22 @@
 // Through the frame loop: the keys people try in the menus (Enter, keypad Enter, Space confirm;
 // X and Escape go back) and every way out of a screen that has one.
+#include "puzzle_support.h"
 #include "screens_support.h"
+
+#include "platform/i_text.h"
+#include "puzzle/clear.h"
+#include "puzzle/game.h"
 
 #include "screens/help.h"
 #include "screens/history_browser.h"
 #include "screens/replay_select.h"
 #include "screens/title.h"
+#include "shell/settings.h"
 #include "shell/settings_screen.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +45,17 @@ void on_settings(void)
     settings_choice = 0;
 }
 void on_key_list(void) { scene = SCENE_KEY_LIST; }
+// A live game whose "TIME UP" has shown for `waited` frames.
+void on_time_up(int waited)
+{
+    new_live_game(3);
+    countdown = 0;
+    scene = SCENE_PLAY;
+    set_board(filler_board());
+    time_limit = play_frame - waited;
+}
+void on_time_up_waited(void) { on_time_up(TIME_UP_WAIT + 5); }
+void on_time_up_waiting(void) { on_time_up(TIME_UP_WAIT - 30); }
 
 TEST_F(WaysOut, EachKeyLeadsWhereItShould)
 {
@@ -62,6 +83,12 @@ TEST_F(WaysOut, EachKeyLeadsWhereItShould)
         {"settings", on_settings, {KEY_ESCAPE}, SCENE_TITLE},
         {"key list", on_key_list, {KEY_ESCAPE}, SCENE_SETTINGS},
         {"key list", on_key_list, {KEY_ENTER}, SCENE_SETTINGS},
+        {"TIME UP", on_time_up_waited, {KEY_Z}, SCENE_RESULT},
+        {"TIME UP", on_time_up_waited, {KEY_ENTER}, SCENE_RESULT},
+        {"TIME UP", on_time_up_waited, {KEY_KEYPAD_ENTER}, SCENE_RESULT},
+        {"TIME UP", on_time_up_waited, {KEY_SPACE}, SCENE_RESULT},
+        {"TIME UP, Alt+Enter is the full-screen key", on_time_up_waited, {KEY_LEFT_ALT, KEY_ENTER}, SCENE_PLAY},
+        {"TIME UP still waiting", on_time_up_waiting, {KEY_ENTER}, SCENE_PLAY},
     };
     for (const Case& c : cases) {
         c.set_up();
@@ -73,6 +100,40 @@ TEST_F(WaysOut, EachKeyLeadsWhereItShould)
         null_release_all_keys();
         run_passes(1);
     }
+}
+
+// "TIME UP" says how to go on once its wait is over, naming the key the player turns with.
+std::vector<std::string> texts_drawn;
+void note_text(int, int, int, const char* text) { texts_drawn.push_back(text); }
+
+TEST_F(WaysOut, TimeUpSaysHowToGoOnOnceItHasWaited)
+{
+    struct Case {
+        void (*set_up)(void);
+        int turn_key;
+        const char* prompt;  // nullptr: none yet
+    } cases[] = {
+        {on_time_up_waiting, KEY_Z, nullptr},
+        {on_time_up_waited, KEY_Z, "Z：つづける"},
+        {on_time_up_waited, 0x24 /* J */, "J：つづける"},
+    };
+    for (const Case& c : cases) {
+        game_settings.keys[ACTION_TURN_CLOCKWISE] = c.turn_key;
+        c.set_up();
+        texts_drawn.clear();
+        i_watch_text(note_text);
+        run_passes(1);
+        i_watch_text(nullptr);
+        int prompts = 0;
+        for (const std::string& text : texts_drawn)
+            prompts += text.find("：つづける") != std::string::npos;
+        EXPECT_EQ(prompts, c.prompt ? 1 : 0);
+        if (c.prompt) {
+            EXPECT_NE(std::find(texts_drawn.begin(), texts_drawn.end(), c.prompt), texts_drawn.end()) << c.prompt;
+        }
+    }
+    game_settings.keys[ACTION_TURN_CLOCKWISE] = KEY_Z;
+    scene = SCENE_TITLE;
 }
 
 // The settings' key list row and the keys page come back the way they went; the last row is back.

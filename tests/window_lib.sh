@@ -59,6 +59,8 @@ make_scratch() {
   mkdir -m 700 "$WORK/run" "$WORK/play"
   export XDG_RUNTIME_DIR="$WORK/run"
   ln -s "$REPO/Vireel_Data" "$WORK/play/Vireel_Data"
+  # The scenes are told apart by the frame rate's colour (below), shown only when set.
+  printf '[window]\nshow_fps = yes\n' >"$WORK/play/settings.ini"
   cd "$WORK/play" || fail "no scratch folder"
 }
 

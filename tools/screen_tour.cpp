@@ -69,6 +69,9 @@ static void help_screens(void)
         std::snprintf(name, sizeof name, "help%d", page + 1);
         at_screen(name);
     }
+    help_page = HELP_PAGE_COUNT;  // the controls, after the five
+    pass();
+    at_screen("help6");
 }
 
 static void game_screens(void)
@@ -100,6 +103,7 @@ static void result_screens(void)
     play_frame = 3720;
     result_choice = 4;
     result_save_failed = 0;
+    result_figures = GameFigures{12345, 7, 2, 31, 180, 92 * 60 + 30};
     pass();
     at_screen("result");
     result_save_failed = 1;
@@ -144,6 +148,8 @@ static void replay_screens(void)
     at_screen("history");
     pass(KEY_DOWN);  // past the broken file, listed first
     pass(KEY_Z);     // the newest game plays
+    pass();
+    at_screen("theatre_keys");  // its keys for the first seconds
     passes(600);
     pass(KEY_SPACE);
     pass();
@@ -151,6 +157,14 @@ static void replay_screens(void)
     pass(KEY_SPACE);
     pass(KEY_RIGHT);
     at_screen("theatre_fast");
+    pass(KEY_ESCAPE);
+    pass(KEY_Q);
+    pass();
+    at_screen("theatre_quit");
+    pass(KEY_X);
+    pass();
+    pass(KEY_ESCAPE);
+    pass();
 }
 
 // The settings: the rows from the top, scrolled to the last, a name being typed; the list of keys.
@@ -169,6 +183,11 @@ static void settings_screens(void)
     passes(2);  // the screen is drawn before it reads what was typed
     at_screen("settings_typing");
     pass(KEY_ESCAPE);
+    settings_choice = settings_row_of("キー：上");
+    pass(KEY_Z);
+    pass();
+    at_screen("settings_binding");
+    passes(300);  // no key: the binding gives up
     scene = SCENE_KEY_LIST;
     pass();
     at_screen("key_list");

@@ -22,6 +22,11 @@ void i_set_window_size(int w, int h);
 // smooth scaling on or off). The headless platform only remembers it, for i_window_state.
 void i_change_window(int scale, int fullscreen, int smooth);
 
+// The largest whole multiple of 640 x 480 (1..8) whose window fits the usable desktop: no window
+// opens or is changed to a larger one, and the settings offer none. The headless platform's
+// desktop is what the test set (null_set_desktop_size), else room for 8.
+int i_largest_window_scale(void);
+
 // Called by the shell before i_shutdown, to remember the window: `scale` what was asked for,
 // `fullscreen` 1 while in full screen, and `w` x `h` the windowed size when the player resized
 // the window (else 0 x 0). The headless platform reports what was asked for.

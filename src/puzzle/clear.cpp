@@ -17,7 +17,6 @@ void clear_animation_step(void)
     take_step_of_play(left_before);
 }
 
-int time_up_confirmed(int z_pressed)
-{
-    return time_is_up() && play_frame - time_limit > TIME_UP_WAIT && z_pressed;
-}
+int time_up_wait_over(void) { return time_is_up() && play_frame - time_limit > TIME_UP_WAIT; }
+
+int time_up_confirmed(int z_pressed) { return time_up_wait_over() && z_pressed; }

@@ -17,6 +17,8 @@ void clear_animation_step(void);
 // 1 once time is up and no chain that started in time is still running ("TIME UP" shows).
 // Inline: every rule step asks it.
 inline int time_is_up(void) { return play_frame > time_limit && combo == 0; }
+// 1 once time is up and its wait is over: a press of Z now ends the game.
+int time_up_wait_over(void);
 // Called last in every game frame after the countdown, with 1 when Z was pressed this frame:
 // 1 when the game ends here (time up, the wait over, Z pressed), else 0.
 int time_up_confirmed(int z_pressed);

@@ -8,21 +8,20 @@
 
 #include <cstring>
 
-// The figures so far and the state after the previous frame, which each frame is compared with.
-namespace {
-struct Measuring {
-    GameFigures* figures;
-    int was_combo, was_boost, was_counting;
-    bool time_ran_out;
-};
-}  // namespace
-
-static void note_frame(int /*frame*/, void* context)
+void start_figure_count(FigureCount* count)
 {
-    Measuring* m = static_cast<Measuring*>(context);
-    GameFigures* figures = m->figures;
-    figures->turns += (playback_keys & LOG_Z) != 0;
-    figures->turns += (playback_keys & LOG_X) != 0;
+    std::memset(count, 0, sizeof *count);
+    count->was_combo = combo;
+    count->was_boost = boost_active;
+    count->was_counting = countdown > 0;
+}
+
+// Each frame is compared with the state after the one before it.
+void count_frame_figures(FigureCount* m, int keys)
+{
+    GameFigures* figures = &m->figures;
+    figures->turns += (keys & LOG_Z) != 0;
+    figures->turns += (keys & LOG_X) != 0;
     figures->clears += combo > m->was_combo;
     figures->boosts += boost_active == 1 && m->was_boost != 1;
     if (combo > figures->largest_chain)
@@ -36,12 +35,18 @@ static void note_frame(int /*frame*/, void* context)
     m->was_counting = countdown > 0;
 }
 
+static void note_frame(int /*frame*/, void* context)
+{
+    count_frame_figures(static_cast<FigureCount*>(context), playback_keys);
+}
+
 int measure_playback(GameFigures* figures, int frame_cap)
 {
-    std::memset(figures, 0, sizeof *figures);
     restart_playback();
-    Measuring m = {figures, combo, boost_active, countdown > 0, false};
-    int frames = play_to_end(frame_cap, note_frame, &m);
+    FigureCount count;
+    start_figure_count(&count);
+    int frames = play_to_end(frame_cap, note_frame, &count);
+    *figures = count.figures;
     if (frames < 0)
         figures->score = 0;
     return frames;

@@ -11,6 +11,17 @@ struct GameFigures {
     int play_frames;    // frames from the end of the countdown until time ran out
 };
 
+// The figures counted frame by frame while a game is played or played back.
+struct FigureCount {
+    GameFigures figures;
+    int was_combo, was_boost, was_counting;  // the state after the frame before
+    bool time_ran_out;
+};
+// Starts counting from the game's state now: its set-up.
+void start_figure_count(FigureCount* count);
+// Adds the frame just played, in which the turns of `keys` (LOG_* bits) were performed.
+void count_frame_figures(FigureCount* count, int keys);
+
 // Called by the history's figures and `vireel-replay stats` after start_playback: plays the
 // playback from its set-up to its end with play_to_end, reading the figures off the game state
 // between frames. Returns the number of frames, or -1 when it was still running after

@@ -12,16 +12,17 @@ static int* const score_file_values[SCORE_FILE_BYTES / 4] = {
     &hi_score, &replay_scores[0], &replay_scores[1], &replay_scores[2],
 };
 
-void read_save_data(void)
+int read_save_data(void)
 {
     unsigned char bytes[SCORE_FILE_BYTES];
     char path[SAVE_PATH_MAX];
     if (save_path(SCORE_FILE_NAME, path, sizeof path) != 0)
-        return;
+        return -1;
     int count = read_saved_file(path, bytes, SCORE_FILE_BYTES);
     // A short file gives the values it holds whole; the others keep what they were.
     for (int i = 0; (i + 1) * 4 <= count; i++)
         *score_file_values[i] = get_le32(bytes + 4 * i);
+    return count;
 }
 
 int write_save_data(void)

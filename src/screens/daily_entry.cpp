@@ -6,7 +6,9 @@
 #include "platform/i_video.h"
 #include "puzzle/game.h"
 #include "screens/assets.h"
+#include "screens/hints.h"
 #include "screens/language.h"
+#include "screens/look.h"
 #include "screens/online_texts.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
@@ -24,8 +26,12 @@ static int daily_wanted;      // a daily game was asked for and the player has n
 static int daily_seed_ready;  // the seed arrived and the game has not started yet
 static int daily_seed;
 
-enum { NOTE_COLOR = 0xFFFFFF, HINT_X = 30, HINT_Y = 400, NOTE_X = 30, NOTE_Y = 455 };
-enum { NOTE_RIGHT_MARGIN = 8 };  // a note ends this far short of the frame's right edge
+// The way in above the title's pieces, and its note on a plate of its own above that.
+enum { NOTE_COLOR = 0xFFFFFF, HINT_X = 30, HINT_Y = 282 };
+static const LookBox note_plate = {LOOK_MARGIN, 226, 368, 50};
+static const LookBox note_box = {LOOK_MARGIN + 8, 230, 352, 44};
+enum { NOTE_PITCH = 20 };
+enum { NOTE_RIGHT_MARGIN = 8 };  // a one-line note ends this far short of the frame's right edge
 static const char NOTE_CUT[] = "…";
 
 void ask_daily_game(void)
@@ -114,9 +120,16 @@ void daily_entry_frame(int menu_shown)
     }
     if (!menu_shown)
         return;
-    i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, tr(TEXT_DAILY_HINT));
-    if (title_online_note[0])
-        draw_online_note(NOTE_X, NOTE_Y, NOTE_COLOR, -1, 0, title_online_note);
+    // Without a server Left can only say so: the way in shows once there is one.
+    if (online_server_set) {
+        char hint[HINT_TEXT_MAX];
+        hint_text(tr(TEXT_DAILY_HINT), hint, sizeof hint);
+        i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, hint);
+    }
+    if (title_online_note[0]) {
+        look_plate(note_plate);
+        look_lines_in(note_box, NOTE_COLOR, font_text, NOTE_PITCH, title_online_note);
+    }
     if (key_pressed(KEY_LEFT))  // Right and Tab open the settings
         ask_daily_game();
 }

@@ -3,11 +3,14 @@
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "screens/hints.h"
 #include "screens/language.h"
+#include "screens/look.h"
 #include "screens/menu.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
 
+#include <cstdio>
 #include <cstring>
 
 // The pages as written, one text each, its three lines separated by newlines; help_text holds
@@ -202,12 +205,96 @@ static void leave_help(void)
     scene = SCENE_TITLE;
 }
 
+// --- The page of our own after the five: every control of the game in one place ---
+
+namespace {
+struct ControlLine {
+    const char* keys;  // a hint text: {pause} and the like name the player's keys
+    const char* what;
+};
+}  // namespace
+static const ControlLine control_lines[] = {
+    {TR_MARK("{pause}（ゲーム中）"), TR_MARK("休憩 / 再開。休憩中に Q でやめる")},
+    {TR_MARK("{z}、Enter、Space"), TR_MARK("決定。TIME UP のあと結果へ")},
+    {"M", TR_MARK("音を消す / 戻す（どこでも）")},
+    {TR_MARK("F11、Alt+Enter"), TR_MARK("全画面 / ウィンドウ")},
+    {TR_MARK("←（タイトル）"), TR_MARK("デイリーチャレンジ（サーバー設定時）")},
+    {TR_MARK("→、Tab（タイトル）"), TR_MARK("設定：キー、音、画面、ランキング")},
+    {TR_MARK("→、Tab（リプレイ）"), TR_MARK("ゲームの履歴：全ゲームを見る")},
+    {TR_MARK("U（結果、履歴）"), TR_MARK("ランキングに送る（サーバー設定時）")},
+    {TR_MARK("Space（再生中）"), TR_MARK("一時停止 / 再生")},
+    {TR_MARK("→、Shift+→（再生中）"), TR_MARK("4倍速、16倍速")},
+    {TR_MARK("←、Shift+←（再生中）"), TR_MARK("5秒戻る、最初に戻る")},
+    {TR_MARK(". と ,（停止中）"), TR_MARK("コマ送り、コマ戻し")},
+    {TR_MARK("Tab（再生中）"), TR_MARK("表示を隠す / 出す")},
+    {TR_MARK("設定の「初心者向けの表示」"), TR_MARK("ゲーム中に得点、時間、連鎖を表示")},
+};
+enum { CONTROLS_PAGE = HELP_PAGE_COUNT, PAGES_SHOWN = HELP_PAGE_COUNT + 1 };
+enum { CONTROL_PITCH = 26, CONTROL_GAP = 14, PAGE_NUMBER_RIGHT = LOOK_RIGHT };
+
+static const char controls_heading[] = TR_MARK("操作のまとめ");
+static const char controls_hint[] = TR_MARK("←：前のページ　{z}：タイトルへ　{x}：戻る");
+
+static void draw_controls_page(void)
+{
+    char hint[HINT_TEXT_MAX], number[16];
+    hint_text(tr(controls_hint), hint, sizeof hint);
+    look_screen(tr(controls_heading), hint);
+    std::snprintf(number, sizeof number, "%d / %d", PAGES_SHOWN, PAGES_SHOWN);
+    LookBox heading_line = {LOOK_LEFT, LOOK_MARGIN, LOOK_RIGHT - LOOK_LEFT, int{LOOK_CONTENT_Y} - LOOK_MARGIN - 6};
+    look_text_in(heading_line, PAGE_NUMBER_RIGHT - i_text_width(font_text, number), LOOK_HEADING_Y,
+                 LOOK_HEADING_COLOR, font_text, number);
+    LookBox box = look_content_box();
+    char keys[sizeof control_lines / sizeof control_lines[0]][HINT_TEXT_MAX];
+    int widest = 0;
+    for (size_t k = 0; k < sizeof control_lines / sizeof control_lines[0]; k++) {
+        hint_text(tr(control_lines[k].keys), keys[k], sizeof keys[k]);
+        int w = i_text_width(font_text, keys[k]);
+        widest = w > widest ? w : widest;
+    }
+    for (size_t k = 0; k < sizeof control_lines / sizeof control_lines[0]; k++) {
+        int y = box.y + static_cast<int>(k) * CONTROL_PITCH;
+        look_text_in(box, box.x, y, LOOK_HEADING_COLOR, font_text, keys[k]);
+        look_text_in(box, box.x + widest + CONTROL_GAP, y, TEXT_COLOR, font_text, tr(control_lines[k].what));
+    }
+}
+
+// Left on a page goes back to the one before it, shown whole.
+static bool page_back(void)
+{
+    if (!key_pressed(KEY_LEFT) || help_page == 0)
+        return false;
+    play_sound(SOUND_PAGE_TURN);
+    help_page--;
+    help_tick = completion_tick(help_page);
+    return true;
+}
+
+static void controls_page_frame(void)
+{
+    draw_controls_page();
+    if (page_back())
+        return;
+    if (menu_confirm_pressed()) {
+        play_sound(SOUND_PAGE_TURN);
+        help_page++;
+        scene = SCENE_TITLE;
+    } else if (menu_back_pressed()) {
+        leave_help();
+    }
+}
+
 // A page left to itself types out at its own pace; a press while it types shows it whole at
-// once, and only a later press turns it. X or Escape leaves help from any page.
+// once, and only a later press turns it, the last of the five to the controls. Left goes back a
+// page; X or Escape leaves help from any page.
 void help_screen(void)
 {
-    if (help_page < 0 || help_page >= HELP_PAGE_COUNT)
+    if (help_page < 0 || help_page > CONTROLS_PAGE)
         help_page = 0;  // only the title sets the page, to 0; never index past the texts
+    if (help_page == CONTROLS_PAGE) {
+        controls_page_frame();
+        return;
+    }
     int page = help_page;
     help_tick++;
     bool shown_whole = false;
@@ -227,8 +314,8 @@ void help_screen(void)
         if (!shown_whole && menu_confirm_pressed())
             turn_page();
     }
-    if (help_page >= HELP_PAGE_COUNT)
-        scene = SCENE_TITLE;
-    else if (menu_back_pressed())
+    if (help_page == page && menu_back_pressed())
         leave_help();
+    else if (help_page == page)
+        page_back();
 }

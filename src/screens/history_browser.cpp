@@ -9,8 +9,9 @@
 #include "save/replay_file.h"
 #include "save/save_folder.h"
 #include "screens/assets.h"
-#include "screens/key_hints.h"
+#include "screens/hints.h"
 #include "screens/language.h"
+#include "screens/look.h"
 #include "screens/menu.h"
 #include "screens/online_sends.h"
 #include "screens/playback_screen.h"
@@ -23,16 +24,20 @@ int history_choice;
 int history_top;
 int history_order = HISTORY_NEWEST_FIRST;
 
-enum { ROW_X = 20, FIRST_ROW_Y = 56, ROW_PITCH = 24, HEADING_Y = 30, FOOTER_Y = 440, TEXT_COLOR = 0xFFFFFF };
-// Under the footer: sending to the ranking, only while a server is set.
-enum { SEND_LINE_Y = 460 };
+enum { ROW_X = LOOK_LEFT, HEADING_Y = LOOK_CONTENT_Y, FIRST_ROW_Y = HEADING_Y + 24, ROW_PITCH = 22 };
+enum { TEXT_COLOR = LOOK_TEXT_COLOR };
+// Above the hint bar: sending to the ranking, only while a server is set.
+enum { SEND_LINE_Y = LOOK_HINT_Y - 24 };
+static_assert(FIRST_ROW_Y + int{HISTORY_VISIBLE_ROWS} * ROW_PITCH <= SEND_LINE_Y, "the rows end above the send line");
 enum { UNREADABLE_COLOR = 0x909090 };
 // A game given up from the pause is marked right of its date.
 enum { QUIT_MARK_X = 190, QUIT_MARK_DY = 3 };
 static const char quit_mark[] = "quit";
 
 // The columns of a row, left to right: the date, then the figures.
-enum { DATE_X = ROW_X, SCORE_X = 230, CHAIN_X = 350, BOOSTS_X = 430, CLEARS_X = 520 };
+enum { DATE_X = ROW_X, SCORE_X = 240, CHAIN_X = 360, BOOSTS_X = 440, CLEARS_X = 530 };
+
+static const char history_hint[] = TR_MARK("{up}/{down}：選ぶ　{z}：再生　Tab：並べ替え　{x}：戻る");
 
 static char history_folder[SAVE_PATH_MAX];  // the history folder's path, set when the browser opens
 static int games_pending;  // games of the listing still to be described, a slice a frame
@@ -81,6 +86,8 @@ static void draw_game_row(int row, int index)
     const HistoryGame& game = history_games[index];
     int selected = index == history_choice;
     int y = FIRST_ROW_Y + row * ROW_PITCH;
+    if (selected)
+        look_selection(y, ROW_PITCH);
     int color = !game.readable ? UNREADABLE_COLOR : menu_color(selected);
     if (selected && !game.readable)
         color = MENU_SELECTED_COLOR;
@@ -111,19 +118,23 @@ static void draw_game_row(int row, int index)
 
 static void draw_history_list(void)
 {
-    i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
-    i_draw_textf(0, 0, TEXT_COLOR, tr("ゲームの履歴 (%s)  %d games"),
-                 history_order == HISTORY_BEST_FIRST ? tr("スコア順") : tr("新しい順"), history_game_count);
-    i_draw_text(DATE_X, HEADING_Y, TEXT_COLOR, tr("date"));
-    i_draw_text(SCORE_X, HEADING_Y, TEXT_COLOR, tr("points"));
-    i_draw_text(CHAIN_X, HEADING_Y, TEXT_COLOR, tr("chain"));
-    i_draw_text(BOOSTS_X, HEADING_Y, TEXT_COLOR, tr("BOOST"));
-    i_draw_text(CLEARS_X, HEADING_Y, TEXT_COLOR, tr("clears"));
+    char heading[HINT_TEXT_MAX], count[32], hint[HINT_TEXT_MAX];
+    std::snprintf(count, sizeof count, history_game_count == 1 ? tr("1件") : tr("%d件"), history_game_count);
+    std::snprintf(heading, sizeof heading, tr("ゲームの履歴 (%s)　%s"),
+                  history_order == HISTORY_BEST_FIRST ? tr("スコア順") : tr("新しい順"), count);
+    hint_text(tr(history_hint), hint, sizeof hint);
+    look_screen(heading, hint);
+    look_text_box = look_content_box();
+    i_draw_text(DATE_X, HEADING_Y, LOOK_HEADING_COLOR, tr("date"));
+    i_draw_text(SCORE_X, HEADING_Y, LOOK_HEADING_COLOR, tr("points"));
+    i_draw_text(CHAIN_X, HEADING_Y, LOOK_HEADING_COLOR, tr("chain"));
+    i_draw_text(BOOSTS_X, HEADING_Y, LOOK_HEADING_COLOR, tr("BOOST"));
+    i_draw_text(CLEARS_X, HEADING_Y, LOOK_HEADING_COLOR, tr("clears"));
     if (history_game_count == 0)
         i_draw_font_text(ROW_X, FIRST_ROW_Y, TEXT_COLOR, font_small, MENU_EDGE_COLOR, tr("まだゲームがありません"));
     for (int row = 0; row < HISTORY_VISIBLE_ROWS && history_top + row < history_game_count; row++)
         draw_game_row(row, history_top + row);
-    i_draw_text(0, FOOTER_Y, TEXT_COLOR, key_hint(tr("Z/Enter: 再生  X/Esc: 戻る  Tab: 並べ替え")));
+    look_text_box = LookBox{};
 }
 
 // The selection stays on the list (no wrapping), and the list scrolls to keep it shown.
@@ -189,7 +200,9 @@ void history_browser_screen(void)
     move_history_choice();
     if (key_pressed(KEY_TAB))
         toggle_history_order();
+    look_text_box = look_content_box();
     history_send_frame(history_game_count > 0 ? &history_games[history_choice] : nullptr, SEND_LINE_Y);
+    look_text_box = LookBox{};
     if (menu_confirm_pressed())
         play_chosen_game();
     else if (menu_back_pressed())

@@ -44,6 +44,19 @@ const char* language_code(int language)
     return language >= 0 && language < catalog_language_count ? catalog_languages[language].code : nullptr;
 }
 
+// Each language file names its own language as its text of this one.
+static const char own_name[] = TR_MARK("日本語");
+
+const char* language_name(int language)
+{
+    if (language < 0 || language >= catalog_language_count)
+        return nullptr;
+    if (language == LANGUAGE_SOURCE)
+        return own_name;
+    int k = find_source(own_name);
+    return k < 0 ? language_code(language) : catalog_languages[language].texts[k];
+}
+
 int language_of_code(const char* code)
 {
     for (int k = 0; code && k < catalog_language_count; k++)

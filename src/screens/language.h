@@ -20,6 +20,8 @@ const char* tr(const char* source) __attribute__((format_arg(1)));
 int language_count(void);
 const char* language_code(int language);
 int language_of_code(const char* code);
+// The name of a language in itself ("日本語", "English"), as its file gives it; nullptr past the last.
+const char* language_name(int language);
 
 // The language for a list of locale names in order of preference ("ja_JP.UTF-8", "en-US", "ja"):
 // the first whose language part is a compiled language; English when none is. Called by the

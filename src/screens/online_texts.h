@@ -21,9 +21,7 @@ extern const char TEXT_BUSY[];
 extern const char TEXT_NOT_KEPT[];
 extern const char TEXT_REFUSED[];  // with the HTTP status
 extern const char TEXT_NO_NAME[];
-extern const char TEXT_NO_NAME_PAGE[];
 extern const char TEXT_NAME_TAKEN[];
-extern const char TEXT_NAME_TAKEN_PAGE[];
 extern const char TEXT_NAME_REFUSED[];  // with the server's reason
 extern const char TEXT_TOKEN_NOT_KEPT[];
 extern const char TEXT_TOKEN_REFUSED[];

@@ -6,8 +6,9 @@
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
 #include "screens/assets.h"
-#include "screens/key_hints.h"
+#include "screens/hints.h"
 #include "screens/language.h"
+#include "screens/look.h"
 #include "screens/menu.h"
 #include "screens/playback_screen.h"
 #include "screens/scene.h"
@@ -31,21 +32,41 @@ void note_frame_outcome(int outcome)
 }
 
 enum { PAUSE_TEXT_X = 30, PAUSE_TEXT_Y = 200, PAUSE_TEXT_COLOR = 0xFF0000, PAUSE_TEXT_EDGE = 0x000000 };
-// The keys of the pause at the bottom; the quit question under the notice while it is asked.
-enum { HINT_X = 30, HINT_Y = 440, QUESTION_X = 30, QUESTION_Y = 300, LINE_COLOR = 0xFFFFFF };
+// The keys of the pause at the bottom; the quit question under the notice while it is asked, on a
+// plate of its own inside the field (the light panel beside it would swallow white text).
+enum { HINT_X = 30, HINT_Y = 440, LINE_COLOR = 0xFFFFFF, QUESTION_PITCH = 26 };
+static const LookBox question_plate = {12, 292, 236, 60};
+static const LookBox question_box = {14, 298, 232, 50};
 
-static const char pause_hint[] = TR_MARK("Esc：再開　Q：やめる");
-static const char quit_game_question[] = TR_MARK("タイトルに戻りますか？ Z はい / X いいえ");
-static const char quit_replay_question[] = TR_MARK("リプレイを終えますか？ Z はい / X いいえ");
+static const char pause_hint[] = TR_MARK("{pause}：再開　Q：やめる");
+static const char quit_game_question[] = TR_MARK("タイトルに戻りますか？");
+static const char quit_replay_question[] = TR_MARK("リプレイを終えますか？");
+
+// Each line centred in the question's box.
+static void draw_question_line(int line, const char* text)
+{
+    int x = question_box.x + (question_box.w - i_text_width(font_small, text)) / 2;
+    look_text_in(question_box, x, question_box.y + line * QUESTION_PITCH, LINE_COLOR, font_small, text);
+}
+
+static void draw_quit_question(void)
+{
+    char answers[HINT_TEXT_MAX];
+    hint_text(tr(hint_yes_no), answers, sizeof answers);
+    look_plate(question_plate);
+    draw_question_line(0, tr(replay_mode ? quit_replay_question : quit_game_question));
+    draw_question_line(1, answers);
+}
 
 static void draw_pause(void)
 {
     i_draw_image(0, 0, back_image, IMAGE_TRANSPARENT);
     i_draw_font_text(PAUSE_TEXT_X, PAUSE_TEXT_Y, PAUSE_TEXT_COLOR, font_banner, PAUSE_TEXT_EDGE, tr("休憩中"));
-    i_draw_text(HINT_X, HINT_Y, LINE_COLOR, key_hint(tr(pause_hint)));
+    char hint[HINT_TEXT_MAX];
+    hint_text(tr(pause_hint), hint, sizeof hint);
+    i_draw_text(HINT_X, HINT_Y, LINE_COLOR, hint);
     if (pause_asking)
-        i_draw_font_text(QUESTION_X, QUESTION_Y, LINE_COLOR, font_small, PAUSE_TEXT_EDGE,
-                         key_hint(tr(replay_mode ? quit_replay_question : quit_game_question)));
+        draw_quit_question();
 }
 
 // A live game given up goes to the title (the frame loop keeps it in the history, marked as

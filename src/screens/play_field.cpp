@@ -9,6 +9,9 @@
 #include "puzzle/resolve.h"
 #include "screens/assets.h"
 #include "screens/language.h"
+#include "screens/look.h"
+
+#include <cstdio>
 
 enum { FIELD_LEFT = 10, FIELD_RIGHT = 250, CELL_SIZE = 40, CELL_HALF = CELL_SIZE / 2 };
 
@@ -29,6 +32,7 @@ enum { FRAMES_PER_SECOND = 60 };
 enum { COUNTDOWN_X = 130, COUNTDOWN_Y = 240 };
 enum { TIME_UP_X = 10, TIME_UP_Y = 200, TIME_UP_COLOR = 0xFF0000, EDGE_BLACK = 0 };
 enum { MISSING_NOTE_X = 20, MISSING_NOTE_Y = 240, MISSING_NOTE_COLOR = 0xFFFFFF };
+enum { TIME_UP_PROMPT_Y = 290, TIME_UP_PROMPT_COLOR = 0xFFFFFF };
 
 // Breaking pieces: each cell's break tile, then its glow added on top, growing with the stage.
 enum { GLOW_STRENGTH = 190 };
@@ -124,9 +128,14 @@ static int seconds_left(void)
     return frames_left > 0 ? static_cast<int>(frames_left / FRAMES_PER_SECOND) : 0;
 }
 
+void draw_time_line(int color) { i_draw_textf(STATUS_X, TIME_Y, color, tr("rest time %d"), seconds_left()); }
+
+int field_cell_x(int column) { return cell_x(column); }
+int field_cell_y(int row) { return cell_y(row); }
+
 static void draw_status_lines(void)
 {
-    i_draw_textf(STATUS_X, TIME_Y, STATUS_COLOR, tr("rest time %d"), seconds_left());
+    draw_time_line(STATUS_COLOR);
     i_draw_textf(STATUS_X, POINT_Y, STATUS_COLOR, tr("POINT %d%d%d%d%d%d"), score_digit(score, 5),
                  score_digit(score, 4), score_digit(score, 3), score_digit(score, 2), score_digit(score, 1),
                  score_digit(score, 0));
@@ -210,6 +219,17 @@ void draw_time_up(void)
 {
     if (time_is_up())
         i_draw_font_text(TIME_UP_X, TIME_UP_Y, TIME_UP_COLOR, font_banner, EDGE_BLACK, tr("TIME UP"));
+}
+
+void draw_time_up_prompt(const char* key)
+{
+    if (!time_up_wait_over())
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, tr("%s：つづける"), key);
+    int x = (FIELD_LEFT + FIELD_RIGHT - i_text_width(font_small, text)) / 2;
+    look_text_in(LookBox{FIELD_LEFT, 0, FIELD_RIGHT - FIELD_LEFT, SCREEN_HEIGHT}, x, TIME_UP_PROMPT_Y,
+                 TIME_UP_PROMPT_COLOR, font_small, text);
 }
 
 void draw_game_layer(int layer)

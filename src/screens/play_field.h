@@ -12,12 +12,22 @@ void draw_countdown(void);
 void draw_cleared_pieces(void);
 // "TIME UP" once time is up.
 void draw_time_up(void);
+// Called by the live game after its frame: once "TIME UP" has waited, the way on ("Z: continue",
+// `key` the name of the key that turns clockwise), centred under it on the field. Replays
+// confirm by themselves and never show it.
+void draw_time_up_prompt(const char* key);
 // Called by the game frame after resolve_board: background, frame, pieces, cursor, gauge,
 // banner and the three status lines.
 void draw_play_field(void);
 // "BOOST!" when BOOST runs and the gauge is in 1741..1799; drawn by draw_play_field and once
 // more by the game frame on top of the clear animation.
 void draw_boost_banner(void);
+
+// The clock's status line in `color` (the newcomer's help redraws it red in the last seconds),
+// and the centre of a cell of the field in the frame's pixels.
+void draw_time_line(int color);
+int field_cell_x(int column);
+int field_cell_y(int row);
 
 enum { SCORE_DIGITS = 6 };
 // Called by the status lines and the result heading, which show the points as six digits with

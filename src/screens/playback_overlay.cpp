@@ -1,6 +1,8 @@
 // The playback overlay: a progress bar, the playback time, the speed and the keys the log holds.
 #include "screens/playback_overlay.h"
+#include "screens/assets.h"
 #include "screens/language.h"
+#include "screens/look.h"
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
@@ -40,6 +42,27 @@ void draw_input_display(int x, int y, int keys_lit)
         i_draw_text(x + LABEL_DX, y + LABEL_DY, lit ? TEXT_COLOR : KEY_DARK_COLOR, key.label);
         x += KEY_SIZE + KEY_GAP;
     }
+}
+
+// The theatre's keys, one line each, on a plate over the panel right of the field.
+static const char* const theatre_key_lines[] = {
+    TR_MARK("Space：一時停止 / 再生"),
+    TR_MARK("→：4倍速　Shift+→：16倍速"),
+    TR_MARK("←：5秒戻る　Shift+←：最初に戻る"),
+    TR_MARK(". と ,：コマ送り（停止中）"),
+    TR_MARK("Tab：表示を隠す　Esc：休憩（Q で出る）"),
+    TR_MARK("H：このキーの説明"),
+};
+enum { KEYS_PLATE_X = 266, KEYS_PLATE_Y = 256, KEYS_PLATE_W = 362, KEYS_LINE_PITCH = 25, KEYS_PAD = 8 };
+enum { KEYS_LINE_COUNT = sizeof theatre_key_lines / sizeof theatre_key_lines[0] };
+
+void draw_theatre_keys(void)
+{
+    LookBox plate = {KEYS_PLATE_X, KEYS_PLATE_Y, KEYS_PLATE_W, int{KEYS_LINE_COUNT} * KEYS_LINE_PITCH + 2 * KEYS_PAD};
+    LookBox box = {plate.x + KEYS_PAD, plate.y + KEYS_PAD, plate.w - 2 * KEYS_PAD, plate.h - 2 * KEYS_PAD};
+    look_plate(plate);
+    for (int k = 0; k < KEYS_LINE_COUNT; k++)
+        look_text_in(box, box.x, box.y + k * KEYS_LINE_PITCH, LOOK_TEXT_COLOR, font_text, tr(theatre_key_lines[k]));
 }
 
 static int whole_seconds(int frames) { return frames / FRAMES_PER_SECOND; }

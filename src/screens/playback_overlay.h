@@ -12,3 +12,7 @@ void draw_playback_overlay(int frame, int length, int speed, int paused, int key
 // Called by the overlay and by `vireel-replay render --keys`: six small keys (the four arrows,
 // Z, X) with their top-left at (x, y), lit for the LOG_* bits in `keys_lit`.
 void draw_input_display(int x, int y, int keys_lit);
+
+// The theatre's keys on a plate of their own, over the panel right of the field: shown by the
+// theatre for a few seconds when a replay opens, and again on H.
+void draw_theatre_keys(void);

@@ -22,6 +22,10 @@ int transport_paused;
 int transport_speed;
 int transport_keys_lit;
 int overlay_hidden;
+int theatre_keys_frames;
+
+// How long the theatre's keys show when a replay opens, or H is pressed.
+enum { THEATRE_KEYS_SHOWN_FRAMES = 4 * 60 };
 
 static unsigned frozen_frame[SCREEN_WIDTH * SCREEN_HEIGHT];  // the frame shown while paused
 static int way_back = SCENE_REPLAY_SELECT;                  // the scene the playback was opened from
@@ -44,6 +48,7 @@ void open_playback(void)
     transport_paused = 0;
     transport_speed = 1;
     transport_keys_lit = 0;
+    theatre_keys_frames = THEATRE_KEYS_SHOWN_FRAMES;
     scene = SCENE_REPLAY;
 }
 
@@ -156,10 +161,16 @@ void playback_screen(void)
 {
     if (key_pressed(KEY_TAB))
         overlay_hidden = !overlay_hidden;
+    if (key_pressed(KEY_H))
+        theatre_keys_frames = theatre_keys_frames > 0 ? 0 : THEATRE_KEYS_SHOWN_FRAMES;
     run_transport();
-    if (scene == SCENE_REPLAY && !overlay_hidden)
-        draw_playback_overlay(transport_frame, transport_length, transport_speed, transport_paused,
-                              transport_keys_lit);
+    if (scene != SCENE_REPLAY || overlay_hidden)
+        return;
+    draw_playback_overlay(transport_frame, transport_length, transport_speed, transport_paused, transport_keys_lit);
+    if (theatre_keys_frames > 0) {
+        theatre_keys_frames--;
+        draw_theatre_keys();
+    }
 }
 
 int open_replay_at_start(const char* path)

@@ -11,6 +11,7 @@ extern int transport_paused;     // 1 while Space holds the playback still
 extern int transport_speed;      // frames played in the last pass: 0 standing still, 1, 4 or 16
 extern int transport_keys_lit;   // LOG_* bits the log performed on the frame shown
 extern int overlay_hidden;       // 1 after Tab: the frame is exactly the plain playback's
+extern int theatre_keys_frames;  // frames the theatre's keys still show (from the opening, or H)
 
 // Called by everything that starts a playback (the replay selection, the history browser, a
 // replay named on the command line) once input_log and game_seed hold the replay: hands them to

@@ -7,6 +7,7 @@
 #include "save/replay_file.h"
 #include "save/score_file.h"
 #include "screens/history_browser.h"
+#include "screens/hints.h"
 #include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/playback_screen.h"
@@ -35,7 +36,9 @@ static void draw_replay_list(void)
         if (k + 1 < BACK_ITEM)
             draw_slot_score(SCORE_X, replay_item_y[k], k + 1, color, font);
     }
-    i_draw_font_text(ITEM_X, HISTORY_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, tr("history →"));
+    char line[HINT_TEXT_MAX];
+    hint_text(tr("history {right}"), line, sizeof line);
+    i_draw_font_text(ITEM_X, HISTORY_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, line);
 }
 
 static void leave_to_title(void)

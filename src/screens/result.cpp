@@ -6,8 +6,9 @@
 #include "puzzle/game.h"
 #include "save/replay_file.h"
 #include "save/score_file.h"
-#include "screens/key_hints.h"
+#include "screens/hints.h"
 #include "screens/language.h"
+#include "screens/look.h"
 #include "screens/menu.h"
 #include "screens/play_field.h"
 #include "screens/sounds.h"
@@ -15,17 +16,26 @@
 #include "screens/online_sends.h"
 #include "screens/scene.h"
 
+#include <cstdio>
+
 int result_choice = 1;
 int result_save_failed;
 int result_asking;
+GameFigures result_figures;
+
+static int kept_slot;         // the slot the last game was kept in
+static int kept_note_frames;  // frames "kept in slot N" still shows on the title
+enum { KEPT_NOTE_FRAMES = 3 * 60 };
 
 enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TITLE_X = 20, SAVE_TITLE_Y = 50 };
 enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
 // Each slot's stored score beside it, where the replay selection shows it; the question below the menu.
-enum { SLOT_SCORE_X = 170, QUESTION_X = 20, QUESTION_Y = 280, QUESTION_NOTE_Y = 310 };
+enum { SLOT_SCORE_X = 170, QUESTION_PITCH = 24 };
+static const LookBox question_plate = {LOOK_MARGIN, 272, 640 - 2 * LOOK_MARGIN, 80};
+static const LookBox question_box = {LOOK_LEFT, 278, LOOK_RIGHT - LOOK_LEFT, 72};
 
 // The lines of the replace question.
-static const char replace_question[] = TR_MARK("%06dpts のリプレイを上書きしますか？ Z はい / X いいえ");
+static const char replace_question[] = TR_MARK("%dpts のリプレイを上書きしますか？");
 static const char replace_note[] = TR_MARK("終えたゲームはどれも履歴に残ります");
 
 // Item k of the menu is row k - 1: the three slots, then "do not save".
@@ -36,6 +46,58 @@ static const int result_item_y[MENU_ITEM_COUNT] = {80, 120, 160, 200};
 // A log holds no more steps than this, so a longer game cannot be kept as a replay.
 static bool game_fits_replay(void) { return play_frame < INPUT_LOG_FRAMES; }
 
+// The slot a new best goes to: an empty one, else the one holding the lowest score.
+static int worst_slot(void)
+{
+    int worst = 1;
+    for (int slot = 1; slot < NO_SAVE_ITEM; slot++) {
+        if (!replay_slot_filled(slot))
+            return slot;
+        if (replay_scores[slot - 1] < replay_scores[worst - 1])
+            worst = slot;
+    }
+    return worst;
+}
+
+static int first_empty_slot(void)
+{
+    for (int slot = 1; slot < NO_SAVE_ITEM; slot++)
+        if (!replay_slot_filled(slot))
+            return slot;
+    return NO_SAVE_ITEM;
+}
+
+void open_result(void) { result_choice = beats_hi_score(score) ? worst_slot() : first_empty_slot(); }
+
+// --- The game's story, beside the menu ---
+
+static const LookBox story_plate = {336, 60, 288, 142};
+static const LookBox story_box = {348, 66, 266, 132};
+enum { STORY_PITCH = 26, FRAMES_PER_SECOND = 60 };
+
+static void story_line(int line, const char* format, int a, int b)
+{
+    char text[HINT_TEXT_MAX];
+    std::snprintf(text, sizeof text, format, a, b);
+    look_text_in(story_box, story_box.x, story_box.y + line * STORY_PITCH, color_white, font_text, text);
+}
+
+// Until the result is left, hi_score is still the best before this game.
+static void draw_story(void)
+{
+    const GameFigures& f = result_figures;
+    int seconds = f.play_frames / FRAMES_PER_SECOND;
+    look_plate(story_plate);
+    story_line(0, tr("最大連鎖 %d"), f.largest_chain, 0);
+    story_line(1, tr("消した回数 %d　BOOST %d回"), f.clears, f.boosts);
+    story_line(2, tr("プレイ時間 %d:%02d"), seconds / 60, seconds % 60);
+    story_line(3, tr("これまでのベスト %dpts"), hi_score, 0);
+    if (beats_hi_score(score))
+        story_line(4, tr("ベストを %dpts 更新！"), score - hi_score, 0);
+    else if (score < hi_score)
+        story_line(4, tr("ベストまであと %dpts"), hi_score - score, 0);
+}
+
 static void draw_result_heading(void)
 {
     i_draw_font_textf(0, 0, HEADING_COLOR, font_large, TEXT_EDGE, tr("result POINT %d%d%d%d%d%d"), score_digit(score, 5),
@@ -43,6 +105,18 @@ static void draw_result_heading(void)
                       score_digit(score, 0));
     if (beats_hi_score(score))
         i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, tr("HI SCORE!!"));
+}
+
+static void draw_replace_question(void)
+{
+    char question[HINT_TEXT_MAX], answers[HINT_TEXT_MAX];
+    std::snprintf(question, sizeof question, tr(replace_question), replay_scores[result_asking - 1]);
+    hint_text(tr(hint_yes_no), answers, sizeof answers);
+    look_plate(question_plate);
+    const char* lines[] = {question, answers, tr(replace_note)};
+    for (int k = 0; k < 3; k++)
+        look_text_in(question_box, question_box.x, question_box.y + k * QUESTION_PITCH, color_white,
+                     k == 2 ? font_text : font_small, lines[k]);
 }
 
 static void draw_save_menu(void)
@@ -62,11 +136,8 @@ static void draw_save_menu(void)
     }
     if (result_save_failed)
         i_draw_font_text(ITEM_X, SAVE_FAILED_Y, color_white, font_small, TEXT_EDGE, tr("保存できませんでした"));
-    if (result_asking) {
-        i_draw_font_textf(QUESTION_X, QUESTION_Y, color_white, font_small, TEXT_EDGE, key_hint(tr(replace_question)),
-                          replay_scores[result_asking - 1]);
-        i_draw_text(QUESTION_X, QUESTION_NOTE_Y, color_white, tr(replace_note));
-    }
+    if (result_asking)
+        draw_replace_question();
 }
 
 // A slot holding a game that scored more than this one is replaced only when the player says so.
@@ -90,6 +161,8 @@ static void confirm_result_choice(void)
         play_sound(SOUND_REPLAY_SAVED);
         replay_scores[result_choice - 1] = score;
         scores_changed = 1;
+        kept_slot = result_choice;
+        kept_note_frames = KEPT_NOTE_FRAMES;
     } else {
         play_sound(SOUND_MENU_CONFIRM);
     }
@@ -120,6 +193,7 @@ void result_screen(void)
 {
     i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
     draw_result_heading();
+    draw_story();
     if (result_asking) {
         draw_save_menu();
         answer_replace_question();
@@ -136,4 +210,17 @@ void result_screen(void)
     } else {
         confirm_result_choice();
     }
+}
+
+void draw_kept_note(void)
+{
+    static const LookBox plate = {LOOK_MARGIN, 176, 368, 36};
+    static const LookBox box = {LOOK_MARGIN + 8, 182, 352, 26};
+    if (kept_note_frames <= 0)
+        return;
+    kept_note_frames--;
+    char text[HINT_TEXT_MAX];
+    std::snprintf(text, sizeof text, tr("リプレイ%d に保存しました"), kept_slot);
+    look_plate(plate);
+    look_text_in(box, box.x, box.y, color_white, font_small, text);
 }

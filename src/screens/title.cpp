@@ -8,8 +8,10 @@
 #include "puzzle/game.h"
 #include "save/score_file.h"
 #include "screens/help.h"
+#include "screens/hints.h"
 #include "screens/language.h"
 #include "screens/menu.h"
+#include "screens/result.h"
 #include "screens/assets.h"
 #include "screens/daily_entry.h"
 #include "screens/scene.h"
@@ -45,7 +47,7 @@ enum { ITEM_GAME_START = 1, ITEM_REPLAY = 2, ITEM_HELP = 3, ITEM_EXIT = 4 };
 
 // The way to the settings, under the items, the way the replay selection shows its history.
 enum { SETTINGS_LINE_X = 400, SETTINGS_LINE_Y = 440 };
-static const char settings_line[] = "settings →";
+static const char settings_line[] = "settings {right}";  // a hint text: the key the player has
 
 namespace {
 struct TitleItem {
@@ -131,7 +133,9 @@ static void draw_menu(void)
         i_draw_font_text(item.x, item.y, menu_color(selected), menu_font(selected), MENU_EDGE_COLOR, tr(item.label));
     }
     i_draw_textf(HI_SCORE_X, HI_SCORE_Y, WHITE, tr("HI SCORE･･･%dpts"), hi_score);
-    i_draw_font_text(SETTINGS_LINE_X, SETTINGS_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, settings_line);
+    char line[HINT_TEXT_MAX];
+    hint_text(settings_line, line, sizeof line);
+    i_draw_font_text(SETTINGS_LINE_X, SETTINGS_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, line);
 }
 
 static void confirm_title_choice(void)
@@ -165,6 +169,7 @@ static void menu_frame(void)
     if (title_choice < 1 || title_choice > MENU_ITEM_COUNT)
         title_choice = 1;
     draw_menu();
+    draw_kept_note();
     move_menu_choice(&title_choice);
     if (menu_confirm_pressed()) {
         confirm_title_choice();
@@ -176,11 +181,16 @@ static void menu_frame(void)
 
 void start_title(void) { title_frame = 0; }
 
+int title_intro_skippable;
+
 void title_screen(void)
 {
     // The count never wraps, so the intro plays once however long the game stays open.
     if (title_frame < INT_MAX)
         title_frame++;
+    // The confirm key that skips is held by the time the menu shows, so it chooses nothing there.
+    if (title_intro_skippable && title_frame <= BLACK_LAST_FRAME && menu_confirm_pressed())
+        title_frame = BLACK_LAST_FRAME;
     if (title_frame <= INTRO_LAST_FRAME)
         intro_frame(title_frame);
     else if (title_frame > BLACK_LAST_FRAME)

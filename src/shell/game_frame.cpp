@@ -2,11 +2,16 @@
 #include "shell/shell.h"
 
 #include "puzzle/controls.h"
+#include "puzzle/figures.h"
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
+#include "screens/menu.h"
+#include "screens/newcomer_help.h"
 #include "screens/pause.h"
 #include "screens/play_field.h"
 #include "screens/playback_screen.h"
+#include "screens/result.h"
+#include "shell/settings.h"
 #include "shell/sound_cues.h"
 
 // The keys of the moves and turns, one row a key, and the input log bit each one sets.
@@ -36,17 +41,33 @@ int pressed_log_bits(void)
 
 static FrameInput frame_input(void)
 {
-    return FrameInput{pressed_log_bits(), escape_for_frame(), key_pressed(KEY_Z)};
+    return FrameInput{pressed_log_bits(), escape_for_frame(), menu_confirm_pressed()};
 }
+
+// The figures of the live game, counted frame by frame for its result.
+static FigureCount live_figures;
+static int live_turns;  // the turns live_controls performed in this frame
+
+static int counted_live_controls(int presses) { return live_turns = live_controls(presses); }
 
 // The end of a live game leads to its result.
 void live_game_frame(void)
 {
-    int outcome = game_frame(frame_input(), live_controls, draw_game_layer);
+    if (countdown == COUNTDOWN_FRAMES)
+        start_figure_count(&live_figures);  // the first frame of a new game
+    live_turns = 0;
+    int outcome = game_frame(frame_input(), counted_live_controls, draw_game_layer);
+    count_frame_figures(&live_figures, live_turns);
+    draw_time_up_prompt(key_name_of_code(game_settings.keys[ACTION_TURN_CLOCKWISE]));
+    newcomer_help_on = game_settings.newcomer_help;
+    newcomer_help_frame();
     note_frame_outcome(outcome);
     play_rule_event_sounds();
-    if (outcome == FRAME_ENDS)
+    if (outcome == FRAME_ENDS) {
+        result_figures = live_figures.figures;
+        open_result();
         scene = SCENE_RESULT;
+    }
     else if (outcome == FRAME_PAUSES)
         scene = SCENE_PAUSE;
 }

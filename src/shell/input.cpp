@@ -1,6 +1,7 @@
 // The key snapshot of a pass: the player's keys moved onto the game's, and the pads' buttons added.
 #include "shell/input.h"
 
+#include "screens/hints.h"
 #include "shell/shell.h"
 
 #include <cstring>
@@ -58,8 +59,13 @@ int raw_key_went_down(void)
     return -1;
 }
 
+static_assert(int{ACTION_UP} == int{HINT_KEY_UP} && int{ACTION_TURN_CLOCKWISE} == int{HINT_KEY_Z} &&
+                  int{ACTION_PAUSE} == int{HINT_KEY_PAUSE} && int{ACTION_COUNT} == int{HINT_KEY_COUNT},
+              "the hints name the keys in the order of the actions");
+
 void read_game_keys(unsigned char keys[KEY_COUNT])
 {
+    std::memcpy(hint_key_codes, game_settings.keys, sizeof hint_key_codes);
     unsigned char buttons[PAD_BUTTON_COUNT];
     std::memcpy(raw_before, raw_now, KEY_COUNT);
     i_read_keys(raw_now);

@@ -194,7 +194,7 @@ int game_start(void)
     later_loads_done = 0;
     use_language(text_language);  // the fonts and the help pages of the language in use
     start_title();
-    read_save_data();
+    title_intro_skippable = read_save_data() > 0;  // seen whole once, it may be skipped
     check_replay_slots();
     scene = SCENE_TITLE;
     return START_OK;
@@ -204,6 +204,7 @@ int game_pass(void)
 {
     if (i_process_messages() != 0 || i_clear_screen() != 0)
         return 1;
+    follow_full_screen_switch();
     unsigned char keys[256];
     read_game_keys(keys);
     update_key_hold(keys);

@@ -227,7 +227,7 @@ static void claim_answered(int status, const json& answer)
             std::fprintf(stderr, "vireel: cannot keep the token of the name: it holds for this run only\n");
         }
     } else if (status == 409) {
-        stop_sending(tr(i_in_browser() ? TEXT_NAME_TAKEN_PAGE : TEXT_NAME_TAKEN));
+        stop_sending(tr(TEXT_NAME_TAKEN));
     } else if (status == 422 || status == 400) {
         std::string why = answer.is_object() && answer.contains("error") && answer["error"].is_string()
                               ? answer["error"].get<std::string>() : std::to_string(status);
@@ -371,7 +371,7 @@ static void poll_job(void)
 static void claim_name(void)
 {
     if (!player_name[0]) {
-        stop_sending(tr(i_in_browser() ? TEXT_NO_NAME_PAGE : TEXT_NO_NAME));
+        stop_sending(tr(TEXT_NO_NAME));
         return;
     }
     if (reserve_online_token(player_name) != 0) {

@@ -40,7 +40,7 @@ void default_settings(Settings* out)
     out->scale = SCALE_AUTO;
     out->smooth = 0;
     out->full_screen_fit = FULL_SCREEN_SHARP;
-    out->show_fps = 1;
+    out->show_fps = 0;
     for (int a = 0; a < ACTION_COUNT; a++)
         out->keys[a] = action_table[a].game_key;
     out->effects_volume = DEFAULT_EFFECTS_LEVEL;
@@ -85,10 +85,7 @@ static const SettingRow setting_table[] = {
      "the window's size as you left it, in pixels (auto: from the scale)"},
     {"window", "height", KIND_PIXELS, &Settings::window_height, 0, nullptr},
     {"window", "show_fps", KIND_SWITCH, &Settings::show_fps, 0, "yes: the frame rate shows bottom right"},
-    {"keys", "up", KIND_KEY, nullptr, ACTION_UP,
-     "A..Z, 0..9, F1..F10, F12, Up, Down, Left, Right, Space, Enter, Escape, Tab, Backspace,\n"
-     "# LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt, Home, End, PageUp, PageDown,\n"
-     "# Insert, Delete, Keypad0..Keypad9, KeypadEnter, Minus, Equals, Comma, Period, Slash, ..."},
+    {"keys", "up", KIND_KEY, nullptr, ACTION_UP, nullptr},  // under the list of key names (key_names_comment)
     {"keys", "down", KIND_KEY, nullptr, ACTION_DOWN, nullptr},
     {"keys", "left", KIND_KEY, nullptr, ACTION_LEFT, nullptr},
     {"keys", "right", KIND_KEY, nullptr, ACTION_RIGHT, nullptr},
@@ -97,9 +94,11 @@ static const SettingRow setting_table[] = {
     {"keys", "pause", KIND_KEY, nullptr, ACTION_PAUSE, nullptr},
     {"sound", "effects_volume", KIND_VOLUME, &Settings::effects_volume, 0, "0 (silent) to 10"},
     {"sound", "music_volume", KIND_VOLUME, &Settings::music_volume, 0, nullptr},
+    {"sound", "mute", KIND_SWITCH, &Settings::mute, 0, "yes: no sound at all (M switches it while playing)"},
     {"game", "language", KIND_LANGUAGE, &Settings::language, 0,
      "auto (the locale's: Japanese for ja, else English) or a language: ja, en, ..."},
-    {"sound", "mute", KIND_SWITCH, &Settings::mute, 0, "yes: no sound at all (M switches it while playing)"},
+    {"game", "newcomer_help", KIND_SWITCH, &Settings::newcomer_help, 0,
+     "yes: a game shows what each clear earned, the chain beside the field and the last ten seconds in red"},
 };
 
 static int* setting_slot(const SettingRow& row, Settings* settings)
@@ -333,6 +332,30 @@ static const char settings_heading[] =
     "# Vireel settings. The game writes this file when a setting changes (the window's mode and\n"
     "# size when you leave); edit it while the game is closed. Lines starting with # are comments.\n";
 
+enum { COMMENT_LINE_WIDTH = 96 };
+
+// Every key name the file takes, in the order of the keyboard, as comment lines above the keys.
+static int key_names_comment(char* out, int size)
+{
+    int length = std::snprintf(out, static_cast<size_t>(size), "%s",
+                               "# Key names (M, Q and U keep their own use and are not taken):\n#");
+    int line_length = 1;
+    for (int code = 0; code < KEY_COUNT && length >= 0 && length < size; code++) {
+        const char* name = key_name_of_code(code);
+        if (!name)
+            continue;
+        int name_length = static_cast<int>(std::strlen(name));
+        const char* wrap = line_length + 1 + name_length > COMMENT_LINE_WIDTH ? "\n#" : "";
+        if (wrap[0])
+            line_length = 1;
+        length += std::snprintf(out + length, static_cast<size_t>(size - length), "%s %s", wrap, name);
+        line_length += 1 + name_length;
+    }
+    if (length < 0 || length >= size)
+        return -1;
+    return length + std::snprintf(out + length, static_cast<size_t>(size - length), "\n");
+}
+
 int format_settings(const Settings& settings, char* out, int size)
 {
     int length = std::snprintf(out, static_cast<size_t>(size), "%s", settings_heading);
@@ -344,6 +367,14 @@ int format_settings(const Settings& settings, char* out, int size)
         format_value(row.kind, setting_value(row, settings), value, sizeof value);
         int section_changed = std::strcmp(section, row.section) != 0;
         section = row.section;
+        if (row.kind == KIND_KEY && row.action == ACTION_UP) {
+            length += std::snprintf(out + length, static_cast<size_t>(size - length), "\n[%s]\n", row.section);
+            int names = length < size ? key_names_comment(out + length, size - length) : -1;
+            if (names < 0)
+                return -1;
+            length += names;
+            section_changed = 0;
+        }
         length += std::snprintf(out + length, static_cast<size_t>(size - length), "%s%s%s%s%s%s%s = %s\n",
                                 section_changed ? "\n[" : "", section_changed ? row.section : "",
                                 section_changed ? "]\n" : "", row.comment ? "# " : "",

@@ -36,13 +36,14 @@ struct Settings {
     int music_volume;          // 0..VOLUME_LEVELS
     int language;              // a compiled language (screens/language.h), or LANGUAGE_UNSET to follow the locale
     int mute;                  // 1: no sound at all (the M key switches it for the run)
+    int newcomer_help;         // 1: the newcomer's help over a live game (screens/newcomer_help.h)
     char online_server[ONLINE_SETTING_MAX];  // [online] server: the ranking's base URL, "" for none
     char online_name[ONLINE_SETTING_MAX];    // [online] name: the player's name there
 };
 
 extern Settings game_settings;  // read from settings.ini at start-up; the window's state is put back into it at the end
 
-// The settings of a first start: windowed, fitted to the desktop, crisp, full screen sharp, the frame rate shown,
+// The settings of a first start: windowed, fitted to the desktop, crisp, full screen sharp, no frame rate,
 // the arrow keys, Z, X and Escape, effects at 8 and music at 6, sound on, the language of the locale.
 void default_settings(Settings* out);
 

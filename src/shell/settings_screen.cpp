@@ -6,8 +6,9 @@
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "screens/assets.h"
-#include "screens/key_hints.h"
+#include "screens/hints.h"
 #include "screens/language.h"
+#include "screens/look.h"
 #include "screens/menu.h"
 #include "screens/online_sends.h"
 #include "screens/scene.h"
@@ -90,6 +91,7 @@ static const SettingsRow settings_rows[] = {
     {TR_MARK("全画面の拡大"), ROW_CHOICE, &Settings::full_screen_fit, 2, full_screen_fit_names, 0,
      apply_window_settings, nullptr, nullptr, SETTINGS_NOTICE_NONE, 1},
     {TR_MARK("フレームレート表示"), ROW_SWITCH, &Settings::show_fps, 2, switch_names, 0, nullptr},
+    {TR_MARK("初心者向けの表示"), ROW_SWITCH, &Settings::newcomer_help, 2, switch_names, 0, nullptr},
     {TR_MARK("キー：上"), ROW_KEY, nullptr, 0, nullptr, ACTION_UP, nullptr},
     {TR_MARK("キー：下"), ROW_KEY, nullptr, 0, nullptr, ACTION_DOWN, nullptr},
     {TR_MARK("キー：左"), ROW_KEY, nullptr, 0, nullptr, ACTION_LEFT, nullptr},
@@ -119,7 +121,7 @@ int settings_row_of(const char* label)
 
 // The screen's texts, in one place.
 static const char heading[] = TR_MARK("設定");
-static const char footer[] = TR_MARK("上下：選ぶ　左右：変える　Z：決定　X：戻る");
+static const char footer[] = TR_MARK("{up}/{down}：選ぶ　{left}/{right}：変える　{z}：決定　{x}：戻る");
 static const char waiting_text[] = TR_MARK("キーを押してください…");
 static const char waiting_footer[] = TR_MARK("新しいキーを押してください（5秒押さなければそのまま）");
 static const char typing_footer[] = TR_MARK("入力して Enter：決定　Esc：取り消し　BS：1文字消す");
@@ -136,8 +138,8 @@ static_assert(sizeof notice_texts / sizeof notice_texts[0] == SETTINGS_NOTICE_CO
 static const char not_kept_in_page[] = TR_MARK("設定を保存できませんでした");
 
 enum {
-    HEADING_Y = 0, LABEL_X = 30, VALUE_X = 330, VALUE_RIGHT = 630, FIRST_ROW_Y = 28, ROW_PITCH = 21, SHOWN_ROWS = 18,
-    NOTICE_Y = 410, FOOTER_Y = 446, MORE_X = 8
+    LABEL_X = LOOK_LEFT + 24, VALUE_X = 330, VALUE_RIGHT = LOOK_RIGHT, FIRST_ROW_Y = LOOK_CONTENT_Y, ROW_PITCH = 21,
+    SHOWN_ROWS = 17, NOTICE_Y = LOOK_HINT_Y - 24, MORE_X = LOOK_LEFT
 };
 enum { TYPING_COLOR = 0x80FFFF };
 static_assert(FIRST_ROW_Y + SHOWN_ROWS * ROW_PITCH <= NOTICE_Y, "the rows shown end above the notice");
@@ -170,6 +172,14 @@ static int shown_rows_between(int from, int to)
     for (int k = from; k < to; k++)
         count += row_shown(k);
     return count;
+}
+
+// How many values a CHOICE offers now: the window's size only those whose window fits the desktop.
+static int row_top(const SettingsRow& row)
+{
+    if (row.field == &Settings::scale)
+        return 1 + i_largest_window_scale();
+    return row.top;
 }
 
 // The rows shown keep the highlighted one in view.
@@ -250,7 +260,7 @@ static void value_text(const SettingsRow& row, int typing, char* out, int size)
     if (row.kind == ROW_KEY)
         name = key_name_of_code(game_settings.keys[row.action]);
     else if (row.kind == ROW_LANGUAGE)
-        name = value == LANGUAGE_UNSET ? tr(language_auto_name) : language_code(value);
+        name = value == LANGUAGE_UNSET ? tr(language_auto_name) : language_name(value);
     else if (row.names && value >= 0 && value < row.top)
         name = tr(row.names[value]);
     if (row.kind == ROW_DO)
@@ -277,8 +287,10 @@ static const char* notice_text(void)
 
 static void draw_settings(void)
 {
-    i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
-    i_draw_text(0, HEADING_Y, TEXT_COLOR, tr(heading));
+    char hint[HINT_TEXT_MAX];
+    hint_text(tr(footer_text()), hint, sizeof hint);
+    look_screen(tr(heading), hint);
+    LookBox rows = look_content_box();
     for (int k = first_shown, line = 0; k < ROW_COUNT && line < SHOWN_ROWS; k++) {
         if (!row_shown(k))
             continue;
@@ -287,17 +299,17 @@ static void draw_settings(void)
         int y = FIRST_ROW_Y + line++ * ROW_PITCH;
         char value[ONLINE_SETTING_MAX * 2];
         value_text(settings_rows[k], selected && settings_typing, value, sizeof value);
-        i_draw_font_text(LABEL_X, y, color, font_small, MENU_EDGE_COLOR, tr(settings_rows[k].label));
-        i_draw_font_text(VALUE_X, y, color, font_small, MENU_EDGE_COLOR,
-                         selected && settings_binding ? tr(waiting_text) : value);
+        if (selected)
+            look_selection(y, ROW_PITCH);
+        look_text_in(rows, LABEL_X, y, color, font_small, tr(settings_rows[k].label));
+        look_text_in(rows, VALUE_X, y, color, font_small, selected && settings_binding ? tr(waiting_text) : value);
     }
     if (first_shown > 0)
-        i_draw_text(MORE_X, FIRST_ROW_Y, TEXT_COLOR, "▲");
+        look_text_in(rows, MORE_X, FIRST_ROW_Y, TEXT_COLOR, font_small, "▲");
     if (shown_rows_between(first_shown, ROW_COUNT) > SHOWN_ROWS)
-        i_draw_text(MORE_X, FIRST_ROW_Y + (SHOWN_ROWS - 1) * ROW_PITCH, TEXT_COLOR, "▼");
+        look_text_in(rows, MORE_X, FIRST_ROW_Y + (SHOWN_ROWS - 1) * ROW_PITCH, TEXT_COLOR, font_small, "▼");
     if (settings_notice != SETTINGS_NOTICE_NONE)
-        i_draw_text(LABEL_X, NOTICE_Y, NOTE_COLOR, tr(notice_text()));
-    i_draw_text(0, FOOTER_Y, TEXT_COLOR, key_hint(tr(footer_text())));
+        look_text_in(rows, LABEL_X, NOTICE_Y, NOTE_COLOR, font_small, tr(notice_text()));
 }
 
 // Every change is on disk at once; a file that cannot be written is said under the rows.
@@ -320,7 +332,8 @@ static void step_value(const SettingsRow& row, int step)
         int choices = language_count() + 1;  // the locale's first, as LANGUAGE_UNSET
         value = ((value + 1 + step) % choices + choices) % choices - 1;
     } else {
-        value = ((value + step) % row.top + row.top) % row.top;
+        int top = row_top(row);
+        value = value >= top ? (step > 0 ? 0 : top - 1) : ((value + step) % top + top) % top;
     }
     if (value == before)
         return;
@@ -341,6 +354,7 @@ static int key_refusal(int code, int action)
 }
 
 // Reads the keyboard itself, so the key pressed is the key bound, whatever is bound now.
+// A refused key leaves the row waiting for another, within the same five seconds.
 static void wait_for_key(void)
 {
     const SettingsRow& row = chosen_row();
@@ -350,14 +364,16 @@ static void wait_for_key(void)
             settings_binding = 0;
         return;
     }
-    settings_binding = 0;
     settings_notice = key_refusal(code, row.action);
     if (settings_notice != SETTINGS_NOTICE_NONE) {
         play_sound(SOUND_REFUSE);
         return;
     }
+    settings_binding = 0;
     play_sound(SOUND_MENU_CONFIRM);
     game_settings.keys[row.action] = code;
+    // The key is still down: it counts as held from before, so it acts only when pressed again.
+    key_hold[action_game_key(row.action)] = 1;
     setting_changed(row);
 }
 
@@ -566,19 +582,18 @@ static const KeyLine key_lines[] = {
     {1, TR_MARK(". と ,"), FIXED_KEYS, TR_MARK("コマ送り（停止中）")},
     {1, "Tab", FIXED_KEYS, TR_MARK("表示を隠す / 出す")},
     {1, "Escape", FIXED_KEYS, TR_MARK("休憩（Q で出る）")},
+    {1, "H", FIXED_KEYS, TR_MARK("キーの説明")},
     {1, nullptr, FIXED_KEYS, TR_MARK("履歴")},
     {1, TR_MARK("上、下"), FIXED_KEYS, TR_MARK("ゲームを選ぶ")},
     {1, "Z, Enter", FIXED_KEYS, TR_MARK("再生する")},
-    {1, "Tab", FIXED_KEYS, TR_MARK("新しい順 / 高得点順")},
+    {1, "Tab", FIXED_KEYS, TR_MARK("新しい順／高得点順")},
     {1, "X, Escape", FIXED_KEYS, TR_MARK("戻る")},
 };
 
 static const char key_list_heading[] = TR_MARK("キー一覧（設定で選んだキーを表示）");
-static const char key_list_footer[] = TR_MARK("Z か X：設定に戻る");
+static const char key_list_footer[] = TR_MARK("{z} か {x}：設定に戻る");
 
-enum { LIST_FIRST_Y = 30, LIST_PITCH = 20, HEADING_COLOR = 0xFFAA00 };
-static const int column_x[2] = {10, 340};
-enum { WHAT_DX = 125 };
+enum { LIST_FIRST_Y = LOOK_CONTENT_Y, LIST_PITCH = 20, KEYS_GAP = 10, COLUMNS_GAP = 16 };
 
 // The keys of a line: the player's key for its action, or its fixed text.
 static void line_keys(const KeyLine& line, char* out, int size)
@@ -598,24 +613,56 @@ static void line_keys(const KeyLine& line, char* out, int size)
     std::snprintf(out, static_cast<size_t>(size), "%s", name ? name : tr(line.keys));
 }
 
+// The widest keys and the widest "what" of a column, in the list's font.
+static void column_widths(int column, int* keys_w, int* what_w)
+{
+    *keys_w = *what_w = 0;
+    for (const KeyLine& line : key_lines) {
+        if (line.column != column)
+            continue;
+        char keys[64];
+        line_keys(line, keys, sizeof keys);
+        int k = line.keys ? i_text_width(font_text, keys) : 0;
+        int w = line.keys ? i_text_width(font_text, tr(line.what)) : 0;  // a heading spans both
+        *keys_w = k > *keys_w ? k : *keys_w;
+        *what_w = w > *what_w ? w : *what_w;
+    }
+}
+
+// Each column's "what" texts start past its widest keys, and the right column past the left's
+// widest line, so no two texts touch in any language.
+static void key_list_columns(int keys_x[2], int what_x[2])
+{
+    int keys_w = 0, what_w = 0;
+    column_widths(0, &keys_w, &what_w);
+    keys_x[0] = LOOK_LEFT;
+    what_x[0] = keys_x[0] + keys_w + KEYS_GAP;
+    keys_x[1] = what_x[0] + what_w + COLUMNS_GAP;
+    column_widths(1, &keys_w, &what_w);
+    what_x[1] = keys_x[1] + keys_w + KEYS_GAP;
+}
+
 static void draw_key_list(void)
 {
-    i_draw_image(0, 0, title_back_image, IMAGE_TRANSPARENT);
-    i_draw_text(0, HEADING_Y, TEXT_COLOR, tr(key_list_heading));
+    char hint[HINT_TEXT_MAX];
+    hint_text(tr(key_list_footer), hint, sizeof hint);
+    look_screen(tr(key_list_heading), hint);
+    LookBox box = look_content_box();
     int row[2] = {0, 0};
+    int keys_x[2], what_x[2];
+    key_list_columns(keys_x, what_x);
     for (const KeyLine& line : key_lines) {
-        int x = column_x[line.column];
+        int x = keys_x[line.column];
         int y = LIST_FIRST_Y + row[line.column]++ * LIST_PITCH;
         if (!line.keys) {
-            i_draw_text(x, y, HEADING_COLOR, tr(line.what));
+            look_text_in(box, x, y, LOOK_HEADING_COLOR, font_text, tr(line.what));
             continue;
         }
         char keys[64];
         line_keys(line, keys, sizeof keys);
-        i_draw_text(x, y, TEXT_COLOR, keys);
-        i_draw_text(x + WHAT_DX, y, TEXT_COLOR, tr(line.what));
+        look_text_in(box, x, y, TEXT_COLOR, font_text, keys);
+        look_text_in(box, what_x[line.column], y, TEXT_COLOR, font_text, tr(line.what));
     }
-    i_draw_text(0, FOOTER_Y, TEXT_COLOR, tr(key_list_footer));
 }
 
 void key_list_screen(void)

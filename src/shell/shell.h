@@ -40,6 +40,9 @@ int game_main(int argc, const char* const* argv);
 // Called by the settings screen after it changed the window's mode, scale, smoothing or full-screen fit in
 // game_settings: the window follows at once (and the end of the game keeps it as set).
 void apply_window_settings(void);
+// Called by the loop after the window's messages: a switch of full screen by its key (F11,
+// Alt+Enter) goes into game_settings, so the settings' rows and the window agree.
+void follow_full_screen_switch(void);
 // Called by the settings screen after it changed the ranking's name (apply_online_settings) or
 // server (apply_online_server_setting: the server typed takes over from --server): the online
 // sender starts again with them at once; a request under way is dropped.

@@ -110,7 +110,7 @@ static void draw_mute_note(void)
 
 void update_sound_after_scene(int scene_before)
 {
-    if (key_pressed(KEY_M) && !settings_typing) {
+    if (key_pressed(KEY_M) && !settings_typing && !settings_binding) {
         audio_set_muted(!audio_muted());
         game_settings.mute = audio_muted();  // the settings show it, and the end of the game keeps it
         mute_note_frames = MUTE_NOTE_FRAMES;

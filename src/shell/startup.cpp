@@ -117,6 +117,18 @@ void apply_window_settings(void)
     i_set_full_screen_fit(game_settings.full_screen_fit);
 }
 
+// F11 or Alt+Enter switched the window: the settings' mode row shows it, and a later change of
+// the window's size keeps it.
+void follow_full_screen_switch(void)
+{
+    int scale = 0, fullscreen = 0, w = 0, h = 0;
+    i_window_state(&scale, &fullscreen, &w, &h);
+    if (fullscreen == asked_fullscreen)
+        return;
+    asked_fullscreen = fullscreen;
+    game_settings.window_mode = fullscreen ? WINDOW_MODE_FULLSCREEN : WINDOW_MODE_WINDOWED;
+}
+
 // --server names the ranking's server for the run, until the player sets one on the settings screen.
 static int server_from_command_line;
 

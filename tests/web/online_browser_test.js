@@ -110,12 +110,12 @@ async function dailyCases(browser, server) {
   check('daily: the page\'s server is the one that served it', await page.evaluate(() => Module.vireelPage.serverUrl()) === server.base);
   await lib.runPasses(page, MENU_PASSES);
   await tap(page, 'ArrowLeft', 0);
-  const titleNote = await passUntil(page, 0, (note) => !note.startsWith('asking'));
+  const titleNote = await passUntil(page, 0, (note) => !note.startsWith('Asking'));
   check('daily: Left on the title fetches today\'s seed and the game starts', titleNote === '', JSON.stringify(titleNote));
 
   await playToResult(page);
-  const rankNote = await passUntil(page, 1, (note) => note.startsWith('#') || note.startsWith('not sent'));
-  check('daily: the result screen shows the rank', rankNote === '#1 of 1 today', JSON.stringify(rankNote));
+  const rankNote = await passUntil(page, 1, (note) => note.startsWith('This score') || note.startsWith('Not sent'));
+  check('daily: the result screen shows the rank', rankNote === 'This score: #1 of 1 today', JSON.stringify(rankNote));
 
   const saves = await page.evaluate(() => ({
     settings: Module.FS.readFile('/save/settings.ini', { encoding: 'utf8' }),
@@ -175,8 +175,8 @@ async function serverGoneCases(browser, server) {
   await lib.runPasses(page, MENU_PASSES);
   await stopServer(server, 'SIGKILL');
   await tap(page, 'ArrowLeft', 0);
-  const note = await passUntil(page, 0, (text) => !text.startsWith('asking'));
-  check('server gone: Left on the title says the server did not answer', note.startsWith('the server did not answer'),
+  const note = await passUntil(page, 0, (text) => !text.startsWith('Asking'));
+  check('server gone: Left on the title says the server did not answer', note.startsWith('The server did not answer'),
     JSON.stringify(note));
   await page.close();
 }
@@ -190,7 +190,7 @@ async function noServerCases(browser) {
     await tap(page, 'ArrowLeft', 10);
     const note = await onlineNote(page, 0);
     check('no server: a page served elsewhere has none and says so, in a page\'s words',
-      note === 'this page has no ranking server', JSON.stringify(note));
+      note === 'This page has no ranking server', JSON.stringify(note));
     await page.close();
   } finally {
     other.close();

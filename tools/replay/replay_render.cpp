@@ -28,9 +28,6 @@
 
 enum { SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT, PROGRESS_BAR_WIDTH = 40 };
 static const unsigned OPAQUE_ALPHA = 0xFF000000u;
-// A loop that keeps its pace shows this rate; the game has been running a while before any
-// playback, so its first measurement is long past.
-static const float STEADY_FRAME_RATE = 60.0f;
 static const char ENCODER[] = "ffmpeg";
 
 static unsigned png_pixels[SCREEN_PIXELS];  // the back buffer with its alpha made opaque
@@ -93,7 +90,6 @@ void start_with_drawing(FILE* err)
     measure_help_lines();
     platform_started = true;
     i_set_drawing(1);
-    fps_value = STEADY_FRAME_RATE;
 }
 
 void stop_tool(void)
@@ -116,9 +112,8 @@ static void play_viewer_frame(bool drawn)
 
 static void play_undrawn_frame(void) { play_viewer_frame(false); }
 
-// One pass of the loop as the game makes it in a playback: cleared buffer, the replay frame,
-// the input display when asked, then the frame-rate text, whose colour follows the scene (the
-// last frame has left the playback for the replay selection).
+// One pass of the loop as the game makes it in a playback with the settings of a first start
+// (no frame rate shown): cleared buffer, the replay frame, the input display when asked.
 static void draw_replay_frame(int with_keys)
 {
     i_set_drawing(1);
@@ -128,7 +123,6 @@ static void draw_replay_frame(int with_keys)
     if (with_keys)
         draw_input_display(INPUT_DISPLAY_X, INPUT_DISPLAY_Y, keys_since_drawn);
     keys_since_drawn = 0;
-    draw_frame_rate();
 }
 
 // Loads the file and plays it with drawing off to learn its length in `total`, then restarts

@@ -21,6 +21,10 @@ void null_set_clock(int ms);
 int null_slept_ms(void);
 int null_last_sleep_ms(void);
 void null_reset_sleep_log(void);
+// The usable desktop i_largest_window_scale fits windows into (0 x 0: room for any); and F11 or
+// Alt+Enter pressed, switching full screen at the next i_process_messages.
+void null_set_desktop_size(int w, int h);
+void null_press_full_screen_key(void);
 // Makes the next i_process_messages return -1, as if the window had been closed.
 void null_close_window(void);
 // The same for the first i_process_messages after the next i_start: a whole run of the program

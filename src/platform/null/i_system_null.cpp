@@ -1,4 +1,5 @@
 // The headless platform: no window; keys, clock and window close come from the test or tool driving it.
+#include "platform/frame_fit.h"
 #include "platform/i_system.h"
 #include "platform/null/i_null.h"
 #include "platform/typed_text.h"
@@ -17,6 +18,9 @@ static int null_window_scale;                     // what i_set_window_options a
 static int null_window_fullscreen;
 static int null_full_screen_fit;
 static int null_touch;  // what i_touch_in_use reports
+static int null_desktop_w;  // the desktop's usable size, 0 x 0: room for any window
+static int null_desktop_h;
+static int null_full_screen_key;  // the full-screen key waits for the next i_process_messages
 
 int i_start(const char*)
 {
@@ -31,6 +35,10 @@ int i_start(const char*)
 
 int i_process_messages(void)
 {
+    if (null_full_screen_key) {
+        null_full_screen_key = 0;
+        null_window_fullscreen = !null_window_fullscreen;
+    }
     if (null_close_pending) {
         null_close_pending = 0;
         return -1;
@@ -46,13 +54,29 @@ void i_read_pad(unsigned char buttons[PAD_BUTTON_COUNT]) { std::memcpy(buttons, 
 
 void i_set_window_options(int scale, int fullscreen, int)
 {
-    null_window_scale = scale;
+    null_window_scale = scale > i_largest_window_scale() ? i_largest_window_scale() : scale;
     null_window_fullscreen = fullscreen;
 }
 
 void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_options(scale, fullscreen, smooth); }
 
 void i_set_window_size(int, int) {}
+
+int i_largest_window_scale(void)
+{
+    enum { SCALE_LARGEST = 8 };
+    if (null_desktop_w <= 0 || null_desktop_h <= 0)
+        return SCALE_LARGEST;
+    return whole_scale_of_size(null_desktop_w, null_desktop_h);
+}
+
+void null_set_desktop_size(int w, int h)
+{
+    null_desktop_w = w;
+    null_desktop_h = h;
+}
+
+void null_press_full_screen_key(void) { null_full_screen_key = 1; }
 
 void i_set_full_screen_fit(int fit) { null_full_screen_fit = fit; }
 

@@ -105,14 +105,28 @@ static int display_is_real(void)
     return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-// The scale asked for, or the one that fits the desktop the window opens on.
+// The usable desktop of the display the window is on (the first before it opens); 0 when unknown.
+static int usable_desktop(SDL_Rect* usable)
+{
+    int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    return SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, usable) == 0;
+}
+
+int i_largest_window_scale(void)
+{
+    SDL_Rect usable;
+    return usable_desktop(&usable) ? whole_scale_of_size(usable.w, usable.h) : 1;
+}
+
+// The scale asked for, as far as the desktop has room for it, or the one that fits the desktop.
 static int opening_scale(void)
 {
     SDL_Rect usable;
+    if (!usable_desktop(&usable))
+        return asked_scale > 0 ? asked_scale : 1;
+    int largest = whole_scale_of_size(usable.w, usable.h);
     if (asked_scale > 0)
-        return asked_scale;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-        return 1;
+        return asked_scale < largest ? asked_scale : largest;
     return scale_for_desktop(usable.w, usable.h);
 }
 
@@ -195,6 +209,8 @@ void i_change_window(int scale, int full, int smooth)
     if (!window)
         return;
     present_set_smooth(smooth);
+    if (!full && fullscreen)
+        switch_full_screen();  // out of full screen first, so the window takes the size set below
     int wanted = opening_scale();
     if (SCREEN_WIDTH * wanted != opened_w) {
         windowed_w = opened_w = SCREEN_WIDTH * wanted;

@@ -70,6 +70,9 @@ void i_set_window_size(int, int) {}
 
 void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_options(scale, fullscreen, smooth); }
 
+// The page is as large as the browser makes it: a scale only names the settings' value.
+int i_largest_window_scale(void) { return 8; }
+
 // The page's full screen is always crisp by whole multiples (canvas_box), as any page size.
 void i_set_full_screen_fit(int) {}
 
