@@ -262,9 +262,14 @@ TEST_F(Result, TheSelectionOpensWhereTheGameIsBestKept)
     for (const Case& c : cases) {
         for (int slot = 1; slot <= 3; slot++) {
             fs::remove_all(slot_file(slot));
-            if (std::find(c.filled.begin(), c.filled.end(), slot) != c.filled.end())
-                std::ofstream(slot_file(slot), std::ios::binary) << std::string(REPLAY_FILE_BYTES, '\0');
             replay_scores[slot - 1] = c.slot_scores[slot - 1];
+            // A slot's file holds its score itself, which the slots take when they are checked.
+            if (std::find(c.filled.begin(), c.filled.end(), slot) != c.filled.end()) {
+                std::string bytes(REPLAY_FILE_BYTES, '\0');
+                for (int k = 0; k < 4; k++)
+                    bytes[REPLAY_SCORE_OFFSET + k] = static_cast<char>(c.slot_scores[slot - 1] >> (8 * k));
+                std::ofstream(slot_file(slot), std::ios::binary) << bytes;
+            }
         }
         check_replay_slots();
         score = c.score;
