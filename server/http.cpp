@@ -86,6 +86,24 @@ int largest_backlog()
     return value > 0 ? value : SOMAXCONN;
 }
 
+// %XX decoded in place, except %00: a path or a value never holds a NUL, which would cut it
+// short where C strings are read ("/play/vireel.js%00.html").
+size_t unescape(void*, MHD_Connection*, char* text)
+{
+    char* out = text;
+    for (const char* in = text; *in; in++) {
+        if (in[0] == '%' && std::isxdigit(static_cast<unsigned char>(in[1])) &&
+            std::isxdigit(static_cast<unsigned char>(in[2])) && !(in[1] == '0' && in[2] == '0')) {
+            *out++ = static_cast<char>(std::stoi(std::string(in + 1, 2), nullptr, 16));
+            in += 2;
+        } else {
+            *out++ = *in;
+        }
+    }
+    *out = '\0';
+    return static_cast<size_t>(out - text);
+}
+
 }  // namespace
 
 std::string http_error_body(const std::string& why)
@@ -599,7 +617,7 @@ bool HttpServer::start()
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(s.limits.keep_alive_timeout),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_NOTIFY_COMPLETED,
         on_completed, &s, MHD_OPTION_NOTIFY_CONNECTION, on_connection, &s, MHD_OPTION_EXTERNAL_LOGGER,
-        on_library_message, nullptr, MHD_OPTION_END);
+        on_library_message, nullptr, MHD_OPTION_UNESCAPE_CALLBACK, unescape, nullptr, MHD_OPTION_END);
     if (!s.daemon)
         return false;
     for (int i = 0; i < s.limits.workers; i++)

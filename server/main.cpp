@@ -51,18 +51,22 @@ static bool stop_signal_within(int seconds)
     return sigtimedwait(&signals, nullptr, &wait) > 0;
 }
 
-// The database, opened and brought to the present schema. A database that does not answer
-// (PostgreSQL starting, restarting, or not reachable yet) is tried again and again, each wait
-// twice the last up to half a minute, each said on the log; nullptr when a signal stops it.
+// The database, opened and brought to the present schema. A PostgreSQL server that does not
+// answer (starting, restarting, not reachable yet) is tried again and again, each wait twice
+// the last up to half a minute, each said on the log; nullptr when a signal stops it. A SQLite
+// file that cannot be opened will not open later either.
 static std::unique_ptr<Database> database_when_ready(const std::string& url)
 {
     enum { FIRST_WAIT_SECONDS = 1, LONGEST_WAIT_SECONDS = 30 };
+    bool remote = url.rfind("postgres", 0) == 0;
     for (int wait = FIRST_WAIT_SECONDS;; wait = std::min(wait * 2, static_cast<int>(LONGEST_WAIT_SECONDS))) {
         try {
             std::unique_ptr<Database> database = open_database(url);
             database->migrate();
             return database;
         } catch (const StorageUnavailable& e) {
+            if (!remote)
+                throw;
             log_event("waiting for the database: %s; trying again in %d s", e.what(), wait);
         }
         if (stop_signal_within(wait))
