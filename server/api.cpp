@@ -414,19 +414,27 @@ void redirect_play(const HttpRequest&, HttpResponse& res)
 
 void get_play_file(const HttpRequest& req, HttpResponse& res) { send_static_file(req, res, req.matches[1]); }
 
+// Where a route that only reads the database runs. SQLite's readers never wait for its writer
+// (WAL), so a read is answered at once on the network thread, sparing it the hand-over to a
+// worker and back; a PostgreSQL server can stall, so there every read goes to a worker.
+RouteRuns reads()
+{
+    return service.options.db_url.rfind("sqlite:", 0) == 0 ? RouteRuns::AT_ONCE : RouteRuns::WORKER;
+}
+
 std::vector<HttpRoute> route_table()
 {
     std::vector<HttpRoute> routes = {
-        {"GET", "/api/daily", RouteRuns::WORKER, guarded(get_daily)},
+        {"GET", "/api/daily", RouteRuns::AT_ONCE, guarded(get_daily)},
         {"POST", "/api/players", RouteRuns::WORKER, guarded(post_player)},
         {"POST", "/api/games", RouteRuns::WORKER, guarded([](const HttpRequest& req, HttpResponse& res) {
              post_game(req, res, req.body);
          })},
-        {"GET", "/api/rankings", RouteRuns::WORKER, guarded(get_rankings)},
-        {"GET", R"(/api/games/(\d+))", RouteRuns::WORKER, guarded(get_game)},
-        {"GET", R"(/api/games/(\d+)/replay)", RouteRuns::WORKER, guarded(get_replay)},
-        {"GET", "/", RouteRuns::WORKER, guarded(get_home)},
-        {"GET", R"(/daily/(\d{4}-\d{2}-\d{2}))", RouteRuns::WORKER, guarded(get_daily_page)},
+        {"GET", "/api/rankings", reads(), guarded(get_rankings)},
+        {"GET", R"(/api/games/(\d+))", reads(), guarded(get_game)},
+        {"GET", R"(/api/games/(\d+)/replay)", reads(), guarded(get_replay)},
+        {"GET", "/", reads(), guarded(get_home)},
+        {"GET", R"(/daily/(\d{4}-\d{2}-\d{2}))", reads(), guarded(get_daily_page)},
         {"GET", "/healthz", RouteRuns::AT_ONCE, get_health},
         {"GET", "/readyz", RouteRuns::AT_ONCE, get_ready},
         {"GET", "/metrics", RouteRuns::AT_ONCE, get_metrics},

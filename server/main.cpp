@@ -6,12 +6,14 @@
 #include "log.h"
 #include "options.h"
 #include "store.h"
+#include "transfer.h"
 
 #include <algorithm>
 #include <csignal>
 #include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -120,6 +122,16 @@ static int serve(ServerOptions& options)
     return 0;
 }
 
+// The operator's commands beside serving, one row a command: `vireel-server NAME ...`.
+struct Subcommand {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+static const Subcommand subcommands[] = {
+    {"backup", backup_command},
+    {"migrate", migrate_command},
+};
+
 int main(int argc, char** argv)
 {
     // Every request allocates and frees a replay's worth of bytes on its own thread; without
@@ -127,6 +139,9 @@ int main(int argc, char** argv)
     // every core per request).
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    for (const Subcommand& command : subcommands)
+        if (argc > 1 && std::strcmp(argv[1], command.name) == 0)
+            return command.run(argc, argv);
     ServerOptions options;
     int status = parse_options(argc, argv, &options);
     if (status == OPTIONS_EXIT_OK)

@@ -13,6 +13,8 @@ static const char usage_text[] =
     "                     [--max-target-bytes N] [--header-timeout S] [--request-timeout S]\n"
     "                     [--keep-alive-timeout S] [--keep-alive-requests N] [--rate-address N]\n"
     "                     [--rate-player N] [--trusted-proxy ADDR] [--access-log] [--reuse-port]\n"
+    "       vireel-server backup --db sqlite:PATH FILE\n"
+    "       vireel-server migrate --from sqlite:PATH --to postgresql://USER@HOST/DB\n"
     "       vireel-server --help | --version\n";
 static const char help_text[] =
     "\n"
@@ -26,7 +28,7 @@ static const char help_text[] =
     "                          (default: secret in the data folder); servers sharing one\n"
     "                          database share this file\n"
     "  --threads N             workers: requests handled at once (16)\n"
-    "  --network-threads N     threads that read and write every connection (2)\n"
+    "  --network-threads N     threads that read and write every connection (4)\n"
     "  --queue N               requests waiting for a worker; more answer 503 (1024)\n"
     "  --max-connections N     connections open at once; more are closed at once (10000)\n"
     "  --max-connections-per-address N\n"

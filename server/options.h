@@ -12,7 +12,7 @@ struct ServerOptions {
     std::string web_dir;      // the browser build served at /play/, "" for none
     std::string secret_file;  // "" until set: main picks the data folder's file
     int threads = 16;                 // workers: requests handled at once
-    int network_threads = 2;          // threads reading and writing every connection
+    int network_threads = 4;          // threads reading and writing every connection
     int queue = 1024;                 // requests waiting for a worker; more answer 503
     int max_connections = 10000;      // connections open at once; more are closed at once
     int max_connections_per_address = 256;  // of those from one address (the proxy excepted)
