@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // $XDG_DATA_HOME/vireel-server (default ~/.local/share/vireel-server), made mode 0700 when missing.
 static std::string data_folder()
@@ -32,6 +33,14 @@ static std::string data_folder()
         mkdir(made.c_str(), 0700);
     }
     return folder;
+}
+
+// The secret systemd handed over (LoadCredential=secret:…), "" when there is none.
+static std::string credential_secret()
+{
+    const char* folder = std::getenv("CREDENTIALS_DIRECTORY");
+    std::string path = folder && *folder ? std::string(folder) + "/secret" : "";
+    return !path.empty() && access(path.c_str(), R_OK) == 0 ? path : "";
 }
 
 // SIGTERM and SIGINT, blocked in every thread before the first one starts: the main thread
@@ -92,6 +101,8 @@ static int serve(ServerOptions& options)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     raise_open_file_limit();
+    if (options.secret_file.empty())
+        options.secret_file = credential_secret();
     bool need_folder = options.db_url.empty() || options.secret_file.empty();
     std::string folder = need_folder ? data_folder() : "";
     if (options.db_url.empty())
