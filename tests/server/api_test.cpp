@@ -288,6 +288,17 @@ TEST(PlayerNames, Table)
         {"\xcc\x88mark first", false, nullptr},
         {"bad \xff utf8", false, nullptr},
         {"nbsp\xc2\xa0", false, nullptr},
+        {"\xd0\xb0" "dmin", false, nullptr},                  // a Cyrillic a among Latin letters
+        {"b\xce\xbf" "b", false, nullptr},                   // a Greek omicron
+        {"\xe3\x85\xa4", false, nullptr},                  // U+3164, the Hangul filler
+        {"a\xe3\x85\xa4" "b", false, nullptr},
+        {"\xef\xbe\xa0x", false, nullptr},                 // U+FFA0, its half-width form
+        {"1\xd9\xa1", false, nullptr},                      // 1 and an Arabic-Indic one
+        {"e\xcc\x81\xcc\x81", false, nullptr},             // one mark twice
+        {"\xe5\xb1\xb1\xe7\x94\xb0\xe3\x81\x9f\xe3\x82\x8d\xe3\x81\x86", true, nullptr},  // 山田たろう
+        {"\xea\xb9\x80\xe6\xb0\x91\xec\x88\x98", true, nullptr},  // Hangul with Han
+        {"Ren\xc3\xa9" "e 2", true, nullptr},
+        {"\xce\x9d\xce\xaf\xce\xba\xce\xb7", true, nullptr},  // Νίκη: Greek alone
     };
     for (const Case& c : cases) {
         PlayerName name;
