@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <strings.h>
 
 using nlohmann::json;
 
@@ -117,9 +118,9 @@ std::string client_address(const HttpRequest& req)
 // The player a request's "Authorization: Bearer TOKEN" names, if any.
 std::optional<Player> authorised_player(const HttpRequest& req)
 {
-    static const std::string scheme = "Bearer ";
+    static const std::string scheme = "Bearer ";  // a scheme's name has no case: "bearer" too
     std::string header = req.get_header_value("Authorization");
-    if (header.size() <= scheme.size() || header.compare(0, scheme.size(), scheme) != 0)
+    if (header.size() <= scheme.size() || strncasecmp(header.c_str(), scheme.c_str(), scheme.size()) != 0)
         return std::nullopt;
     return player_with_token(sha256_hex(header.substr(scheme.size())));
 }

@@ -434,7 +434,8 @@ TEST_F(ServerApi, SubmissionsAreReenactedAndRefusedWhenForged)
         }
     }
 
-    auto old = submit(token, old_game);  // another day's seed: ranked all-time only
+    // Another day's seed: ranked all-time only. The scheme's name in lower case is the same scheme.
+    auto old = client().Post("/api/games", {{"Authorization", "bearer " + token}}, old_game, "application/octet-stream");
     ASSERT_EQ(old->status, 201) << old->body;
     EXPECT_TRUE(json::parse(old->body)["daily"].is_null());
 
@@ -628,16 +629,26 @@ TEST_F(ServerApi, SigtermAtOnceAfterStartStopsTheServer)
 
 TEST_F(ServerApi, ConnectionsPastTheCapAreClosed)
 {
-    start({"--max-connections", "2", "--threads", "2"});
-    int idle[2] = {connect_to(server_->port()), connect_to(server_->port())};
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    int third = connect_to(server_->port());
-    EXPECT_TRUE(closed_within(third, 2));
-    close(third);
-    for (int sock : idle)
-        close(sock);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(client().Get("/healthz")->status, 200);
+    const std::vector<std::string> caps[] = {{"--max-connections", "2", "--threads", "2"},
+                                             {"--max-connections-per-address", "2"}};
+    for (const std::vector<std::string>& cap : caps) {
+        start(cap);
+        int idle[2] = {connect_to(server_->port()), connect_to(server_->port())};
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int third = connect_to(server_->port());
+        EXPECT_TRUE(closed_within(third, 2)) << cap[0];
+        close(third);
+        for (int sock : idle)
+            close(sock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(client().Get("/healthz")->status, 200);
+        EXPECT_NE(client().Get("/metrics")->body.find(cap[0] == "--max-connections"
+                                                          ? "vireel_connections_dropped_total{reason=\"connection_cap\"} 1"
+                                                          : "vireel_connections_dropped_total{reason=\"address_cap\"} 1"),
+                  std::string::npos);
+        EXPECT_EQ(server_->stop(), 0);
+        server_.reset();
+    }
 }
 
 TEST_F(ServerApi, RateLimitsAnswer429WithRetryAfter)
