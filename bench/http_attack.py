@@ -2,15 +2,16 @@
 # Hostile-client runs against one HTTP server on 127.0.0.1, each bounded in count and time: huge
 # headers, idle and slow connections while a real client polls, pipelining, and malformed
 # requests; prints one line a run (what was answered, the probe's p99, the server's memory).
-# usage: http_attack.py PORT PID [PROBE_PATH]   (PID: the server's, for its memory)
+# usage: http_attack.py PORT PID [PROBE_PATH...]   (PID: the server's, for its memory; also run
+# from server_load.py through hostile_runs)
 import socket
 import sys
 import threading
 import time
 
-PORT = int(sys.argv[1])
-PID = int(sys.argv[2])
-PROBE = sys.argv[3] if len(sys.argv) > 3 else "/"
+PORT = 0
+PID = 0
+PROBES = ["/"]
 
 
 def memory_mb():
@@ -52,7 +53,8 @@ def raw(request):
     return status
 
 
-# A real client: one GET of PROBE_PATH every 200 ms on a keep-alive connection, timing each.
+# A real client: a GET every 200 ms on a keep-alive connection, of each probe path in turn,
+# timing each.
 class Probe:
     def __init__(self):
         self.latencies, self.failures, self.running = [], 0, True
@@ -61,11 +63,13 @@ class Probe:
 
     def run(self):
         sock = None
+        turn = 0
         while self.running:
             started = time.monotonic()
+            turn += 1
             try:
                 sock = sock or connect()
-                sock.sendall(("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % PROBE).encode())
+                sock.sendall(("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % PROBES[turn % len(PROBES)]).encode())
                 answer = b""
                 while b"\r\n\r\n" not in answer:
                     part = sock.recv(65536)
@@ -89,13 +93,6 @@ class Probe:
         return ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))] * 1000, self.failures
 
 
-def report(name, what, probe=None):
-    line = "%-34s %-28s" % (name, what)
-    if probe:
-        line += " probe p99 %7.1f ms, %d failed" % probe
-    print(line + ", memory %.0f MB" % memory_mb(), flush=True)
-
-
 def huge_headers(count, at_once):
     head = b"GET / HTTP/1.1\r\nHost: x\r\n" + b"".join(b"X-F%06d: v\r\n" % i for i in range(count)) + b"\r\n"
     results = []
@@ -107,8 +104,9 @@ def huge_headers(count, at_once):
     return ",".join(sorted(set(results)))
 
 
-# `count` connections that each send `opening` and then a byte every second for `seconds`.
-def slow_connections(count, opening, seconds):
+# `count` connections that each send `opening` and then, if `trickle`, a byte every second, for
+# `seconds`.
+def slow_connections(count, opening, seconds, trickle=True):
     probe = Probe()
     socks = []
     for _ in range(count):
@@ -118,7 +116,7 @@ def slow_connections(count, opening, seconds):
         except OSError:
             break
     for _ in range(seconds):
-        for s in socks:
+        for s in socks if trickle else []:
             try:
                 s.send(b"a")
             except OSError:
@@ -132,7 +130,7 @@ def slow_connections(count, opening, seconds):
 
 def pipelined(count):
     sock = connect()
-    sock.sendall(b"GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % PROBE.encode() * count)
+    sock.sendall(b"GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % PROBES[0].encode() * count)
     data, deadline = b"", time.monotonic() + 10
     sock.settimeout(2)
     try:
@@ -158,20 +156,34 @@ MALFORMED = [
 ]
 
 
-def main():
-    report("at start", "")
-    report("1 request, 100,000 headers", "status " + huge_headers(100000, 1))
-    report("16 requests, 100,000 headers", "status " + huge_headers(100000, 16))
-    for count, opening, what in [(64, b"GET / HTTP/1.1\r\nHost: x\r\nX-S: ", "64 slowloris (a byte a second)"),
-                                 (500, b"GET / HTTP/1.1\r\nHost: x\r\nX-S: ", "500 slowloris"),
-                                 (2000, b"", "2000 idle connections"),
-                                 (200, b"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 36008\r\n\r\n",
-                                  "200 slow bodies")]:
-        opened, probe = slow_connections(count, opening, 6)
-        report(what, "%d opened" % opened, probe)
-    report("300 pipelined requests", "%d answered" % pipelined(300))
+# Every run in turn: (name, what happened, (probe p99 ms, probe failures) or None, memory MB).
+def hostile_runs(port, pid, probes):
+    global PORT, PID, PROBES
+    PORT, PID, PROBES = port, pid, probes
+    rows = [("at start", "", None, memory_mb())]
+
+    def row(name, what, probe=None):
+        rows.append((name, what, probe, memory_mb()))
+        print("%-34s %-20s%s, memory %.0f MB" % (name, what, " probe p99 %6.1f ms, %d failed" % probe if probe else "",
+                                                rows[-1][3]), flush=True)
+
+    row("1 request, 1 MB of headers", "status " + huge_headers(100000, 1))
+    row("16 requests, 1 MB of headers each", "status " + huge_headers(100000, 16))
+    for count, opening, trickle, what in [
+            (2000, b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n", False, "2000 idle keep-alive connections"),
+            (500, b"GET / HTTP/1.1\r\nHost: x\r\nX-S: ", True, "500 slowloris (a byte a second)"),
+            (200, b"POST /api/games HTTP/1.1\r\nHost: x\r\nContent-Length: 36008\r\n\r\n", True,
+             "200 slow bodies (a byte a second)")]:
+        opened, probe = slow_connections(count, opening, 6, trickle)
+        row(what, "%d opened" % opened, probe)
+    row("300 pipelined requests", "%d answered" % pipelined(300))
     for what, request in MALFORMED:
-        report(what, "status " + raw(request))
+        row(what, "status " + raw(request))
+    return rows
+
+
+def main():
+    hostile_runs(int(sys.argv[1]), int(sys.argv[2]), sys.argv[3:] or ["/"])
 
 
 if __name__ == "__main__":

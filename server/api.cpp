@@ -77,7 +77,7 @@ void send_too_many(HttpResponse& res, int wait_seconds)
 const char* route_label(const std::string& path)
 {
     static const char* const exact[] = {"/", "/api/daily", "/api/players", "/api/games", "/api/rankings",
-                                        "/healthz", "/metrics"};
+                                        "/healthz", "/readyz", "/metrics"};
     for (const char* route : exact)
         if (path == route)
             return route;

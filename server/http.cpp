@@ -139,6 +139,14 @@ void HttpResponse::set_header(const std::string& name, const std::string& value)
 void HttpResponse::set_content(const std::string& content, const std::string& content_type)
 {
     body = content;
+    shared_body = nullptr;
+    set_header("Content-Type", content_type);
+}
+
+void HttpResponse::set_shared_content(const std::string* content, const std::string& content_type)
+{
+    body.clear();
+    shared_body = content;
     set_header("Content-Type", content_type);
 }
 
@@ -192,7 +200,6 @@ struct HttpServer::Impl {
                         from.c_str(), limits.max_connections_per_address);
             return false;
         }
-        links_by_address[from]++;  // taken back in forget() or, should it never start, not at all
         return true;
     }
 
@@ -206,6 +213,7 @@ struct HttpServer::Impl {
         link->since = Clock::now();
         std::lock_guard<std::mutex> hold(links_lock);
         links.insert(link);
+        links_by_address[link->address]++;
         *context = link;
         gauge_connections(1);
     }
@@ -460,7 +468,8 @@ struct HttpServer::Impl {
     MHD_Result send(Exchange* exchange)
     {
         HttpResponse& response = exchange->response;
-        MHD_Response* answer = MHD_create_response_from_buffer(response.body.size(), response.body.data(),
+        const std::string& body = response.shared_body ? *response.shared_body : response.body;
+        MHD_Response* answer = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
                                                                MHD_RESPMEM_PERSISTENT);
         for (const auto& header : response.headers)
             MHD_add_response_header(answer, header.first.c_str(), header.second.c_str());

@@ -34,10 +34,13 @@ struct HttpRequest {
 struct HttpResponse {
     int status = 200;
     std::string body;
+    const std::string* shared_body = nullptr;  // sent instead of `body`, uncopied: it outlives the server
     std::vector<std::pair<std::string, std::string>> headers;
 
     void set_header(const std::string& name, const std::string& value);
     void set_content(const std::string& content, const std::string& content_type);
+    // The same for bytes that stay put while the server runs (the browser build's files).
+    void set_shared_content(const std::string* content, const std::string& content_type);
     std::string get_header_value(const std::string& name) const;
 };
 

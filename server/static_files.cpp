@@ -238,5 +238,5 @@ void send_static_file(const HttpRequest& req, HttpResponse& res, const std::stri
         return;
     }
     res.status = 200;
-    res.set_content(*body, file.content_type);
+    res.set_shared_content(body, file.content_type);
 }
