@@ -42,6 +42,7 @@ struct Service {
     std::unique_ptr<RateLimiter> per_player;
     HttpServer* server = nullptr;
     std::atomic<bool> database_ready{true};
+    std::atomic<long long> storage_failed_at{0};  // when a request last met StorageUnavailable
     std::mutex checker_lock;
     std::condition_variable checker_wake;
     bool checker_stopping = false;
@@ -324,15 +325,19 @@ void get_daily_page(const HttpRequest& req, HttpResponse& res)
 // Alive: the process answers. Never waits on the database or behind other requests.
 void get_health(const HttpRequest&, HttpResponse& res) { res.set_content("ok\n", "text/plain"); }
 
-// Ready for players: the database answered its last check and the queue has room. Read from
-// what the checker last saw, so it never waits either.
+// Ready for players: the database answered its last check and refused no request (a full disk
+// refuses writes alone) for a few seconds, and the queue has room. Read from what was last
+// seen, so it never waits either.
 void get_ready(const HttpRequest&, HttpResponse& res)
 {
-    bool database = service.database_ready.load(), queue = !service.server->queue_full();
-    res.status = database && queue ? 200 : 503;
-    res.set_content(database && queue ? "ready\n"
-                    : !database       ? "not ready: the database does not answer\n"
-                                      : "not ready: the request queue is full\n",
+    bool answers = service.database_ready.load();
+    bool refused = now_micros() - service.storage_failed_at.load() < RETRY_STORAGE_SECONDS * 1000000LL;
+    bool queue_full = service.server->queue_full();
+    res.status = answers && !refused && !queue_full ? 200 : 503;
+    res.set_content(!answers    ? "not ready: the database does not answer\n"
+                    : refused   ? "not ready: the database refused a request in the last few seconds\n"
+                    : queue_full ? "not ready: the request queue is full\n"
+                                 : "ready\n",
                     "text/plain");
 }
 
@@ -364,6 +369,7 @@ HttpHandler guarded(HttpHandler handler)
         try {
             handler(req, res);
         } catch (const StorageUnavailable& e) {
+            service.storage_failed_at = now_micros();
             log_limited("%s: storage unavailable: %s", route_label(req.path), e.what());
             res.set_header("Retry-After", std::to_string(RETRY_STORAGE_SECONDS));
             send_error(res, 503, "the ranking is unavailable for a moment; try again");

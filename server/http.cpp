@@ -621,12 +621,13 @@ bool HttpServer::start()
     unsigned cap = static_cast<unsigned>((s.limits.max_connections + 16) * s.limits.network_threads);
     size_t memory = static_cast<size_t>(s.limits.max_header_bytes) * 2 + 16384;
     s.daemon = MHD_start_daemon(
-        flags, 0, on_accept, &s, ::on_request, &s, MHD_OPTION_LISTEN_SOCKET, s.listener,
+        flags, 0, on_accept, &s, ::on_request, &s, MHD_OPTION_EXTERNAL_LOGGER, on_library_message, nullptr,
+        MHD_OPTION_LISTEN_SOCKET, s.listener,
         MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(s.limits.network_threads), MHD_OPTION_CONNECTION_LIMIT, cap,
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(s.limits.keep_alive_timeout),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_NOTIFY_COMPLETED,
-        on_completed, &s, MHD_OPTION_NOTIFY_CONNECTION, on_connection, &s, MHD_OPTION_EXTERNAL_LOGGER,
-        on_library_message, nullptr, MHD_OPTION_UNESCAPE_CALLBACK, unescape, nullptr, MHD_OPTION_END);
+        on_completed, &s, MHD_OPTION_NOTIFY_CONNECTION, on_connection, &s, MHD_OPTION_UNESCAPE_CALLBACK, unescape,
+        nullptr, MHD_OPTION_END);
     if (!s.daemon)
         return false;
     for (int i = 0; i < s.limits.workers; i++)

@@ -188,7 +188,8 @@ bool client_copy_current(const HttpRequest& req, const std::string& etag, time_t
     if (!req.has_header("If-Modified-Since"))
         return false;
     tm since{};
-    const char* end = strptime(req.get_header_value("If-Modified-Since").c_str(), "%a, %d %b %Y %H:%M:%S GMT", &since);
+    std::string text = req.get_header_value("If-Modified-Since");
+    const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &since);
     return end && *end == '\0' && timegm(&since) >= modified;
 }
 
