@@ -144,8 +144,13 @@ long long copy_table(sqlite3* db, Postgres& target, const std::string& table)
     int columns = sqlite3_column_count(rows);
     std::string names, places;
     for (int c = 0; c < columns; c++) {
-        names += (c ? ", " : "") + quoted_name(sqlite3_column_name(rows, c));
-        places += (c ? ", $" : "$") + std::to_string(c + 1);
+        if (c > 0) {
+            names += ", ";
+            places += ", ";
+        }
+        names += quoted_name(sqlite3_column_name(rows, c));
+        places += "$";
+        places += std::to_string(c + 1);
     }
     std::string insert = "INSERT INTO " + quoted_name(table) + " (" + names + ") VALUES (" + places + ")";
     long long count = 0;
