@@ -123,11 +123,10 @@ void add_file(const std::string& full_path, const std::string& name, const struc
     file.etag = "\"" + sha256_hex(file.bytes).substr(0, 32) + "\"";
     file.modified = info.st_mtime;
     file.last_modified = http_date(info.st_mtime);
-    // A page names the other files, so it is checked every time; they may be kept a while.
-    bool page = type && std::strcmp(type->extension, ".html") == 0;
-    file.cache_control = page               ? "no-cache"
-                         : hashed_name(name) ? "public, max-age=31536000, immutable"
-                                             : "public, max-age=3600";
+    // A name with its content's hash never changes. Anything else is checked on every use (a
+    // 304 when unchanged): the script and the wasm of one build must never meet those of
+    // another, which keeping either a while after an upgrade would allow.
+    file.cache_control = hashed_name(name) ? "public, max-age=31536000, immutable" : "no-cache";
     if (type && type->compress && file.bytes.size() > 256) {
         std::string gzip = gzip_of(file.bytes), brotli = brotli_of(file.bytes);
         if (gzip.size() < file.bytes.size())

@@ -910,7 +910,7 @@ TEST_F(ServerApi, BrowserBuildIsCachedCompressedAndNotRateLimited)
     EXPECT_EQ(plain->body, script);
     EXPECT_EQ(plain->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
     EXPECT_EQ(plain->get_header_value("X-Content-Type-Options"), "nosniff");
-    EXPECT_EQ(plain->get_header_value("Cache-Control"), "public, max-age=3600");
+    EXPECT_EQ(plain->get_header_value("Cache-Control"), "no-cache");
     EXPECT_EQ(plain->get_header_value("Vary"), "Accept-Encoding");
     std::string etag = plain->get_header_value("ETag");
     EXPECT_EQ(etag.front(), '"');
