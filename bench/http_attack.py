@@ -53,8 +53,9 @@ def raw(request):
     return status
 
 
-# A real client: a GET every 200 ms on a keep-alive connection, of each probe path in turn,
-# timing each.
+# A real client: a GET every 200 ms, of each probe path in turn, each on a new connection (the
+# harder case: a connection already open is served by a server that holds a thread for it),
+# timing each from connect to the whole answer.
 class Probe:
     def __init__(self):
         self.latencies, self.failures, self.running = [], 0, True
@@ -68,7 +69,7 @@ class Probe:
             started = time.monotonic()
             turn += 1
             try:
-                sock = sock or connect()
+                sock = connect()
                 sock.sendall(("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % PROBES[turn % len(PROBES)]).encode())
                 answer = b""
                 while b"\r\n\r\n" not in answer:
@@ -81,6 +82,7 @@ class Probe:
                 while length and len(body) < length[0]:
                     body += sock.recv(65536)
                 self.latencies.append(time.monotonic() - started)
+                sock.close()
             except OSError:
                 self.failures += 1
                 sock = None
