@@ -6,25 +6,24 @@
 #include "crypto.h"
 #include "daily.h"
 #include "guard.h"
+#include "log.h"
 #include "metrics.h"
 #include "pages.h"
 #include "reenact.h"
 #include "save/replay_file.h"
 #include "static_files.h"
 #include "store.h"
-#include "log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
-#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <strings.h>
+#include <thread>
 
 using nlohmann::json;
 
@@ -34,7 +33,7 @@ enum { RANKING_DEFAULT_LIMIT = 50, RANKING_MAX_LIMIT = 100, PAGE_RANKING_ROWS = 
        DATABASE_CHECK_SECONDS = 1 };
 const long long MAX_OFFSET = 1000000000LL;
 
-// What the routes share, set once by install_routes.
+// What the routes share, set once by make_server.
 struct Service {
     ServerOptions options;
     std::string secret;
@@ -208,8 +207,8 @@ void refuse_game(HttpResponse& res, const char* reason, const std::string& why)
     send_error(res, 422, why);
 }
 
-// The body of POST /api/games is read here whatever its Content-Type says (cpp-httplib would
-// cap a form-encoded one far below a replay's size), still within the payload limit.
+// The body of POST /api/games, whatever its Content-Type says, as the HTTP layer read it within
+// its limit (a replay file's size).
 void post_game(const HttpRequest& req, HttpResponse& res, const std::string& body)
 {
     std::optional<Player> player = authorised_player(req);
