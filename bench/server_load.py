@@ -2,10 +2,11 @@
 # Load and fault runs of vireel-server on 127.0.0.1, each bounded in time and count: verified
 # submissions a second and rankings a second (wrk), p99 latency at a fixed 200 submissions a
 # second, peak memory; kill -9 under load and a restart (every 201 still there, nothing torn);
-# with PostgreSQL (PG_URL set by server_load.sh): the database stopped and started under load,
-# and two servers on one database. Prints one line a figure, with its goal.
+# hostile clients while a real client polls (bench/http_attack.py); with PostgreSQL (PG_URL set
+# by server_load.sh): the database stopped and started under load, and two servers on one database. Prints one line a figure, with its goal.
 # usage: server_load.py BUILD_DIR   (run through bench/server_load.sh)
 import hashlib
+import http_attack
 import http.client
 import json
 import os
@@ -143,14 +144,14 @@ def submissions_per_second(server, folder, tokens):
     return created / seconds
 
 
-# The same run through two servers sharing one port (--reuse-port) and the database.
-def submissions_two_processes(db, folder):
+# The same run through `count` servers sharing one port (--reuse-port) and the database.
+def submissions_processes(db, folder, count, phase):
     probe = socket.socket()
     probe.bind(("127.0.0.1", 0))
     port = probe.getsockname()[1]
     probe.close()
-    servers = [Server(db, ["--reuse-port"], port=port) for _ in range(2)]
-    created, seconds = wrk_submissions(port, folder, 6, "two servers")
+    servers = [Server(db, ["--reuse-port"], port=port) for _ in range(count)]
+    created, seconds = wrk_submissions(port, folder, phase, "%d servers" % count)
     for server in servers:
         server.stop()
     return created / seconds
@@ -252,7 +253,7 @@ def sqlite_runs(games, folder):
     memory = server.peak_memory_kb() / 1024
     report("peak memory (VmHWM) after the runs above", "%.1f" % memory, "MB", "< 50 MB", memory < 50)
     server.stop()
-    rate = submissions_two_processes("sqlite:" + db_path, folder)
+    rate = submissions_processes("sqlite:" + db_path, folder, 2, 6)
     report("verified submissions/s, two --reuse-port servers", "%.0f" % rate, "/s", ">= 1000", rate >= 1000)
     server = Server("sqlite:" + db_path)
 
@@ -332,6 +333,37 @@ def postgres_runs(games):
     answered = len(ids) + load.statuses.get(200, 0) + twins.statuses.get(200, 0)
     report("answers through two servers on PostgreSQL", answered, "in 4 s (201 and 200)")
 
+    # Verified submissions a second on PostgreSQL, through one server and through four.
+    psql("DROP SCHEMA public CASCADE; CREATE SCHEMA public")
+    server = Server(url)
+    with open(os.path.join(SCRATCH, "tokens"), "w") as f:
+        f.write("\n".join(new_tokens(server.port, "pgrate", 2)) + "\n")
+    server.stop()
+    for count, phase in [(1, 7), (4, 8)]:
+        rate = submissions_processes(url, os.path.join(SCRATCH, "games"), count, phase)
+        report("verified submissions/s, PostgreSQL, %d server%s" % (count, "s" if count > 1 else ""), "%.0f" % rate,
+               "/s")
+
+
+# A real client polls the daily and the rankings every 200 ms while hostile clients come one
+# after the other (bench/http_attack.py); the listen backlog is asked of the kernel too.
+def hostile_client_runs():
+    server = Server("sqlite:" + os.path.join(SCRATCH, "hostile.sqlite"), ["--max-connections-per-address", "0"])
+    rows = http_attack.hostile_runs(server.port, server.process.pid,
+                                    ["/api/daily", "/api/rankings?board=all&limit=20"])
+    probes = [r for r in rows if r[2]]
+    worst = max(p[2][0] for p in probes)
+    check(all(p[2][1] == 0 for p in probes), "hostile clients: the real client never failed")
+    report("hostile clients: the real client's worst p99", "%.1f" % worst, "ms", "< 50 ms", worst < 50)
+    memory = max(r[3] for r in rows)
+    report("hostile clients: the server's largest memory", "%.0f" % memory, "MB", "< 100 MB", memory < 100)
+    statuses = {r[0]: r[1] for r in rows}
+    check(statuses["300 pipelined requests"] == "300 answered", "hostile clients: 300 pipelined answers")
+    check(all(statuses[k] == "status 431" for k in statuses if "headers" in k), "hostile clients: 1 MB heads 431")
+    with open("/proc/sys/net/core/somaxconn") as f:
+        report("listen backlog (the system's largest)", f.read().strip(), "")
+    server.stop()
+
 
 def main():
     with open(os.path.join(SCRATCH, "secret"), "w") as f:
@@ -340,6 +372,7 @@ def main():
         folder, games = make_games()
         if os.environ.get("SERVER_LOAD_ONLY") != "postgres":
             sqlite_runs(games, folder)
+            hostile_client_runs()
         if os.environ.get("PG_URL"):
             postgres_runs(games)
         else:

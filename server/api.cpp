@@ -5,32 +5,47 @@
 
 #include "crypto.h"
 #include "daily.h"
+#include "guard.h"
+#include "log.h"
 #include "metrics.h"
 #include "pages.h"
 #include "reenact.h"
 #include "save/replay_file.h"
+#include "static_files.h"
 #include "store.h"
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <strings.h>
+#include <thread>
 
 using nlohmann::json;
 
 namespace {
 
-enum { RANKING_DEFAULT_LIMIT = 50, RANKING_MAX_LIMIT = 100, PAGE_RANKING_ROWS = 50, RETRY_STORAGE_SECONDS = 5 };
+enum { RANKING_DEFAULT_LIMIT = 50, RANKING_MAX_LIMIT = 100, PAGE_RANKING_ROWS = 50, RETRY_STORAGE_SECONDS = 5,
+       DATABASE_CHECK_SECONDS = 1 };
 const long long MAX_OFFSET = 1000000000LL;
 
-// What the routes share, set once by install_routes.
+// What the routes share, set once by make_server.
 struct Service {
     ServerOptions options;
     std::string secret;
     std::unique_ptr<RateLimiter> per_address;
     std::unique_ptr<RateLimiter> per_player;
+    HttpServer* server = nullptr;
+    std::atomic<bool> database_ready{true};
+    std::atomic<long long> storage_failed_at{0};  // when a request last met StorageUnavailable
+    std::mutex checker_lock;
+    std::condition_variable checker_wake;
+    bool checker_stopping = false;
+    std::thread checker;
 };
 Service service;
 
@@ -40,18 +55,18 @@ long long now_micros()
         .count();
 }
 
-void send_json(httplib::Response& res, int status, const json& body)
+void send_json(HttpResponse& res, int status, const json& body)
 {
     res.status = status;
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
-void send_error(httplib::Response& res, int status, const std::string& why)
+void send_error(HttpResponse& res, int status, const std::string& why)
 {
     send_json(res, status, json{{"error", why}});
 }
 
-void send_too_many(httplib::Response& res, int wait_seconds)
+void send_too_many(HttpResponse& res, int wait_seconds)
 {
     res.set_header("Retry-After", std::to_string(wait_seconds));
     send_error(res, 429, "too many requests; try again in " + std::to_string(wait_seconds) + " s");
@@ -62,7 +77,7 @@ void send_too_many(httplib::Response& res, int wait_seconds)
 const char* route_label(const std::string& path)
 {
     static const char* const exact[] = {"/", "/api/daily", "/api/players", "/api/games", "/api/rankings",
-                                        "/healthz", "/metrics"};
+                                        "/healthz", "/readyz", "/metrics"};
     for (const char* route : exact)
         if (path == route)
             return route;
@@ -88,7 +103,7 @@ const char* method_label(const std::string& method)
 
 // The client's address: the socket's peer, or the last hop of X-Forwarded-For when the peer is
 // the proxy the operator named.
-std::string client_address(const httplib::Request& req)
+std::string client_address(const HttpRequest& req)
 {
     if (service.options.trusted_proxy.empty() || req.remote_addr != service.options.trusted_proxy ||
         !req.has_header("X-Forwarded-For"))
@@ -101,11 +116,11 @@ std::string client_address(const httplib::Request& req)
 }
 
 // The player a request's "Authorization: Bearer TOKEN" names, if any.
-std::optional<Player> authorised_player(const httplib::Request& req)
+std::optional<Player> authorised_player(const HttpRequest& req)
 {
-    static const std::string scheme = "Bearer ";
+    static const std::string scheme = "Bearer ";  // a scheme's name has no case: "bearer" too
     std::string header = req.get_header_value("Authorization");
-    if (header.size() <= scheme.size() || header.compare(0, scheme.size(), scheme) != 0)
+    if (header.size() <= scheme.size() || strncasecmp(header.c_str(), scheme.c_str(), scheme.size()) != 0)
         return std::nullopt;
     return player_with_token(sha256_hex(header.substr(scheme.size())));
 }
@@ -123,7 +138,7 @@ bool published_date(const std::string& text, time_t* day_start)
 }
 
 // A whole number from a query parameter within [low, high], or `fallback` when absent.
-bool query_number(const httplib::Request& req, const char* name, long long low, long long high, long long fallback,
+bool query_number(const HttpRequest& req, const char* name, long long low, long long high, long long fallback,
                   long long* value)
 {
     if (!req.has_param(name)) {
@@ -163,14 +178,14 @@ json submission_json(const GameRow& game)
                 {"rank", rank_on_board(board, game)}};
 }
 
-void get_daily(const httplib::Request&, httplib::Response& res)
+void get_daily(const HttpRequest&, HttpResponse& res)
 {
     Daily daily = daily_for(service.secret, today_start());
     res.set_header("Cache-Control", "no-cache");
     send_json(res, 200, json{{"date", daily.date}, {"seed", daily.seed}, {"closes", daily.closes}});
 }
 
-void post_player(const httplib::Request& req, httplib::Response& res)
+void post_player(const HttpRequest& req, HttpResponse& res)
 {
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
@@ -186,15 +201,15 @@ void post_player(const httplib::Request& req, httplib::Response& res)
     send_json(res, 201, json{{"name", name.text}, {"token", token}});
 }
 
-void refuse_game(httplib::Response& res, const char* reason, const std::string& why)
+void refuse_game(HttpResponse& res, const char* reason, const std::string& why)
 {
     count_rejected_game(reason);
     send_error(res, 422, why);
 }
 
-// The body of POST /api/games is read here whatever its Content-Type says (cpp-httplib would
-// cap a form-encoded one far below a replay's size), still within the payload limit.
-void post_game(const httplib::Request& req, httplib::Response& res, const std::string& body)
+// The body of POST /api/games, whatever its Content-Type says, as the HTTP layer read it within
+// its limit (a replay file's size).
+void post_game(const HttpRequest& req, HttpResponse& res, const std::string& body)
 {
     std::optional<Player> player = authorised_player(req);
     if (!player) {
@@ -223,7 +238,7 @@ void post_game(const httplib::Request& req, httplib::Response& res, const std::s
     send_json(res, stored ? 201 : 200, submission_json(game));
 }
 
-void get_rankings(const httplib::Request& req, httplib::Response& res)
+void get_rankings(const HttpRequest& req, HttpResponse& res)
 {
     std::string board = req.has_param("board") ? req.get_param_value("board") : "all";
     if (board == "daily") {
@@ -254,7 +269,7 @@ void get_rankings(const httplib::Request& req, httplib::Response& res)
     send_json(res, 200, json{{"entries", entries}, {"total", ranking.total}});
 }
 
-std::optional<long long> game_id_of(const httplib::Request& req)
+std::optional<long long> game_id_of(const HttpRequest& req)
 {
     std::string text = req.matches[1];
     if (text.size() > 18)
@@ -262,7 +277,7 @@ std::optional<long long> game_id_of(const httplib::Request& req)
     return std::stoll(text);
 }
 
-void get_game(const httplib::Request& req, httplib::Response& res)
+void get_game(const HttpRequest& req, HttpResponse& res)
 {
     std::optional<long long> id = game_id_of(req);
     std::optional<GameRow> game = id ? game_with_id(*id) : std::nullopt;
@@ -271,7 +286,7 @@ void get_game(const httplib::Request& req, httplib::Response& res)
     send_json(res, 200, game_json(*game));
 }
 
-void get_replay(const httplib::Request& req, httplib::Response& res)
+void get_replay(const HttpRequest& req, HttpResponse& res)
 {
     std::optional<long long> id = game_id_of(req);
     std::optional<std::string> bytes = id ? replay_of_game(*id) : std::nullopt;
@@ -282,7 +297,7 @@ void get_replay(const httplib::Request& req, httplib::Response& res)
     res.set_content(*bytes, "application/octet-stream");
 }
 
-void send_page(httplib::Response& res, time_t day_start)
+void send_page(HttpResponse& res, time_t day_start)
 {
     Daily daily = daily_for(service.secret, day_start);
     std::string html = ranking_page_html(daily, day_start == today_start(),
@@ -293,9 +308,9 @@ void send_page(httplib::Response& res, time_t day_start)
     res.set_content(html, "text/html; charset=utf-8");
 }
 
-void get_home(const httplib::Request&, httplib::Response& res) { send_page(res, today_start()); }
+void get_home(const HttpRequest&, HttpResponse& res) { send_page(res, today_start()); }
 
-void get_daily_page(const httplib::Request& req, httplib::Response& res)
+void get_daily_page(const HttpRequest& req, HttpResponse& res)
 {
     time_t day;
     if (!published_date(req.matches[1], &day)) {
@@ -306,96 +321,162 @@ void get_daily_page(const httplib::Request& req, httplib::Response& res)
     send_page(res, day);
 }
 
-void get_health(const httplib::Request&, httplib::Response& res)
+// Alive: the process answers. Never waits on the database or behind other requests.
+void get_health(const HttpRequest&, HttpResponse& res) { res.set_content("ok\n", "text/plain"); }
+
+// Ready for players: the database answered its last check and refused no request (a full disk
+// refuses writes alone) for a few seconds, and the queue has room. Read from what was last
+// seen, so it never waits either.
+void get_ready(const HttpRequest&, HttpResponse& res)
 {
-    bool up = database_answers();
-    res.status = up ? 200 : 503;
-    res.set_content(up ? "ok\n" : "database unavailable\n", "text/plain");
+    bool answers = service.database_ready.load();
+    bool refused = now_micros() - service.storage_failed_at.load() < RETRY_STORAGE_SECONDS * 1000000LL;
+    bool queue_full = service.server->queue_full();
+    res.status = answers && !refused && !queue_full ? 200 : 503;
+    res.set_content(!answers    ? "not ready: the database does not answer\n"
+                    : refused   ? "not ready: the database refused a request in the last few seconds\n"
+                    : queue_full ? "not ready: the request queue is full\n"
+                                 : "ready\n",
+                    "text/plain");
 }
 
-void get_metrics(const httplib::Request&, httplib::Response& res)
+// Once a second until stopped: asks the database whether it answers.
+void check_database()
+{
+    std::unique_lock<std::mutex> hold(service.checker_lock);
+    while (!service.checker_stopping) {
+        hold.unlock();
+        bool up = database_answers();
+        if (up != service.database_ready.load())
+            log_event(up ? "the database answers again" : "the database does not answer: not ready");
+        service.database_ready = up;
+        hold.lock();
+        service.checker_wake.wait_for(hold, std::chrono::seconds(DATABASE_CHECK_SECONDS));
+    }
+}
+
+void get_metrics(const HttpRequest&, HttpResponse& res)
 {
     res.set_content(metrics_text(), "text/plain; version=0.0.4");
 }
 
 // Every handler's failures: the database down answers 503 with a time to retry; anything else
 // 500. The reason goes to the log, never to the client.
-httplib::Server::Handler guarded(httplib::Server::Handler handler)
+HttpHandler guarded(HttpHandler handler)
 {
-    return [handler](const httplib::Request& req, httplib::Response& res) {
+    return [handler](const HttpRequest& req, HttpResponse& res) {
         try {
             handler(req, res);
         } catch (const StorageUnavailable& e) {
-            std::fprintf(stderr, "vireel-server: %s: storage unavailable: %s\n", route_label(req.path), e.what());
+            service.storage_failed_at = now_micros();
+            log_limited("%s: storage unavailable: %s", route_label(req.path), e.what());
             res.set_header("Retry-After", std::to_string(RETRY_STORAGE_SECONDS));
             send_error(res, 503, "the ranking is unavailable for a moment; try again");
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "vireel-server: %s: %s\n", route_label(req.path), e.what());
+            log_event("%s: %s", route_label(req.path), e.what());
             send_error(res, 500, "internal error");
         }
     };
 }
 
-// Before any route: the per-address limit (health and metrics are for the operator).
-httplib::Server::HandlerResponse before_route(const httplib::Request& req, httplib::Response& res)
+// Before any route: the per-address limit. The operator's routes and the browser build are not
+// limited (a page load fetches many files, and many players may share one address).
+bool before_route(const HttpRequest& req, HttpResponse& res)
 {
-    if (req.path == "/healthz" || req.path == "/metrics")
-        return httplib::Server::HandlerResponse::Unhandled;
+    static const char* const unlimited[] = {"/healthz", "/readyz", "/metrics"};
+    for (const char* path : unlimited)
+        if (req.path == path)
+            return false;
+    if (req.path == "/play" || req.path.rfind("/play/", 0) == 0)
+        return false;
     if (int wait = service.per_address->take(client_address(req))) {
+        log_limited("%s: 429 %s: over the limit of requests from one address", client_address(req).c_str(),
+                    route_label(req.path));
         send_too_many(res, wait);
-        return httplib::Server::HandlerResponse::Handled;
+        return true;
     }
-    return httplib::Server::HandlerResponse::Unhandled;
+    return false;
+}
+
+void not_found(const HttpRequest&, HttpResponse& res) { send_error(res, 404, "no such page"); }
+
+void log_request(const HttpRequest& req, int status, double seconds)
+{
+    const char* route = route_label(req.path);
+    count_request(route, status, seconds);
+    if (service.options.access_log)
+        log_event("%s %s %s %d %.1f ms", client_address(req).c_str(), method_label(req.method), route, status,
+                  seconds * 1000);
+}
+
+// The browser build: /play itself sends the browser on to /play/, where the page's relative
+// addresses resolve.
+void redirect_play(const HttpRequest&, HttpResponse& res)
+{
+    res.status = 301;
+    res.set_header("Location", "/play/");
+    res.set_content("Moved to /play/\n", "text/plain; charset=utf-8");
+}
+
+void get_play_file(const HttpRequest& req, HttpResponse& res) { send_static_file(req, res, req.matches[1]); }
+
+// Where a route that only reads the database runs. SQLite's readers never wait for its writer
+// (WAL), so a read is answered at once on the network thread, sparing it the hand-over to a
+// worker and back; a PostgreSQL server can stall, so there every read goes to a worker.
+RouteRuns reads()
+{
+    return service.options.db_url.rfind("sqlite:", 0) == 0 ? RouteRuns::AT_ONCE : RouteRuns::WORKER;
+}
+
+std::vector<HttpRoute> route_table()
+{
+    std::vector<HttpRoute> routes = {
+        {"GET", "/api/daily", RouteRuns::AT_ONCE, guarded(get_daily)},
+        {"POST", "/api/players", RouteRuns::WORKER, guarded(post_player)},
+        {"POST", "/api/games", RouteRuns::WORKER, guarded([](const HttpRequest& req, HttpResponse& res) {
+             post_game(req, res, req.body);
+         })},
+        {"GET", "/api/rankings", reads(), guarded(get_rankings)},
+        {"GET", R"(/api/games/(\d+))", reads(), guarded(get_game)},
+        {"GET", R"(/api/games/(\d+)/replay)", reads(), guarded(get_replay)},
+        {"GET", "/", reads(), guarded(get_home)},
+        {"GET", R"(/daily/(\d{4}-\d{2}-\d{2}))", reads(), guarded(get_daily_page)},
+        {"GET", "/healthz", RouteRuns::AT_ONCE, get_health},
+        {"GET", "/readyz", RouteRuns::AT_ONCE, get_ready},
+        {"GET", "/metrics", RouteRuns::AT_ONCE, get_metrics},
+    };
+    if (!service.options.web_dir.empty()) {
+        routes.push_back({"GET", "/play", RouteRuns::AT_ONCE, redirect_play});
+        routes.push_back({"GET", "/play/(.*)", RouteRuns::AT_ONCE, get_play_file});
+    }
+    return routes;
 }
 
 }  // namespace
 
-void install_routes(GuardedServer& server, const ServerOptions& options, const std::string& secret)
+std::unique_ptr<HttpServer> make_server(const ServerOptions& options, const std::string& secret)
 {
     service.options = options;
     service.secret = secret;
     service.per_address = std::make_unique<RateLimiter>(options.rate_address);
     service.per_player = std::make_unique<RateLimiter>(options.rate_player);
+    if (!options.web_dir.empty())
+        load_static_files(options.web_dir);
+    HttpLimits limits = http_limits(options);
+    limits.max_body_bytes = REPLAY_FILE_BYTES;
+    auto server = std::make_unique<HttpServer>(limits, route_table(), before_route, not_found, log_request);
+    service.server = server.get();
+    service.checker = std::thread(check_database);
+    return server;
+}
 
-    server.set_payload_max_length(REPLAY_FILE_BYTES);
-    server.set_read_timeout(options.request_timeout);
-    server.set_write_timeout(options.request_timeout);
-    server.set_keep_alive_max_count(1000);
-    server.set_tcp_nodelay(true);  // answers go out at once, not after a delayed ACK
-    server.set_pre_routing_handler(before_route);
-    server.Get("/api/daily", guarded(get_daily));
-    server.Post("/api/players", guarded(post_player));
-    server.Post("/api/games", [](const httplib::Request& req, httplib::Response& res,
-                                 const httplib::ContentReader& read_body) {
-        std::string body;
-        bool whole = read_body([&body](const char* data, size_t size) {
-            body.append(data, size);
-            return body.size() <= REPLAY_FILE_BYTES;
-        });
-        if (!whole)  // longer than a replay (or cut off before its end)
-            return send_error(res, 413, "the body is larger than a replay file");
-        guarded([&body](const httplib::Request& r, httplib::Response& s) { post_game(r, s, body); })(req, res);
-    });
-    server.Get("/api/rankings", guarded(get_rankings));
-    server.Get(R"(/api/games/(\d+))", guarded(get_game));
-    server.Get(R"(/api/games/(\d+)/replay)", guarded(get_replay));
-    server.Get("/", guarded(get_home));
-    server.Get(R"(/daily/(\d{4}-\d{2}-\d{2}))", guarded(get_daily_page));
-    server.Get("/healthz", guarded(get_health));
-    server.Get("/metrics", guarded(get_metrics));
-    if (!options.web_dir.empty() && !server.set_mount_point("/play", options.web_dir))
-        throw std::runtime_error("--web " + options.web_dir + " is not a folder");
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty())
-            send_error(res, res.status, res.status == 413 ? "the body is larger than a replay file" : "no such page");
-    });
-    server.set_logger([&server, access_log = options.access_log](const httplib::Request& req,
-                                                                 const httplib::Response& res) {
-        const char* route = route_label(req.path);
-        count_request(route, res.status);
-        server.request_done();
-        if (access_log)
-            std::fprintf(stderr, "%s %s %s %d\n", client_address(req).c_str(), method_label(req.method), route,
-                         res.status);
-    });
+void stop_database_checks()
+{
+    {
+        std::lock_guard<std::mutex> hold(service.checker_lock);
+        service.checker_stopping = true;
+    }
+    service.checker_wake.notify_all();
+    if (service.checker.joinable())
+        service.checker.join();
 }

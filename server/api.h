@@ -1,12 +1,16 @@
 // The routes of vireel-server: the JSON API, the pages, health and metrics, the browser build.
 #pragma once
 
-#include "guard.h"
+#include "http.h"
 #include "options.h"
 
+#include <memory>
 #include <string>
 
-// Called by main once the database is open: puts every route, the limits, the error handling
-// and the request logger on `server`. `secret` is the key behind the daily seeds. Throws
-// std::runtime_error when the --web folder is no folder.
-void install_routes(GuardedServer& server, const ServerOptions& options, const std::string& secret);
+// Called by main once the database is open: the server with every route, the limits, the
+// rate limits and the request log, and a check of the database once a second for /readyz.
+// `secret` is the key behind the daily seeds. Throws std::runtime_error when the --web folder
+// is no folder.
+std::unique_ptr<HttpServer> make_server(const ServerOptions& options, const std::string& secret);
+// Called by main after the server stopped: ends the database checks.
+void stop_database_checks();

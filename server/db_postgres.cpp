@@ -1,6 +1,7 @@
 // The PostgreSQL database through libpq: a connection per request thread, statements prepared
 // on each connection at their first use, and a new connection after the server comes back.
 #include "database.h"
+#include "log.h"
 
 #include <libpq-fe.h>
 
@@ -26,6 +27,7 @@ public:
             PQfinish(pg_);
             throw StorageUnavailable("postgresql: cannot connect: " + why);
         }
+        PQsetNoticeProcessor(pg_, log_notice, nullptr);
     }
     ~PostgresConnection() override { PQfinish(pg_); }
 
@@ -68,6 +70,9 @@ public:
 
 private:
     PGconn* pg_ = nullptr;
+
+    // The server's notices and warnings, one line each on the server's own log.
+    static void log_notice(void*, const char* message) { log_limited("postgresql: %s", message); }
     bool prepared_[STATEMENT_COUNT] = {};
 
     static std::string statement_name(Statement statement) { return "vireel_" + std::to_string(statement); }

@@ -1,20 +1,23 @@
-// vireel-server: opens the database and the secret, listens, and stops cleanly on SIGTERM.
+// vireel-server: opens the database and the secret (waiting for a database not up yet), listens,
+// and stops cleanly on SIGTERM.
 #include "api.h"
 #include "daily.h"
-#include "guard.h"
+#include "database.h"
+#include "log.h"
 #include "options.h"
 #include "store.h"
+#include "transfer.h"
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <pthread.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
+#include <unistd.h>
 
 // $XDG_DATA_HOME/vireel-server (default ~/.local/share/vireel-server), made mode 0700 when missing.
 static std::string data_folder()
@@ -32,8 +35,16 @@ static std::string data_folder()
     return folder;
 }
 
-// SIGTERM and SIGINT, blocked in every thread before the first one starts, so they reach only
-// the thread of stop_on_signal.
+// The secret systemd handed over (LoadCredential=secret:…), "" when there is none.
+static std::string credential_secret()
+{
+    const char* folder = std::getenv("CREDENTIALS_DIRECTORY");
+    std::string path = folder && *folder ? std::string(folder) + "/secret" : "";
+    return !path.empty() && access(path.c_str(), R_OK) == 0 ? path : "";
+}
+
+// SIGTERM and SIGINT, blocked in every thread before the first one starts: the main thread
+// takes them with sigwait once the server listens, or while it waits for the database.
 static sigset_t stop_signals()
 {
     sigset_t signals;
@@ -43,41 +54,55 @@ static sigset_t stop_signals()
     return signals;
 }
 
-// Set by serve once it no longer listens, or never will: the stopping thread waits for no more.
-static std::atomic<bool> serving_over{false};
-
-// A thread that waits for those signals and stops the server: the listener closes, the
-// requests in flight finish, and listen_after_bind returns. A signal that comes before the
-// listener runs (while the database opens, or just after "listening" is said) is held until it
-// does, because stopping a server not yet listening does nothing and it would then run on.
-static std::thread stop_on_signal(GuardedServer& server)
+// Waits `seconds` unless a stop signal comes first; true when one came.
+static bool stop_signal_within(int seconds)
 {
     sigset_t signals = stop_signals();
-    return std::thread([&server, signals] {
-        int received = 0;
-        sigwait(&signals, &received);
-        while (!serving_over.load()) {
-            if (server.is_running()) {
-                server.stop();
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    timespec wait{seconds, 0};
+    return sigtimedwait(&signals, nullptr, &wait) > 0;
 }
 
-// Lets the stopping thread go once the server no longer listens.
-static void end_stop_thread(std::thread& signal_waiter)
+// The database, opened and brought to the present schema. A PostgreSQL server that does not
+// answer (starting, restarting, not reachable yet) is tried again and again, each wait twice
+// the last up to half a minute, each said on the log; nullptr when a signal stops it. A SQLite
+// file that cannot be opened will not open later either.
+static std::unique_ptr<Database> database_when_ready(const std::string& url)
 {
-    serving_over = true;
-    pthread_kill(signal_waiter.native_handle(), SIGTERM);
-    signal_waiter.join();
+    enum { FIRST_WAIT_SECONDS = 1, LONGEST_WAIT_SECONDS = 30 };
+    bool remote = url.rfind("postgres", 0) == 0;
+    for (int wait = FIRST_WAIT_SECONDS;; wait = std::min(wait * 2, static_cast<int>(LONGEST_WAIT_SECONDS))) {
+        try {
+            std::unique_ptr<Database> database = open_database(url);
+            database->migrate();
+            return database;
+        } catch (const StorageUnavailable& e) {
+            if (!remote)
+                throw;
+            log_event("waiting for the database: %s; trying again in %d s", e.what(), wait);
+        }
+        if (stop_signal_within(wait))
+            return nullptr;
+    }
+}
+
+// As many open files as the system lets this process have: every connection is one.
+static void raise_open_file_limit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 static int serve(ServerOptions& options)
 {
     sigset_t signals = stop_signals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    raise_open_file_limit();
+    if (options.secret_file.empty())
+        options.secret_file = credential_secret();
     bool need_folder = options.db_url.empty() || options.secret_file.empty();
     std::string folder = need_folder ? data_folder() : "";
     if (options.db_url.empty())
@@ -85,37 +110,38 @@ static int serve(ServerOptions& options)
     if (options.secret_file.empty())
         options.secret_file = folder + "/secret";
     std::string secret = load_or_make_secret(options.secret_file);
-    std::unique_ptr<Database> database = open_database(options.db_url);
-    database->migrate();
+    std::unique_ptr<Database> database = database_when_ready(options.db_url);
+    if (!database)
+        return 0;
     use_database(std::move(database));
 
-    std::signal(SIGPIPE, SIG_IGN);
-    GuardedServer server(options.threads, options.max_connections, options.request_timeout);
-    install_routes(server, options, secret);
-    std::thread signal_waiter = stop_on_signal(server);
-    if (options.reuse_port)
-        server.set_socket_options([](socket_t sock) {
-            int yes = 1;
-            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
-        });
-    int port = options.port;
-    if (port == 0)
-        port = server.bind_to_any_port(options.host);
-    else if (!server.bind_to_port(options.host, port))
-        port = -1;
-    if (port < 0) {
-        std::fprintf(stderr, "vireel-server: cannot listen on %s:%d\n", options.host.c_str(), options.port);
-        end_stop_thread(signal_waiter);
+    std::unique_ptr<HttpServer> server = make_server(options, secret);
+    std::string why;
+    int port = server->bind(options.host, options.port, &why);
+    if (port < 0 || !server->start()) {
+        log_event("cannot listen on %s:%d: %s", options.host.c_str(), options.port,
+                  port < 0 ? why.c_str() : "the HTTP library refused to start");
+        stop_database_checks();
         return 1;
     }
-    std::fprintf(stderr, "vireel-server: listening on http://%s:%d/\n", options.host.c_str(), port);
-    std::fflush(stderr);
-    server.listen_after_bind();
-    end_stop_thread(signal_waiter);
-    std::fprintf(stderr, "vireel-server: stopped\n");
+    log_event("listening on http://%s:%d/", options.host.c_str(), port);
+    int received = 0;
+    sigwait(&signals, &received);
+    server->stop();
+    stop_database_checks();
+    log_event("stopped");
     return 0;
 }
+
+// The operator's commands beside serving, one row a command: `vireel-server NAME ...`.
+struct Subcommand {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+static const Subcommand subcommands[] = {
+    {"backup", backup_command},
+    {"migrate", migrate_command},
+};
 
 int main(int argc, char** argv)
 {
@@ -124,6 +150,9 @@ int main(int argc, char** argv)
     // every core per request).
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    for (const Subcommand& command : subcommands)
+        if (argc > 1 && std::strcmp(argv[1], command.name) == 0)
+            return command.run(argc, argv);
     ServerOptions options;
     int status = parse_options(argc, argv, &options);
     if (status == OPTIONS_EXIT_OK)
@@ -133,7 +162,7 @@ int main(int argc, char** argv)
     try {
         return serve(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vireel-server: %s\n", e.what());
+        log_event("%s", e.what());
         return 1;
     }
 }

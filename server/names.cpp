@@ -1,7 +1,8 @@
-// Name checks through ICU's normalisation and character tables.
+// Name checks through ICU's normalisation, character tables and look-alike rules.
 #include "names.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uspoof.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -76,6 +77,8 @@ static std::string check_characters(const std::u16string& text, int* count)
         } else if (is_mark(kind)) {
             if (*count == 0)
                 return "a name cannot start with a combining mark";
+        } else if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
+            return "a name cannot hold invisible characters";  // the Hangul fillers are letters
         } else if (!is_letter_or_digit(kind) && !punctuation) {
             return "a name holds letters, digits, spaces, '-', '_' and '.' only";
         }
@@ -84,6 +87,44 @@ static std::string check_characters(const std::u16string& text, int* count)
     }
     if (previous == ' ')
         return "a name cannot end with a space";
+    return "";
+}
+
+// A name that could pass for another on the page: letters of scripts that are not written
+// together (a Cyrillic "а" among Latin ones: "аdmin"), digits of two systems, or marks that
+// draw nothing new. Japanese, Korean and Chinese mixes, and Latin with any one script that
+// is not Cyrillic or Greek, are names people have.
+static std::string check_look_alikes(const std::u16string& nfc)
+{
+    struct Checker {
+        USpoofChecker* checker = nullptr;
+        Checker()
+        {
+            UErrorCode error = U_ZERO_ERROR;
+            checker = uspoof_open(&error);
+            uspoof_setChecks(checker, USPOOF_RESTRICTION_LEVEL | USPOOF_MIXED_NUMBERS | USPOOF_INVISIBLE, &error);
+            uspoof_setRestrictionLevel(checker, USPOOF_MODERATELY_RESTRICTIVE);
+            if (U_FAILURE(error)) {
+                uspoof_close(checker);
+                checker = nullptr;
+            }
+        }
+        ~Checker() { uspoof_close(checker); }
+    };
+    static const Checker spoof;  // read-only once made: ICU lets threads share it
+    if (!spoof.checker)
+        return "names cannot be checked now";
+    UErrorCode error = U_ZERO_ERROR;
+    int32_t found = uspoof_check2(spoof.checker, reinterpret_cast<const UChar*>(nfc.data()),
+                                  static_cast<int32_t>(nfc.size()), nullptr, &error);
+    if (U_FAILURE(error))
+        return "names cannot be checked now";
+    if (found & USPOOF_RESTRICTION_LEVEL)
+        return "a name cannot mix scripts that are not written together (it could pass for another name)";
+    if (found & USPOOF_MIXED_NUMBERS)
+        return "a name cannot mix digits of different number systems";
+    if (found & USPOOF_INVISIBLE)
+        return "a name cannot repeat a combining mark";
     return "";
 }
 
@@ -105,6 +146,9 @@ std::string check_player_name(const std::string& raw, PlayerName* name)
         return why;
     if (count < NAME_MIN_CHARACTERS || count > NAME_MAX_CHARACTERS)
         return "a name is 1 to 16 characters";
+    why = check_look_alikes(nfc);
+    if (!why.empty())
+        return why;
     name->text = to_utf8(nfc);
     name->key = to_utf8(key);
     return "";

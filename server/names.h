@@ -13,5 +13,6 @@ struct PlayerName {
 
 // Called by POST /api/players: `raw` (UTF-8) brought to NFC and checked: 1..16 characters,
 // each a letter or mark of any script, a digit, a space, '-', '_' or '.'; no space at either
-// end nor two in a row, no mark first. Returns "" and fills `name`, or the reason it is refused.
+// end nor two in a row, no mark first, nothing invisible; no mix of scripts that could pass for
+// another name, nor of digit systems. Returns "" and fills `name`, or the reason it is refused.
 std::string check_player_name(const std::string& raw, PlayerName* name);

@@ -8,8 +8,13 @@
 
 static const char usage_text[] =
     "usage: vireel-server [--listen ADDR:PORT] [--db URL] [--web DIR] [--secret-file PATH]\n"
-    "                     [--threads N] [--max-connections N] [--request-timeout SECONDS]\n"
-    "                     [--rate-address N] [--rate-player N] [--trusted-proxy ADDR] [--access-log]\n"
+    "                     [--threads N] [--network-threads N] [--queue N] [--max-connections N]\n"
+    "                     [--max-connections-per-address N] [--max-header-bytes N] [--max-headers N]\n"
+    "                     [--max-target-bytes N] [--header-timeout S] [--request-timeout S]\n"
+    "                     [--keep-alive-timeout S] [--keep-alive-requests N] [--rate-address N]\n"
+    "                     [--rate-player N] [--trusted-proxy ADDR] [--access-log] [--reuse-port]\n"
+    "       vireel-server backup --db sqlite:PATH FILE\n"
+    "       vireel-server migrate --from sqlite:PATH --to postgresql://USER@HOST/DB\n"
     "       vireel-server --help | --version\n";
 static const char help_text[] =
     "\n"
@@ -20,11 +25,22 @@ static const char help_text[] =
     "                          vireel.sqlite in $XDG_DATA_HOME/vireel-server/)\n"
     "  --web DIR               serve the browser build in DIR at /play/\n"
     "  --secret-file PATH      the secret behind the daily seeds, made there when missing\n"
-    "                          (default: secret in the data folder); servers sharing one\n"
+    "                          (default: the systemd credential \"secret\", else secret in\n"
+    "                          the data folder); servers sharing one\n"
     "                          database share this file\n"
-    "  --threads N             requests handled at once (16)\n"
-    "  --max-connections N     connections open or waiting; more are closed at once (256)\n"
-    "  --request-timeout S     seconds a client has for one whole request (10)\n"
+    "  --threads N             workers: requests handled at once (16)\n"
+    "  --network-threads N     threads that read and write every connection (4)\n"
+    "  --queue N               requests waiting for a worker; more answer 503 (1024)\n"
+    "  --max-connections N     connections open at once; more are closed at once (10000)\n"
+    "  --max-connections-per-address N\n"
+    "                          of those from one address, --trusted-proxy excepted (256; 0: no limit)\n"
+    "  --max-header-bytes N    request line and headers together; more answer 431 (16384)\n"
+    "  --max-headers N         headers in a request; more answer 431 (100)\n"
+    "  --max-target-bytes N    the request target; longer answers 414 (4096)\n"
+    "  --header-timeout S      seconds from accept (or the last answer) to a whole head (5)\n"
+    "  --request-timeout S     seconds from accept (or the last answer) to a whole request (10)\n"
+    "  --keep-alive-timeout S  seconds a connection may sit idle (5)\n"
+    "  --keep-alive-requests N requests on one connection before it is closed (1000)\n"
     "  --rate-address N        requests a minute from one address (600; 0: no limit)\n"
     "  --rate-player N         games a minute from one player (60; 0: no limit)\n"
     "  --trusted-proxy ADDR    believe X-Forwarded-For from this address only (a local nginx)\n"
@@ -82,8 +98,17 @@ struct TextOption {
 
 static const NumberOption number_options[] = {
     {"--threads", 1, 1024, &ServerOptions::threads},
-    {"--max-connections", 1, 100000, &ServerOptions::max_connections},
+    {"--network-threads", 1, 64, &ServerOptions::network_threads},
+    {"--queue", 1, 1000000, &ServerOptions::queue},
+    {"--max-connections", 1, 1000000, &ServerOptions::max_connections},
+    {"--max-connections-per-address", 0, 1000000, &ServerOptions::max_connections_per_address},
+    {"--max-header-bytes", 1024, 1 << 20, &ServerOptions::max_header_bytes},
+    {"--max-headers", 1, 10000, &ServerOptions::max_headers},
+    {"--max-target-bytes", 64, 1 << 20, &ServerOptions::max_target_bytes},
+    {"--header-timeout", 1, 3600, &ServerOptions::header_timeout},
     {"--request-timeout", 1, 3600, &ServerOptions::request_timeout},
+    {"--keep-alive-timeout", 1, 3600, &ServerOptions::keep_alive_timeout},
+    {"--keep-alive-requests", 1, 1000000, &ServerOptions::keep_alive_requests},
     {"--rate-address", 0, 1000000, &ServerOptions::rate_address},
     {"--rate-player", 0, 1000000, &ServerOptions::rate_player},
 };
@@ -155,4 +180,24 @@ int parse_options(int argc, char** argv, ServerOptions* options)
             return status;
     }
     return OPTIONS_RUN;
+}
+
+HttpLimits http_limits(const ServerOptions& options)
+{
+    HttpLimits limits;
+    limits.network_threads = options.network_threads;
+    limits.workers = options.threads;
+    limits.queue = options.queue;
+    limits.max_connections = options.max_connections;
+    limits.max_connections_per_address = options.max_connections_per_address;
+    limits.unlimited_address = options.trusted_proxy;
+    limits.max_header_bytes = options.max_header_bytes;
+    limits.max_headers = options.max_headers;
+    limits.max_target_bytes = options.max_target_bytes;
+    limits.header_timeout = options.header_timeout;
+    limits.request_timeout = options.request_timeout;
+    limits.keep_alive_timeout = options.keep_alive_timeout;
+    limits.keep_alive_requests = options.keep_alive_requests;
+    limits.reuse_port = options.reuse_port;
+    return limits;
 }

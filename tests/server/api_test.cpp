@@ -288,6 +288,17 @@ TEST(PlayerNames, Table)
         {"\xcc\x88mark first", false, nullptr},
         {"bad \xff utf8", false, nullptr},
         {"nbsp\xc2\xa0", false, nullptr},
+        {"\xd0\xb0" "dmin", false, nullptr},                  // a Cyrillic a among Latin letters
+        {"b\xce\xbf" "b", false, nullptr},                   // a Greek omicron
+        {"\xe3\x85\xa4", false, nullptr},                  // U+3164, the Hangul filler
+        {"a\xe3\x85\xa4" "b", false, nullptr},
+        {"\xef\xbe\xa0x", false, nullptr},                 // U+FFA0, its half-width form
+        {"1\xd9\xa1", false, nullptr},                      // 1 and an Arabic-Indic one
+        {"e\xcc\x81\xcc\x81", false, nullptr},             // one mark twice
+        {"\xe5\xb1\xb1\xe7\x94\xb0\xe3\x81\x9f\xe3\x82\x8d\xe3\x81\x86", true, nullptr},  // 山田たろう
+        {"\xea\xb9\x80\xe6\xb0\x91\xec\x88\x98", true, nullptr},  // Hangul with Han
+        {"Ren\xc3\xa9" "e 2", true, nullptr},
+        {"\xce\x9d\xce\xaf\xce\xba\xce\xb7", true, nullptr},  // Νίκη: Greek alone
     };
     for (const Case& c : cases) {
         PlayerName name;
@@ -423,7 +434,8 @@ TEST_F(ServerApi, SubmissionsAreReenactedAndRefusedWhenForged)
         }
     }
 
-    auto old = submit(token, old_game);  // another day's seed: ranked all-time only
+    // Another day's seed: ranked all-time only. The scheme's name in lower case is the same scheme.
+    auto old = client().Post("/api/games", {{"Authorization", "bearer " + token}}, old_game, "application/octet-stream");
     ASSERT_EQ(old->status, 201) << old->body;
     EXPECT_TRUE(json::parse(old->body)["daily"].is_null());
 
@@ -617,16 +629,26 @@ TEST_F(ServerApi, SigtermAtOnceAfterStartStopsTheServer)
 
 TEST_F(ServerApi, ConnectionsPastTheCapAreClosed)
 {
-    start({"--max-connections", "2", "--threads", "2"});
-    int idle[2] = {connect_to(server_->port()), connect_to(server_->port())};
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    int third = connect_to(server_->port());
-    EXPECT_TRUE(closed_within(third, 2));
-    close(third);
-    for (int sock : idle)
-        close(sock);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(client().Get("/healthz")->status, 200);
+    const std::vector<std::string> caps[] = {{"--max-connections", "2", "--threads", "2"},
+                                             {"--max-connections-per-address", "2"}};
+    for (const std::vector<std::string>& cap : caps) {
+        start(cap);
+        int idle[2] = {connect_to(server_->port()), connect_to(server_->port())};
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int third = connect_to(server_->port());
+        EXPECT_TRUE(closed_within(third, 2)) << cap[0];
+        close(third);
+        for (int sock : idle)
+            close(sock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(client().Get("/healthz")->status, 200);
+        EXPECT_NE(client().Get("/metrics")->body.find(cap[0] == "--max-connections"
+                                                          ? "vireel_connections_dropped_total{reason=\"connection_cap\"} 1"
+                                                          : "vireel_connections_dropped_total{reason=\"address_cap\"} 1"),
+                  std::string::npos);
+        EXPECT_EQ(server_->stop(), 0);
+        server_.reset();
+    }
 }
 
 TEST_F(ServerApi, RateLimitsAnswer429WithRetryAfter)
@@ -714,4 +736,219 @@ TEST_F(ServerApi, CommandLine)
     }
 }
 
+
+// One answer read off a raw connection: its status (0 when the server closed first), head and
+// body. `buffer` keeps what came after it (the next answers of pipelined requests).
+struct RawAnswer {
+    int status = 0;
+    std::string head, body;
+};
+
+bool receive_more(int sock, std::string* buffer)
+{
+    pollfd p{sock, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0)
+        return false;
+    char data[65536];
+    ssize_t got = recv(sock, data, sizeof data, 0);
+    if (got <= 0)
+        return false;
+    buffer->append(data, static_cast<size_t>(got));
+    return true;
+}
+
+RawAnswer read_answer(int sock, std::string* buffer)
+{
+    RawAnswer answer;
+    size_t end;
+    while ((end = buffer->find("\r\n\r\n")) == std::string::npos)
+        if (!receive_more(sock, buffer))
+            return answer;
+    answer.head = buffer->substr(0, end + 2);
+    size_t length = 0;
+    size_t at = answer.head.find("\r\nContent-Length: ");
+    if (at != std::string::npos && answer.head.compare(9, 3, "304") != 0)
+        length = std::stoul(answer.head.substr(at + 18));
+    while (buffer->size() < end + 4 + length)
+        if (!receive_more(sock, buffer))
+            return answer;
+    answer.status = std::atoi(answer.head.c_str() + 9);
+    answer.body = buffer->substr(end + 4, length);
+    buffer->erase(0, end + 4 + length);
+    return answer;
+}
+
+TEST_F(ServerApi, HeadsOutsideTheLimitsAreRefusedAndSayWhy)
+{
+    if (!postgres_url().empty())
+        GTEST_SKIP() << "the HTTP layer is the same whatever the database";
+    start({"--max-header-bytes", "2048", "--max-headers", "20", "--max-target-bytes", "256"});
+    std::string many_headers, long_header = "X-Long: " + std::string(3000, 'a') + "\r\n";
+    for (int i = 0; i < 30; i++)
+        many_headers += "X-Many-" + std::to_string(i) + ": 1\r\n";
+    const std::string post = "POST /api/players HTTP/1.1\r\nHost: x\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+        bool kept;  // the connection stays open for the next request
+    } cases[] = {
+        {"a plain GET", "GET /api/daily HTTP/1.1\r\nHost: x\r\n\r\n", 200, true},
+        {"no such page", "GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n", 404, true},
+        {"another method", "DELETE /api/daily HTTP/1.1\r\nHost: x\r\n\r\n", 405, true},
+        {"a chunked body with an extension", post + "Transfer-Encoding: chunked\r\n\r\n"
+                                                    "c;ext=1\r\n{\"name\":\"Chu\r\n4\r\nnky\"\r\n1\r\n}\r\n0\r\n\r\n",
+         201, true},
+        {"HTTP/1.0 without Host", "GET /api/daily HTTP/1.0\r\n\r\n", 200, false},
+        {"Connection: close", "GET /api/daily HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 200, false},
+        {"too many headers", "GET /api/daily HTTP/1.1\r\nHost: x\r\n" + many_headers + "\r\n", 431, false},
+        {"a header too long", "GET /api/daily HTTP/1.1\r\nHost: x\r\n" + long_header + "\r\n", 431, false},
+        {"a request target too long", "GET /" + std::string(300, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414, false},
+        {"a query too long", "GET /api/rankings?x=" + std::string(300, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414,
+         false},
+        {"a body over the limit", "POST /api/games HTTP/1.1\r\nHost: x\r\nContent-Length: 40000\r\n\r\n", 413, false},
+        {"a chunked body over the limit", "POST /api/games HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                          "9c40\r\n" + std::string(40000, 'a') + "\r\n0\r\n\r\n", 413, false},
+        {"two Content-Lengths", post + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}", 400, false},
+        {"Content-Length with letters", post + "Content-Length: 2abc\r\n\r\n{}", 400, false},
+        {"Content-Length -1", post + "Content-Length: -1\r\n\r\n", 400, false},
+        {"a POST without a length", post + "\r\n", 411, false},
+        {"Content-Length and chunked", post + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n", 400, false},
+        {"a transfer coding other than chunked", post + "Transfer-Encoding: gzip\r\n\r\n", 400, false},
+        {"a compressed body", post + "Content-Encoding: gzip\r\nContent-Length: 2\r\n\r\n{}", 415, false},
+        {"a malformed chunk", post + "Transfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n", 400, false},
+        {"HTTP/1.1 without Host", "GET /api/daily HTTP/1.1\r\n\r\n", 400, false},
+        {"two Hosts", "GET /api/daily HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", 400, false},
+        {"a space before the colon", "GET /api/daily HTTP/1.1\r\nHost : x\r\n\r\n", 400, false},
+        {"a line without a colon", "GET /api/daily HTTP/1.1\r\nHost: x\r\nno colon here\r\n\r\n", 400, false},
+    };
+    for (const Case& c : cases) {
+        int sock = connect_to(server_->port());
+        ASSERT_GE(sock, 0);
+        std::string buffer;
+        send_all(sock, c.request);
+        RawAnswer answer = read_answer(sock, &buffer);
+        EXPECT_EQ(answer.status, c.status) << c.what << "\n" << answer.head << answer.body;
+        if (answer.status >= 400) {
+            EXPECT_EQ(answer.body.find("no such page") == std::string::npos, c.status != 404)
+                << c.what << ": " << answer.body;
+        }
+        if (c.kept) {
+            send_all(sock, "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+            EXPECT_EQ(read_answer(sock, &buffer).status, 200) << c.what << ": the connection was not kept";
+        } else {
+            EXPECT_TRUE(closed_within(sock, 2)) << c.what << ": the connection was kept";
+        }
+        close(sock);
+    }
+    EXPECT_EQ(client().Get("/healthz")->status, 200);
+}
+
+TEST_F(ServerApi, PipelinedRequestsAreAnsweredInOrder)
+{
+    if (!postgres_url().empty())
+        GTEST_SKIP() << "the HTTP layer is the same whatever the database";
+    start({"--keep-alive-requests", "30"});
+    const char* paths[] = {"/api/daily", "/nowhere", "/healthz", "/api/games/999", "/api/rankings?limit=0"};
+    const int statuses[] = {200, 404, 200, 404, 400};
+    std::string requests;
+    for (int i = 0; i < 30; i++)
+        requests += std::string("GET ") + paths[i % 5] + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    requests += "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";  // past the 30 a connection may carry
+    int sock = connect_to(server_->port());
+    ASSERT_GE(sock, 0);
+    ASSERT_TRUE(send_all(sock, requests));
+    std::string buffer;
+    for (int i = 0; i < 30; i++) {
+        RawAnswer answer = read_answer(sock, &buffer);
+        ASSERT_EQ(answer.status, statuses[i % 5]) << "answer " << i << " to " << paths[i % 5] << "\n" << answer.head;
+        EXPECT_EQ(answer.head.find("Connection: close") != std::string::npos, i == 29) << "answer " << i;
+    }
+    EXPECT_EQ(read_answer(sock, &buffer).status, 0);  // the 31st: the connection was closed
+    close(sock);
+}
+
+TEST_F(ServerApi, ASecondServerOnAPortInUseExitsWithoutSharingIt)
+{
+    if (!postgres_url().empty())
+        GTEST_SKIP() << "the HTTP layer is the same whatever the database";
+    start();
+    std::string port = std::to_string(server_->port());
+    std::string command = std::string(VIREEL_SERVER_PROGRAM) + " --listen 127.0.0.1:" + port + " --db 'sqlite:" +
+                          folder_ + "/other.sqlite' --secret-file '" + folder_ + "/secret' 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string said;
+    char line[512];
+    while (std::fgets(line, sizeof line, out))
+        said += line;
+    int status = pclose(out);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_NE(said.find("address in use"), std::string::npos) << said;
+    EXPECT_EQ(client().Get("/healthz")->status, 200);
+}
+
+// The browser build as a CDN's origin serves it, outside the rate limit.
+TEST_F(ServerApi, BrowserBuildIsCachedCompressedAndNotRateLimited)
+{
+    if (!postgres_url().empty())
+        GTEST_SKIP() << "the browser build is the same whatever the database";
+    std::string web = folder_ + "/web";
+    mkdir(web.c_str(), 0700);
+    std::ofstream(web + "/index.html") << "<!DOCTYPE html><script src=\"vireel.js\"></script>\n";
+    std::string script;
+    for (int i = 0; i < 200; i++)
+        script += "function f" + std::to_string(i) + "() { return " + std::to_string(i) + "; }\n";
+    std::ofstream(web + "/vireel.js") << script;
+    std::ofstream(web + "/vireel.0123abcd4567ef89.wasm") << std::string(4096, '\0');
+    start({"--web", web, "--rate-address", "2"});
+    for (int i = 0; i < 12; i++)  // a page load fetches several files; many players share addresses
+        ASSERT_EQ(client().Get("/play/")->status, 200) << "load " << i;
+
+    auto plain = client().Get("/play/vireel.js");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->body, script);
+    EXPECT_EQ(plain->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(plain->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(plain->get_header_value("Cache-Control"), "no-cache");
+    EXPECT_EQ(plain->get_header_value("Vary"), "Accept-Encoding");
+    std::string etag = plain->get_header_value("ETag");
+    EXPECT_EQ(etag.front(), '"');
+    for (const auto& [accept, coding, magic] : {std::make_tuple("gzip, deflate", "gzip", std::string("\x1f\x8b")),
+                                                std::make_tuple("br;q=1, gzip;q=0.5", "br", std::string())}) {
+        int sock = connect_to(server_->port());  // raw: the test's client would unpack the body
+        std::string buffer;
+        send_all(sock, std::string("GET /play/vireel.js HTTP/1.1\r\nHost: x\r\nAccept-Encoding: ") + accept + "\r\n\r\n");
+        RawAnswer packed = read_answer(sock, &buffer);
+        close(sock);
+        EXPECT_NE(packed.head.find(std::string("\r\nContent-Encoding: ") + coding + "\r\n"), std::string::npos)
+            << packed.head;
+        EXPECT_LT(packed.body.size(), script.size() / 2) << coding;
+        EXPECT_EQ(packed.body.compare(0, magic.size(), magic), 0) << coding;
+        EXPECT_EQ(packed.head.find("ETag: " + etag + "\r\n"), std::string::npos) << coding;
+    }
+    EXPECT_EQ(client().Get("/play/vireel.js", {{"Accept-Encoding", "gzip;q=0"}})->body, script);
+
+    EXPECT_EQ(client().Get("/play/vireel.js", {{"If-None-Match", etag}})->status, 304);
+    EXPECT_EQ(client().Get("/play/vireel.js", {{"If-None-Match", "\"other\""}})->status, 200);
+    std::string modified = plain->get_header_value("Last-Modified");
+    EXPECT_EQ(client().Get("/play/vireel.js", {{"If-Modified-Since", modified}})->status, 304);
+    EXPECT_EQ(client().Get("/play/vireel.js", {{"If-Modified-Since", "Thu, 01 Jan 1970 00:00:00 GMT"}})->status, 200);
+
+    auto page = client().Get("/play/");
+    EXPECT_EQ(page->get_header_value("Cache-Control"), "no-cache");
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    auto wasm = client().Get("/play/vireel.0123abcd4567ef89.wasm");
+    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
+    EXPECT_EQ(wasm->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+    auto bare = client().Get("/play");
+    EXPECT_EQ(bare->status, 301);
+    EXPECT_EQ(bare->get_header_value("Location"), "/play/");
+    for (const char* missing : {"/play/nothing.js", "/play/vireel.js%00.html", "/play/../secret", "/play/.hidden"})
+        EXPECT_EQ(client().Get(missing)->status, 404) << missing;
+
+    EXPECT_EQ(client().Get("/api/daily")->status, 200);  // the API's limit is untouched by the page loads
+    EXPECT_EQ(client().Get("/api/daily")->status, 200);
+    EXPECT_EQ(client().Get("/api/daily")->status, 429);
+}
 }  // namespace
