@@ -25,15 +25,18 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "INSERT INTO bests (board, player_id, game_id, score, submitted) VALUES ($1, $2, $3, $4, $5) "
     "ON CONFLICT (board, player_id) DO UPDATE SET game_id = excluded.game_id, score = excluded.score, "
     "submitted = excluded.submitted WHERE excluded.score > bests.score",
-    // RANK_OF: the other players ahead of a game on a board.
-    "SELECT COUNT(*) FROM bests WHERE board = $1 AND player_id <> $2 AND (score > $3 OR (score = $3 AND "
-    "(submitted < $4 OR (submitted = $4 AND game_id < $5))))",
+    // RANK_OF: the other players ahead of a game on a board: those with a higher best (summed
+    // from the counts of each score), those tied before it, less the player's own best when ahead.
+    "SELECT (SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = $1 AND score > $3) + "
+    "(SELECT COUNT(*) FROM bests WHERE board = $1 AND score = $3 AND (submitted < $4 OR (submitted = $4 AND "
+    "game_id < $5))) - (SELECT COUNT(*) FROM bests WHERE board = $1 AND player_id = $2 AND game_id <> $5 AND "
+    "(score > $3 OR (score = $3 AND (submitted < $4 OR (submitted = $4 AND game_id < $5)))))",
     // RANKING_PAGE
     "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted FROM bests b "
     "JOIN games g ON g.id = b.game_id JOIN players p ON p.id = b.player_id WHERE b.board = $1 "
     "ORDER BY b.score DESC, b.submitted, b.game_id LIMIT $2 OFFSET $3",
     // RANKING_TOTAL
-    "SELECT COUNT(*) FROM bests WHERE board = $1",
+    "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = $1",
     // REPLAY_OF_GAME
     "SELECT r.bytes FROM games g JOIN replays r ON r.hash = g.replay_hash WHERE g.id = $1",
     // HEALTH_CHECK
@@ -42,9 +45,53 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "SELECT COALESCE(MAX(version), 0) FROM schema_version",
     // SCHEMA_VERSION_SET
     "INSERT INTO schema_version (version) VALUES ($1)",
+    // GAME_IDENTITY_SET: the rules a new game was re-enacted with and its opening's fingerprint.
+    "UPDATE games SET rules_version = $2, opening = $3 WHERE id = $1",
+    // REPLAY_PACKED_INSERT: a canonical file, compressed.
+    "INSERT INTO replays (hash, bytes, packing) VALUES ($1, $2, 'zlib') ON CONFLICT DO NOTHING",
+    // REPLAY_PACKED_OF_GAME
+    "SELECT r.bytes, r.packing FROM games g JOIN replays r ON r.hash = g.replay_hash WHERE g.id = $1",
+    // OPENING_COPIED: the first game of another player with this opening.
+    "SELECT id FROM games WHERE opening = $1 AND player_id <> $2 ORDER BY id LIMIT 1",
+    // PLAYER_LOCK: a player's games are stored one at a time (PostgreSQL holds the row until commit).
+    "UPDATE players SET created = created WHERE id = $1",
+    // BEST_OF
+    "SELECT score FROM bests WHERE board = $1 AND player_id = $2",
+    // SCORE_COUNT_ADD: $3 more (or fewer) bests with this score on the board.
+    "INSERT INTO score_counts (board, score, players) VALUES ($1, $2, $3) ON CONFLICT (board, score) "
+    "DO UPDATE SET players = score_counts.players + excluded.players",
+    // ATTEMPT_INSERT: no row back when the player already took the day's attempt.
+    "INSERT INTO attempts (player_id, date, issued) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING issued",
+    // ATTEMPT_OF
+    "SELECT issued, game_id FROM attempts WHERE player_id = $1 AND date = $2",
+    // ATTEMPT_USE: no row back when the attempt (issued at $3) already has its game.
+    "UPDATE attempts SET game_id = $4 WHERE player_id = $1 AND date = $2 AND issued = $3 AND game_id IS NULL "
+    "RETURNING game_id",
+    // NAME_CLAIM_ADD: the names claimed from an address on a day, after adding $3.
+    "INSERT INTO name_claims (address, date, claims) VALUES ($1, $2, $3) ON CONFLICT (address, date) "
+    "DO UPDATE SET claims = name_claims.claims + excluded.claims RETURNING claims",
+    // GAME_DAILY_CLEAR: a game whose attempt another game took counts for no daily.
+    "UPDATE games SET daily = NULL WHERE id = $1",
 };
 
 const char* statement_sql(Statement statement) { return statement_rows[statement]; }
+
+// A game is its canonical file (stored compressed: packing 'zlib'; older files whole, 'raw'),
+// found again by its opening; the rules it was scored with; each board's count of bests by
+// score, so a rank is a sum over scores; each player's daily attempts; names claimed per address.
+// The same SQL in both dialects.
+#define IDENTITY_AND_ATTEMPTS_MIGRATION \
+    "ALTER TABLE games ADD COLUMN rules_version INTEGER NOT NULL DEFAULT 1;" \
+    "ALTER TABLE games ADD COLUMN opening TEXT;" \
+    "CREATE INDEX games_opening ON games (opening);" \
+    "ALTER TABLE replays ADD COLUMN packing TEXT NOT NULL DEFAULT 'raw';" \
+    "CREATE TABLE score_counts (board TEXT NOT NULL, score BIGINT NOT NULL, players BIGINT NOT NULL," \
+    " PRIMARY KEY (board, score));" \
+    "INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM bests GROUP BY board, score;" \
+    "CREATE TABLE attempts (player_id BIGINT NOT NULL REFERENCES players (id), date TEXT NOT NULL," \
+    " issued BIGINT NOT NULL, game_id BIGINT REFERENCES games (id), PRIMARY KEY (player_id, date));" \
+    "CREATE TABLE name_claims (address TEXT NOT NULL, date TEXT NOT NULL, claims INTEGER NOT NULL," \
+    " PRIMARY KEY (address, date));"
 
 // Times are microseconds since 1970 (UTC); a board is "all" or a daily's date; replays are
 // kept whole under the SHA-256 of their bytes, and a file makes one game however often it comes.
@@ -75,6 +122,7 @@ const Migration migrations[] = {
         " PRIMARY KEY (board, player_id));"
         "CREATE INDEX bests_order ON bests (board, score DESC, submitted, game_id);",
     },
+    {IDENTITY_AND_ATTEMPTS_MIGRATION, IDENTITY_AND_ATTEMPTS_MIGRATION},
 };
 const int migration_count = sizeof migrations / sizeof migrations[0];
 

@@ -25,6 +25,18 @@ enum Statement {
     HEALTH_CHECK,
     SCHEMA_VERSION,
     SCHEMA_VERSION_SET,
+    GAME_IDENTITY_SET,
+    REPLAY_PACKED_INSERT,
+    REPLAY_PACKED_OF_GAME,
+    OPENING_COPIED,
+    PLAYER_LOCK,
+    BEST_OF,
+    SCORE_COUNT_ADD,
+    ATTEMPT_INSERT,
+    ATTEMPT_OF,
+    ATTEMPT_USE,
+    NAME_CLAIM_ADD,
+    GAME_DAILY_CLEAR,
     STATEMENT_COUNT
 };
 // The SQL of a statement, its parameters written $1, $2, … (both databases read that form).

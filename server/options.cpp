@@ -9,7 +9,9 @@
 static const char usage_text[] =
     "usage: vireel-server [--listen ADDR:PORT] [--db URL] [--web DIR] [--secret-file PATH]\n"
     "                     [--threads N] [--max-connections N] [--request-timeout SECONDS]\n"
-    "                     [--rate-address N] [--rate-player N] [--trusted-proxy ADDR] [--access-log]\n"
+    "                     [--rate-address N] [--rate-player N] [--names-per-address N]\n"
+    "                     [--min-play-time PERCENT]\n"
+    "                     [--trusted-proxy ADDR] [--access-log]\n"
     "       vireel-server --help | --version\n";
 static const char help_text[] =
     "\n"
@@ -27,6 +29,10 @@ static const char help_text[] =
     "  --request-timeout S     seconds a client has for one whole request (10)\n"
     "  --rate-address N        requests a minute from one address (600; 0: no limit)\n"
     "  --rate-player N         games a minute from one player (60; 0: no limit)\n"
+    "  --names-per-address N   names claimed a UTC day from one address (5; 0: no limit)\n"
+    "  --min-play-time PERCENT a daily attempt's game ranks on the day's board only when it\n"
+    "                          comes this share of its playing time (at 60 frames a second)\n"
+    "                          after its ticket or later (100; 0 for tests that play fast)\n"
     "  --trusted-proxy ADDR    believe X-Forwarded-For from this address only (a local nginx)\n"
     "  --access-log            one line on stderr per request (never a token or a body)\n"
     "  --reuse-port            several servers on one database listen on one port, the\n"
@@ -86,6 +92,8 @@ static const NumberOption number_options[] = {
     {"--request-timeout", 1, 3600, &ServerOptions::request_timeout},
     {"--rate-address", 0, 1000000, &ServerOptions::rate_address},
     {"--rate-player", 0, 1000000, &ServerOptions::rate_player},
+    {"--names-per-address", 0, 1000000, &ServerOptions::names_per_address},
+    {"--min-play-time", 0, 100, &ServerOptions::min_play_time},
 };
 static const FlagOption flag_options[] = {
     {"--access-log", &ServerOptions::access_log},

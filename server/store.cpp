@@ -1,6 +1,8 @@
 // The server's queries and its one transaction, over whichever database main opened.
 #include "store.h"
 
+#include "identity.h"
+
 static std::unique_ptr<Database> the_database;
 // Each request thread keeps its own connection and opens a new one after losing it.
 static thread_local std::unique_ptr<Connection> thread_connection;
@@ -65,44 +67,82 @@ std::optional<GameRow> game_with_id(long long id) { return first_game(run(GAME_B
 
 std::optional<std::string> replay_of_game(long long id)
 {
-    Rows rows = run(REPLAY_OF_GAME, {integer_param(id)});
-    if (rows.empty())
+    Rows rows = run(REPLAY_PACKED_OF_GAME, {integer_param(id)});
+    if (rows.empty() || !rows[0][0])
         return std::nullopt;
-    return rows[0][0];
+    if (rows[0][1].value_or("raw") == "raw")
+        return rows[0][0];
+    std::optional<std::string> bytes = unpack_replay(*rows[0][0]);
+    if (!bytes)
+        throw std::runtime_error("the stored file of game " + std::to_string(id) + " does not unpack");
+    return bytes;
 }
 
+std::optional<long long> game_with_opening(const std::string& opening, long long player_id)
+{
+    Rows rows = run(OPENING_COPIED, {text_param(opening), integer_param(player_id)});
+    if (rows.empty())
+        return std::nullopt;
+    return number(rows[0][0]);
+}
+
+// The player's best on `board` moves to `game` when it scores higher (or when there is none),
+// and the board's count of bests by score follows.
 static void move_best(Connection& used, const std::string& board, const GameRow& game)
 {
+    Rows before = used.run(BEST_OF, {text_param(board), integer_param(game.player_id)});
+    if (!before.empty() && number(before[0][0]) >= game.score)
+        return;
     used.run(BEST_UPSERT, {text_param(board), integer_param(game.player_id), integer_param(game.id),
                       integer_param(game.score), integer_param(game.submitted)});
+    if (!before.empty())
+        used.run(SCORE_COUNT_ADD, {text_param(board), integer_param(number(before[0][0])), integer_param(-1)});
+    used.run(SCORE_COUNT_ADD, {text_param(board), integer_param(game.score), integer_param(1)});
+}
+
+// The daily attempt a game is played on gets it, unless another game has it already.
+static bool use_attempt(Connection& used, const GameRow& game, long long issued)
+{
+    return !used.run(ATTEMPT_USE, {integer_param(game.player_id), text_param(game.daily), integer_param(issued),
+                                   integer_param(game.id)})
+                .empty();
 }
 
 // The transaction of add_game, on its connection: true when this call stored the game.
-static bool store_game(Connection& used, GameRow* game, const std::string& replay_hash,
-                       const std::string& replay_bytes)
+static bool store_game(Connection& used, GameRow* game, const NewGame& added, bool* attempt_taken)
 {
-    used.run(REPLAY_INSERT, {text_param(replay_hash), blob_param(replay_bytes)});
+    used.run(PLAYER_LOCK, {integer_param(game->player_id)});
+    used.run(REPLAY_PACKED_INSERT, {text_param(added.identity), blob_param(pack_replay(added.canonical))});
     Param daily = game->daily.empty() ? null_param() : text_param(game->daily);
-    Rows rows = used.run(GAME_INSERT, {integer_param(game->player_id), text_param(replay_hash), integer_param(game->seed),
+    Rows rows = used.run(GAME_INSERT, {integer_param(game->player_id), text_param(added.identity), integer_param(game->seed),
                                   integer_param(game->score), integer_param(game->chain), integer_param(game->boosts),
                                   integer_param(game->clears), integer_param(game->frames), daily,
                                   integer_param(game->submitted)});
     if (rows.empty())
         return false;
     game->id = number(rows[0][0]);
+    used.run(GAME_IDENTITY_SET, {integer_param(game->id), integer_param(added.rules_version),
+                                 added.opening.empty() ? null_param() : text_param(added.opening)});
     move_best(used, "all", *game);
-    if (!game->daily.empty())
+    if (game->daily.empty())
+        return true;
+    if (use_attempt(used, *game, added.attempt_issued)) {
         move_best(used, game->daily, *game);
+        return true;
+    }
+    *attempt_taken = true;
+    game->daily.clear();
+    used.run(GAME_DAILY_CLEAR, {integer_param(game->id)});
     return true;
 }
 
-bool add_game(GameRow* game, const std::string& replay_hash, const std::string& replay_bytes)
+bool add_game(GameRow* game, const NewGame& added, bool* attempt_taken)
 {
     Connection& used = connection();
     bool stored;
     try {
         used.begin();
-        stored = store_game(used, game, replay_hash, replay_bytes);
+        stored = store_game(used, game, added, attempt_taken);
         used.commit();
     } catch (const StorageUnavailable&) {
         try {
@@ -116,7 +156,7 @@ bool add_game(GameRow* game, const std::string& replay_hash, const std::string& 
         throw;
     }
     if (!stored) {
-        std::optional<GameRow> first = game_with_hash(replay_hash);
+        std::optional<GameRow> first = game_with_hash(added.identity);
         if (!first)
             throw StorageUnavailable("a game vanished while it was being stored");
         *game = *first;
@@ -142,6 +182,24 @@ Ranking ranking_page(const std::string& board, long long limit, long long offset
     }
     ranking.total = number(run(RANKING_TOTAL, {text_param(board)}).at(0).at(0));
     return ranking;
+}
+
+bool take_attempt(long long player_id, const std::string& date, long long now)
+{
+    return !run(ATTEMPT_INSERT, {integer_param(player_id), text_param(date), integer_param(now)}).empty();
+}
+
+std::optional<Attempt> attempt_of(long long player_id, const std::string& date)
+{
+    Rows rows = run(ATTEMPT_OF, {integer_param(player_id), text_param(date)});
+    if (rows.empty())
+        return std::nullopt;
+    return Attempt{number(rows[0][0]), number(rows[0][1])};
+}
+
+long long count_name_claim(const std::string& address, const std::string& date, int change)
+{
+    return number(run(NAME_CLAIM_ADD, {text_param(address), text_param(date), integer_param(change)}).at(0).at(0));
 }
 
 bool database_answers()

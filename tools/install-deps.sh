@@ -13,7 +13,7 @@ declare -A sets=(
   [bench]="libbenchmark-dev xvfb xdotool xauth x11-apps python3 openbox pulseaudio valgrind gweled crack-attack"
   [asan]="clang libclang-rt-14-dev"
   [deb]="dpkg-dev file"
-  [server]="libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev libicu-dev"
+  [server]="libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev libicu-dev zlib1g-dev"
   [server-test]="postgresql wrk python3"
   [web]="emscripten nodejs npm chromium python3"
 )
