@@ -19,8 +19,11 @@ int daily_game_running;
 static int daily_asked;       // a daily game was asked for and not yet taken by the sender
 static int daily_seed_ready;  // the seed arrived and the game has not started yet
 static int daily_seed;
+static int daily_note_frames;  // frames the title still shows whether the attempt counts
 
 enum { NOTE_COLOR = 0xFFFFFF, HINT_X = 30, HINT_Y = 400, NOTE_X = 30, NOTE_Y = 455 };
+// Long enough to read "this one counts" (or "practice") before the game starts.
+enum { ATTEMPT_NOTE_FRAMES = 90 };
 
 void ask_daily_game(void)
 {
@@ -36,10 +39,12 @@ int take_daily_request(void)
     return asked;
 }
 
-void daily_seed_arrived(int seed)
+void daily_seed_arrived(int seed, bool counts)
 {
     daily_seed = seed;
     daily_seed_ready = 1;
+    daily_note_frames = ATTEMPT_NOTE_FRAMES;
+    std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(counts ? TEXT_DAILY_COUNTS : TEXT_DAILY_PRACTICE));
 }
 
 // The rest is a normal game: only the seed differs from the one the clock would give.
@@ -57,7 +62,7 @@ static void start_daily_game(void)
 void daily_entry_frame(int menu_shown)
 {
     daily_game_running = 0;  // back on the title: whatever game ran is over
-    if (daily_seed_ready) {
+    if (daily_seed_ready && daily_note_frames-- <= 0) {
         start_daily_game();
         return;
     }
@@ -66,6 +71,6 @@ void daily_entry_frame(int menu_shown)
     i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, tr(TEXT_DAILY_HINT));
     if (title_online_note[0])
         i_draw_text(NOTE_X, NOTE_Y, NOTE_COLOR, title_online_note);
-    if (key_pressed(KEY_LEFT))  // Right and Tab open the settings
+    if (key_pressed(KEY_LEFT) && !daily_seed_ready)  // Right and Tab open the settings
         ask_daily_game();
 }

@@ -17,8 +17,9 @@ extern int daily_game_running;
 void ask_daily_game(void);
 // Called by the online sender once a pass: 1 once when a daily game was asked for since.
 int take_daily_request(void);
-// Called by the online sender when today's seed arrived: the title starts the game with it.
-void daily_seed_arrived(int seed);
+// Called by the online sender when today's attempt arrived: the title says whether it counts
+// (`counts`: the day's first) or is practice, and starts the game with its seed a moment later.
+void daily_seed_arrived(int seed, bool counts);
 
 // Called by the title every frame: starts the daily game once its seed arrived; while the menu
 // shows (`menu_shown`), draws the hint and the note and reads Left (a key the menu has no use for).

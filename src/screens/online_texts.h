@@ -7,6 +7,9 @@ extern const char TEXT_DAILY_FETCHING[];
 extern const char TEXT_NO_SERVER[];
 extern const char TEXT_DAILY_NO_ANSWER[];
 extern const char TEXT_DAILY_BAD_ANSWER[];
+extern const char TEXT_DAILY_COUNTS[];    // the title, before the day's first attempt starts
+extern const char TEXT_DAILY_PRACTICE[];  // the title, before a later one starts
+extern const char TEXT_NAMES_TODAY[];     // the server's limit of names claimed a day
 extern const char TEXT_SENDING[];
 extern const char TEXT_RANK_TODAY_OF_TOTAL[];  // rank, then the players on the day's board
 extern const char TEXT_RANK_TODAY[];

@@ -39,6 +39,9 @@ static int sent_rank;
 static char sent_daily[DATE_BYTES];  // the day's board the game counts for, "" for the all-time board
 static unsigned char game_bytes[REPLAY_FILE_BYTES];  // the result screen's game, on its way to the outbox
 static unsigned char answer_bytes[NET_ANSWER_MAX];
+static int daily_wanted;                      // a daily attempt is to be asked for (after a claim)
+static char daily_ticket[NET_HEADER_MAX];     // the ticket of the attempt under way, "" for none
+static char ticket_game[OUTBOX_NAME_MAX];     // the outbox file the ticket goes with
 
 // A token travels in a header: only the characters the server's tokens are made of.
 static bool token_is_plain(const char* token)
@@ -47,6 +50,17 @@ static bool token_is_plain(const char* token)
         return false;
     for (const char* c = token; *c; c++)
         if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '-' || *c == '_'))
+            return false;
+    return true;
+}
+
+// A ticket travels in a URL: digits, letters, '.' and '-' only.
+static bool ticket_is_plain(const std::string& ticket)
+{
+    if (ticket.empty() || ticket.size() >= sizeof daily_ticket)
+        return false;
+    for (char c : ticket)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'))
             return false;
     return true;
 }
@@ -85,6 +99,9 @@ void online_start(const char* server, const char* name)
         name[0] = '\0';
     forget_history_sends();
     result_game_queued = 0;
+    daily_wanted = 0;
+    daily_ticket[0] = '\0';
+    ticket_game[0] = '\0';
     title_online_note[0] = '\0';
     result_online_note[0] = '\0';
 }
@@ -167,18 +184,42 @@ static void keep_for_later(const char* why)
 
 static json parse_answer(int count) { return json::parse(answer_bytes, answer_bytes + count, nullptr, false); }
 
+static void say_on_title(const char* text) { std::snprintf(title_online_note, sizeof title_online_note, "%s", text); }
+
+// The day's attempt: its seed and its ticket, and whether it is the one that counts today.
 static void daily_answered(int status, const json& answer)
 {
-    if (status != 200 || !answer.is_object() || !answer.contains("seed") || !answer["seed"].is_number_integer()) {
-        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(status ? TEXT_DAILY_BAD_ANSWER : TEXT_DAILY_NO_ANSWER));
+    if (status == 401) {
+        player_token[0] = '\0';
+        say_on_title(tr(TEXT_TOKEN_REFUSED));
+        return;
+    }
+    if (status != 201 || !answer.is_object() || !answer.contains("seed") || !answer["seed"].is_number_integer() ||
+        !answer.contains("ticket") || !answer["ticket"].is_string() || !answer.contains("counts") ||
+        !answer["counts"].is_boolean()) {
+        say_on_title(tr(status ? TEXT_DAILY_BAD_ANSWER : TEXT_DAILY_NO_ANSWER));
         return;
     }
     long long seed = answer["seed"].get<long long>();
-    if (seed < 0 || seed > 0x7FFFFFFF) {
-        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_BAD_ANSWER));
+    std::string ticket = answer["ticket"].get<std::string>();
+    if (seed < 0 || seed > 0x7FFFFFFF || !ticket_is_plain(ticket)) {
+        say_on_title(tr(TEXT_DAILY_BAD_ANSWER));
         return;
     }
-    daily_seed_arrived(static_cast<int>(seed));
+    std::snprintf(daily_ticket, sizeof daily_ticket, "%s", ticket.c_str());
+    daily_seed_arrived(static_cast<int>(seed), answer["counts"].get<bool>());
+}
+
+static void claim_answered(int status, const json& answer);
+
+// A claim made for a daily attempt that failed: the title says why, the attempt is not asked for.
+static void daily_claim_answered(int status, const json& answer)
+{
+    claim_answered(status, answer);
+    if (player_token[0])
+        return;
+    daily_wanted = 0;
+    say_on_title(tr(status == 409 ? TEXT_NAME_TAKEN : status == 429 ? TEXT_NAMES_TODAY : TEXT_DAILY_NO_ANSWER));
 }
 
 static void claim_answered(int status, const json& answer)
@@ -194,6 +235,8 @@ static void claim_answered(int status, const json& answer)
         }
     } else if (status == 409) {
         stop_sending(tr(TEXT_NAME_TAKEN));
+    } else if (status == 429) {
+        stop_sending(tr(TEXT_NAMES_TODAY));
     } else if (status == 422 || status == 400) {
         std::string why = answer.is_object() && answer.contains("error") && answer["error"].is_string()
                               ? answer["error"].get<std::string>() : std::to_string(status);
@@ -281,7 +324,10 @@ static void poll_job(void)
         daily_answered(status, answer);
         break;
     case JOB_CLAIM:
-        claim_answered(status, answer);
+        if (daily_wanted)
+            daily_claim_answered(status, answer);
+        else
+            claim_answered(status, answer);
         break;
     case JOB_SEND:
         game_answered(status, answer);
@@ -308,25 +354,50 @@ static void claim_name(void)
 // server and then removed. A request that cannot start now (every slot busy) starts on a later pass.
 static void send_game(void)
 {
-    char path[SAVE_PATH_MAX], url[NET_URL_MAX], authorization[NET_HEADER_MAX];
+    char path[SAVE_PATH_MAX], url[NET_URL_MAX + sizeof daily_ticket], authorization[NET_HEADER_MAX];
     if (outbox_file_path(sending_name, path, sizeof path) != 0) {
         keep_for_later(TEXT_NO_ANSWER);
         return;
     }
-    std::snprintf(url, sizeof url, "%s/api/games", server_url);
+    if (daily_ticket[0] && std::strcmp(sending_name, ticket_game) == 0)
+        std::snprintf(url, sizeof url, "%s/api/games?ticket=%s", server_url, daily_ticket);
+    else
+        std::snprintf(url, sizeof url, "%s/api/games", server_url);
     std::snprintf(authorization, sizeof authorization, "Authorization: Bearer %s", player_token);
     const char* const headers[] = {authorization, "Content-Type: application/octet-stream"};
     job_handle = i_net_start_file("POST", url, headers, 2, path);
     job = job_handle >= 0 ? JOB_SEND : JOB_NONE;
 }
 
-// The next request, when none is under way: today's seed first, then the oldest waiting game.
+// Today's attempt needs the player's token: the name is claimed first when there is none yet.
+static void ask_daily_attempt(void)
+{
+    if (!player_token[0]) {
+        if (!player_name[0]) {
+            daily_wanted = 0;
+            say_on_title(tr(TEXT_NO_NAME));
+            return;
+        }
+        claim_name();
+        return;
+    }
+    daily_wanted = 0;
+    daily_ticket[0] = '\0';
+    char authorization[NET_HEADER_MAX];
+    std::snprintf(authorization, sizeof authorization, "Authorization: Bearer %s", player_token);
+    const char* const headers[] = {authorization};
+    start_job(JOB_DAILY, "POST", "/api/daily/attempts", headers, 1, nullptr, 0);
+    if (job == JOB_NONE)
+        say_on_title(tr(TEXT_DAILY_NO_ANSWER));
+}
+
+// The next request, when none is under way: today's attempt first, then the oldest waiting game.
 static void start_next_job(void)
 {
-    if (take_daily_request()) {
-        start_job(JOB_DAILY, "GET", "/api/daily", nullptr, 0, nullptr, 0);
-        if (job == JOB_NONE)
-            std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_NO_ANSWER));
+    if (take_daily_request())
+        daily_wanted = 1;
+    if (daily_wanted) {
+        ask_daily_attempt();
         return;
     }
     if (sending_stopped || !outbox_waiting)
@@ -374,6 +445,8 @@ static void queue_result_game(void)
     }
     forget_games_named(name);
     std::snprintf(current_game, sizeof current_game, "%s", name);
+    if (daily_game_running)  // the day's attempt goes with its ticket
+        std::snprintf(ticket_game, sizeof ticket_game, "%s", name);
     std::snprintf(result_online_note, sizeof result_online_note, "%s", tr(TEXT_SENDING));
     current_waiting = 1;
     start_sending_again();

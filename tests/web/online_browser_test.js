@@ -33,7 +33,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // browser build at /play/. Resolves to {process, base} once it listens.
 function startServer() {
   const server = childProcess.spawn(serverTool, ['--listen', '127.0.0.1:0', '--db', 'sqlite:' + path.join(scratch, 'db.sqlite'),
-    '--secret-file', path.join(scratch, 'secret'), '--web', webRoot], { stdio: ['ignore', 'ignore', 'pipe'] });
+    '--secret-file', path.join(scratch, 'secret'), '--web', webRoot, '--min-play-time', '0'], { stdio: ['ignore', 'ignore', 'pipe'] });
   return new Promise((resolve, reject) => {
     let said = '';
     const timer = setTimeout(() => reject(new Error('vireel-server did not start: ' + said)), SERVER_START_MS);
@@ -132,8 +132,8 @@ async function dailyCases(browser, server) {
     entry && entry.name === name, JSON.stringify(board));
   const game = await getJson(server.base + '/api/games/' + (entry ? entry.id : 0));
   const daily = await getJson(server.base + '/api/daily');
-  check('daily: the game was played on today\'s seed', game.body.seed === daily.body.seed && game.body.daily === daily.body.date,
-    JSON.stringify([game.body, daily.body]));
+  check('daily: the game was the day\'s attempt, and the day\'s seed is not out', game.body.daily === daily.body.date &&
+    Number.isInteger(game.body.seed) && !('seed' in daily.body), JSON.stringify([game.body, daily.body]));
   await page.close();
   return entry ? entry.id : 0;
 }
