@@ -110,8 +110,11 @@ async function dailyCases(browser, server) {
   check('daily: the page\'s server is the one that served it', await page.evaluate(() => Module.vireelPage.serverUrl()) === server.base);
   await lib.runPasses(page, MENU_PASSES);
   await tap(page, 'ArrowLeft', 0);
-  const titleNote = await passUntil(page, 0, (note) => !note.startsWith('asking'));
-  check('daily: Left on the title fetches today\'s seed and the game starts', titleNote === '', JSON.stringify(titleNote));
+  const attemptNote = await passUntil(page, 0, (note) => !note.startsWith('asking'));
+  check('daily: Left on the title takes the day\'s attempt and says it counts', attemptNote === 'one attempt a day: this one counts',
+    JSON.stringify(attemptNote));
+  const titleNote = await passUntil(page, 0, (note) => note === '');
+  check('daily: then the game starts', titleNote === '', JSON.stringify(titleNote));
 
   await playToResult(page);
   const rankNote = await passUntil(page, 1, (note) => note.startsWith('#') || note.startsWith('not sent'));
