@@ -6,6 +6,11 @@
     "g.id, p.name, g.player_id, g.seed, g.score, g.chain, g.boosts, g.clears, g.frames, g.daily, "  \
     "g.submitted "
 
+// The rows of a board's page, best first (RANKING_PAGE, RANKING_PAGE_BELOW).
+#define RANKING_ROWS                                                                                   \
+    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted FROM bests b "                  \
+    "JOIN games g ON g.id = b.game_id JOIN players p ON p.id = b.player_id WHERE b.board = $1 "
+
 static const char* const statement_rows[STATEMENT_COUNT] = {
     // PLAYER_INSERT: no row back when the name (or its key) is taken.
     "INSERT INTO players (name, name_key, token_hash, created) VALUES ($1, $2, $3, $4) "
@@ -32,9 +37,7 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "game_id < $5))) - (SELECT COUNT(*) FROM bests WHERE board = $1 AND player_id = $2 AND game_id <> $5 AND "
     "(score > $3 OR (score = $3 AND (submitted < $4 OR (submitted = $4 AND game_id < $5)))))",
     // RANKING_PAGE
-    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted FROM bests b "
-    "JOIN games g ON g.id = b.game_id JOIN players p ON p.id = b.player_id WHERE b.board = $1 "
-    "ORDER BY b.score DESC, b.submitted, b.game_id LIMIT $2 OFFSET $3",
+    RANKING_ROWS "ORDER BY b.score DESC, b.submitted, b.game_id LIMIT $2 OFFSET $3",
     // RANKING_TOTAL
     "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = $1",
     // REPLAY_OF_GAME
@@ -72,6 +75,11 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "DO UPDATE SET claims = name_claims.claims + excluded.claims RETURNING claims",
     // GAME_DAILY_CLEAR: a game whose attempt another game took counts for no daily.
     "UPDATE games SET daily = NULL WHERE id = $1",
+    // SCORE_AT_OFFSET: the score holding the board's place $2 (counted from 0), and the bests above it.
+    "SELECT score, above FROM (SELECT score, SUM(players) OVER (ORDER BY score DESC) - players AS above "
+    "FROM score_counts WHERE board = $1) ranked WHERE above <= $2 ORDER BY score LIMIT 1",
+    // RANKING_PAGE_BELOW: a page that starts within the bests of score $2, deep in a board.
+    RANKING_ROWS "AND b.score <= $2 ORDER BY b.score DESC, b.submitted, b.game_id LIMIT $3 OFFSET $4",
 };
 
 const char* statement_sql(Statement statement) { return statement_rows[statement]; }

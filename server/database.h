@@ -37,6 +37,8 @@ enum Statement {
     ATTEMPT_USE,
     NAME_CLAIM_ADD,
     GAME_DAILY_CLEAR,
+    SCORE_AT_OFFSET,
+    RANKING_PAGE_BELOW,
     STATEMENT_COUNT
 };
 // The SQL of a statement, its parameters written $1, $2, … (both databases read that form).

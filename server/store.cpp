@@ -171,10 +171,25 @@ long long rank_on_board(const std::string& board, const GameRow& game)
     return number(rows.at(0).at(0)) + 1;
 }
 
+// Past this many places an OFFSET would walk that much of the index: the page starts instead
+// from the score holding its first place, found in the board's counts by score.
+enum { DEEP_PAGE_OFFSET = 1000 };
+
+static Rows page_rows(const std::string& board, long long limit, long long offset)
+{
+    if (offset < DEEP_PAGE_OFFSET)
+        return run(RANKING_PAGE, {text_param(board), integer_param(limit), integer_param(offset)});
+    Rows at = run(SCORE_AT_OFFSET, {text_param(board), integer_param(offset)});
+    if (at.empty())
+        return {};
+    return run(RANKING_PAGE_BELOW, {text_param(board), integer_param(number(at[0][0])), integer_param(limit),
+                                    integer_param(offset - number(at[0][1]))});
+}
+
 Ranking ranking_page(const std::string& board, long long limit, long long offset)
 {
     Ranking ranking;
-    Rows rows = run(RANKING_PAGE, {text_param(board), integer_param(limit), integer_param(offset)});
+    Rows rows = page_rows(board, limit, offset);
     for (size_t i = 0; i < rows.size(); i++) {
         const Row& r = rows[i];
         ranking.entries.push_back(RankingEntry{offset + static_cast<long long>(i) + 1, r[0].value_or(""), number(r[1]),

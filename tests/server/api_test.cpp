@@ -743,6 +743,35 @@ TEST_F(ServerApi, NamesClaimedFromOneAddressAreLimitedADay)
     EXPECT_EQ(claim("Three", "203.0.113.2"), 201);  // another address
 }
 
+// Deep in a board a page starts from the score holding its first place: it must hold the very
+// rows the plain offset reaches, ties included (scores 0..40, about 37 players each).
+TEST_F(ServerApi, DeepPagesOfABoardFollowOnFromTheFirstOnes)
+{
+    start();
+    std::string series = postgres_url().empty()
+                             ? "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) SELECT i FROM n)"
+                             : "generate_series(1::bigint, 1500) AS i";
+    for (const std::string& sql :
+         {"INSERT INTO players (id, name, name_key, token_hash, created) SELECT i, 'p' || i, 'p' || i, 't' || i, 0 FROM " + series,
+          "INSERT INTO replays (hash, bytes) SELECT 'h' || i, 'x' FROM " + series,
+          "INSERT INTO games (id, player_id, replay_hash, seed, score, chain, boosts, clears, frames, submitted) "
+          "SELECT i, i, 'h' || i, 1, (i * 7919) % 41, 1, 0, 1, 4000, i % 7 FROM " + series,
+          std::string("INSERT INTO bests (board, player_id, game_id, score, submitted) SELECT 'all', id, id, score, submitted FROM games"),
+          std::string("INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM bests GROUP BY board, score")})
+        run_sql(sql);
+    json all = get_json("/api/rankings?board=all&limit=100&offset=950");
+    ASSERT_EQ(all["entries"].size(), 100u);
+    for (int offset : {1000, 1001, 1024, 1030}) {
+        json deep = get_json("/api/rankings?board=all&limit=20&offset=" + std::to_string(offset));
+        ASSERT_EQ(deep["entries"].size(), 20u) << offset;
+        for (size_t k = 0; k < 20; k++)
+            EXPECT_EQ(deep["entries"][k], all["entries"][static_cast<size_t>(offset - 950) + k]) << offset << " + " << k;
+    }
+    EXPECT_EQ(get_json("/api/rankings?board=all&limit=10&offset=1495")["entries"].size(), 5u);
+    EXPECT_EQ(get_json("/api/rankings?board=all&limit=10&offset=1500")["entries"].size(), 0u);
+    EXPECT_EQ(get_json("/api/rankings?board=all&limit=1&offset=2000")["total"], 1500);
+}
+
 TEST_F(ServerApi, PagesListTheRankingsWithWatchAndDownloadLinks)
 {
     mkdir((folder_ + "/web").c_str(), 0700);
