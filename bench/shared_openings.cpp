@@ -1,7 +1,8 @@
 // How much of their opening two different games on one seed share: bot games (the same player
 // program with other random choices, and other search depths) from the same first frame.
 // Prints, over every pair, the longest run of identical entries from the start and the presses
-// in it, which the server's opening length (OPENING_PRESSES) must stay well above.
+// in it, which the server's opening length (OPENING_PRESSES) must stay well above; and what the
+// server stores of each game (its canonical file packed) against the whole file packed.
 // Usage: server_shared_openings [SEEDS [BOTS]]
 #include "identity.h"
 #include "puzzle_bot.h"
@@ -9,6 +10,7 @@
 #include "platform/i_video.h"
 #include "puzzle/figures.h"
 #include "puzzle/playback.h"
+#include "save/replay_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,13 +43,19 @@ int main(int argc, char** argv)
     int seeds = argc > 1 ? std::atoi(argv[1]) : 8, bots = argc > 2 ? std::atoi(argv[2]) : 24;
     i_set_drawing(0);
     int worst_entries = 0, worst_presses = 0, pairs = 0;
+    long long stored = 0, whole = 0, games_made = 0;
     std::vector<int> presses_seen;
     for (int s = 0; s < seeds; s++) {
         int seed = 1000003 * (s + 1);
         std::vector<std::string> games;
         for (int b = 0; b < bots; b++) {
             play_bot_game(seed, 7000u + static_cast<unsigned>(b), 500 + (b * 7919) % 12000, 200000);
+            std::string file(REPLAY_FILE_BYTES, '\0');
+            encode_replay(reinterpret_cast<unsigned char*>(file.data()));
             games.push_back(canonical_of_game_in_memory());
+            stored += static_cast<long long>(pack_replay(games.back()).size());
+            whole += static_cast<long long>(pack_replay(file).size());
+            games_made++;
         }
         for (size_t i = 0; i < games.size(); i++) {
             for (size_t j = i + 1; j < games.size(); j++) {
@@ -68,5 +76,7 @@ int main(int argc, char** argv)
     std::printf("%d pairs of different games on %d seeds: longest shared opening %d steps after the countdown, "
                 "%d presses (median %d, p99 %d); the server refuses %d\n",
                 pairs, seeds, worst_entries, worst_presses, median, p99, OPENING_PRESSES);
+    std::printf("stored per game: %lld bytes (its canonical file, zlib), %lld for the whole file (zlib), 36008 raw\n",
+                stored / games_made, whole / games_made);
     return worst_presses >= OPENING_PRESSES ? 1 : 0;
 }

@@ -39,7 +39,7 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     // RANKING_PAGE
     RANKING_ROWS "ORDER BY b.score DESC, b.submitted, b.game_id LIMIT $2 OFFSET $3",
     // RANKING_TOTAL
-    "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = $1",
+    "SELECT COALESCE(MAX(players), 0) FROM board_sizes WHERE board = $1",
     // REPLAY_OF_GAME
     "SELECT r.bytes FROM games g JOIN replays r ON r.hash = g.replay_hash WHERE g.id = $1",
     // HEALTH_CHECK
@@ -80,13 +80,17 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "FROM score_counts WHERE board = $1) ranked WHERE above <= $2 ORDER BY score LIMIT 1",
     // RANKING_PAGE_BELOW: a page that starts within the bests of score $2, deep in a board.
     RANKING_ROWS "AND b.score <= $2 ORDER BY b.score DESC, b.submitted, b.game_id LIMIT $3 OFFSET $4",
+    // BOARD_SIZE_ADD: one more player on a board.
+    "INSERT INTO board_sizes (board, players) VALUES ($1, 1) ON CONFLICT (board) "
+    "DO UPDATE SET players = board_sizes.players + 1",
 };
 
 const char* statement_sql(Statement statement) { return statement_rows[statement]; }
 
 // A game is its canonical file (stored compressed: packing 'zlib'; older files whole, 'raw'),
 // found again by its opening; the rules it was scored with; each board's count of bests by
-// score, so a rank is a sum over scores; each player's daily attempts; names claimed per address.
+// score, so a rank is a sum over scores, and its number of players; each player's daily
+// attempts; names claimed per address.
 // The same SQL in both dialects.
 #define IDENTITY_AND_ATTEMPTS_MIGRATION \
     "ALTER TABLE games ADD COLUMN rules_version INTEGER NOT NULL DEFAULT 1;" \
@@ -96,6 +100,8 @@ const char* statement_sql(Statement statement) { return statement_rows[statement
     "CREATE TABLE score_counts (board TEXT NOT NULL, score BIGINT NOT NULL, players BIGINT NOT NULL," \
     " PRIMARY KEY (board, score));" \
     "INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM bests GROUP BY board, score;" \
+    "CREATE TABLE board_sizes (board TEXT PRIMARY KEY, players BIGINT NOT NULL);" \
+    "INSERT INTO board_sizes (board, players) SELECT board, COUNT(*) FROM bests GROUP BY board;" \
     "CREATE TABLE attempts (player_id BIGINT NOT NULL REFERENCES players (id), date TEXT NOT NULL," \
     " issued BIGINT NOT NULL, game_id BIGINT REFERENCES games (id), PRIMARY KEY (player_id, date));" \
     "CREATE TABLE name_claims (address TEXT NOT NULL, date TEXT NOT NULL, claims INTEGER NOT NULL," \

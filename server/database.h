@@ -39,6 +39,7 @@ enum Statement {
     GAME_DAILY_CLEAR,
     SCORE_AT_OFFSET,
     RANKING_PAGE_BELOW,
+    BOARD_SIZE_ADD,
     STATEMENT_COUNT
 };
 // The SQL of a statement, its parameters written $1, $2, … (both databases read that form).

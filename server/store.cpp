@@ -87,7 +87,7 @@ std::optional<long long> game_with_opening(const std::string& opening, long long
 }
 
 // The player's best on `board` moves to `game` when it scores higher (or when there is none),
-// and the board's count of bests by score follows.
+// and the board's count of bests by score and its number of players follow.
 static void move_best(Connection& used, const std::string& board, const GameRow& game)
 {
     Rows before = used.run(BEST_OF, {text_param(board), integer_param(game.player_id)});
@@ -97,6 +97,8 @@ static void move_best(Connection& used, const std::string& board, const GameRow&
                       integer_param(game.score), integer_param(game.submitted)});
     if (!before.empty())
         used.run(SCORE_COUNT_ADD, {text_param(board), integer_param(number(before[0][0])), integer_param(-1)});
+    else
+        used.run(BOARD_SIZE_ADD, {text_param(board)});
     used.run(SCORE_COUNT_ADD, {text_param(board), integer_param(game.score), integer_param(1)});
 }
 

@@ -599,6 +599,26 @@ std::string with_byte(std::string replay, int at, unsigned char value)
     return replay;
 }
 
+// The replays kept with the tests, made long before canonical files: each ranks with the score
+// it always had, and its canonical file plays the very same game.
+TEST_F(ServerApi, OldReplayFilesRankAsBefore)
+{
+    start();
+    std::string token = new_player("Golden");
+    for (const char* name : {"boost_game.replay", "wander_game.replay"}) {
+        std::ifstream in(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
+        std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(file.size(), size_t{REPLAY_FILE_BYTES}) << name;
+        Reenactment whole = reenact_replay(file), canonical = reenact_replay(whole.canonical);
+        EXPECT_EQ(canonical.refused, "") << name;
+        EXPECT_EQ(std::make_tuple(canonical.score, canonical.frames, canonical.largest_chain, canonical.boosts, canonical.clears),
+                  std::make_tuple(whole.score, whole.frames, whole.largest_chain, whole.boosts, whole.clears)) << name;
+        auto res = submit(token, file);
+        ASSERT_EQ(res->status, 201) << name << ": " << res->body;
+        EXPECT_EQ(json::parse(res->body)["score"], stored_score(file)) << name;
+    }
+}
+
 TEST_F(ServerApi, CopiesAreOneGameAndSplicesAreRefused)
 {
     start();
@@ -757,7 +777,8 @@ TEST_F(ServerApi, DeepPagesOfABoardFollowOnFromTheFirstOnes)
           "INSERT INTO games (id, player_id, replay_hash, seed, score, chain, boosts, clears, frames, submitted) "
           "SELECT i, i, 'h' || i, 1, (i * 7919) % 41, 1, 0, 1, 4000, i % 7 FROM " + series,
           std::string("INSERT INTO bests (board, player_id, game_id, score, submitted) SELECT 'all', id, id, score, submitted FROM games"),
-          std::string("INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM bests GROUP BY board, score")})
+          std::string("INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM bests GROUP BY board, score"),
+          std::string("INSERT INTO board_sizes (board, players) SELECT board, COUNT(*) FROM bests GROUP BY board")})
         run_sql(sql);
     json all = get_json("/api/rankings?board=all&limit=100&offset=950");
     ASSERT_EQ(all["entries"].size(), 100u);
