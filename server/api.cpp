@@ -238,8 +238,6 @@ void refuse_game(httplib::Response& res, const char* reason, const std::string& 
     send_error(res, 422, why);
 }
 
-// The body of POST /api/games is read here whatever its Content-Type says (cpp-httplib would
-// cap a form-encoded one far below a replay's size), still within the payload limit.
 // What a game on a day's seed shows of its daily attempt: its ticket (if sent) and the
 // player's stored attempt of that day.
 DailyClaim daily_claim(const httplib::Request& req, const GameRow& game)
@@ -268,6 +266,19 @@ bool refuse_copy(httplib::Response& res, const std::string& opening, long long p
     return true;
 }
 
+// Why a game on a day's seed ranks on the all-time board only, "" when it counts for the day
+// (none other does); the attempt it is played on goes into `added`.
+std::string daily_practice(const httplib::Request& req, const GameRow& game, NewGame* added)
+{
+    if (game.daily.empty())
+        return "";
+    DailyClaim claim = daily_claim(req, game);
+    added->attempt_issued = claim.ticket.issued;
+    return why_practice(claim);
+}
+
+// The body of POST /api/games is read here whatever its Content-Type says (cpp-httplib would
+// cap a form-encoded one far below a replay's size), still within the payload limit.
 void post_game(const httplib::Request& req, httplib::Response& res, const std::string& body)
 {
     std::optional<Player> player = authorised_player(req);
@@ -294,12 +305,7 @@ void post_game(const httplib::Request& req, httplib::Response& res, const std::s
     GameRow game{0, player->name, player->id, played.seed, played.score, played.largest_chain, played.boosts,
                  played.clears, played.frames,
                  daily_date_of(service.secret, played.seed, static_cast<time_t>(now / 1000000)), now};
-    std::string practice;
-    if (!game.daily.empty()) {
-        DailyClaim claim = daily_claim(req, game);
-        practice = why_practice(claim);
-        added.attempt_issued = claim.ticket.issued;
-    }
+    std::string practice = daily_practice(req, game, &added);
     if (!practice.empty())
         game.daily.clear();
     bool attempt_taken = false;

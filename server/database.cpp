@@ -6,10 +6,13 @@
     "g.id, p.name, g.player_id, g.seed, g.score, g.chain, g.boosts, g.clears, g.frames, g.daily, "  \
     "g.submitted "
 
-// The rows of a board's page, best first (RANKING_PAGE, RANKING_PAGE_BELOW).
-#define RANKING_ROWS                                                                                   \
-    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted FROM bests b "                  \
-    "JOIN games g ON g.id = b.game_id JOIN players p ON p.id = b.player_id WHERE b.board = $1 "
+// A board's page, best first (RANKING_PAGE, RANKING_PAGE_BELOW): the places are counted off the
+// board's index alone (every column the inner query reads is in bests_order), and only the rows
+// of the page are joined to their games and players.
+#define RANKING_ROWS(inner)                                                                            \
+    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted FROM (SELECT score, submitted, " \
+    "game_id FROM bests WHERE board = $1 " inner ") b JOIN games g ON g.id = b.game_id "                \
+    "JOIN players p ON p.id = g.player_id ORDER BY b.score DESC, b.submitted, b.game_id"
 
 static const char* const statement_rows[STATEMENT_COUNT] = {
     // PLAYER_INSERT: no row back when the name (or its key) is taken.
@@ -21,8 +24,6 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "SELECT " GAME_COLUMNS "FROM games g JOIN players p ON p.id = g.player_id WHERE g.replay_hash = $1",
     // GAME_BY_ID
     "SELECT " GAME_COLUMNS "FROM games g JOIN players p ON p.id = g.player_id WHERE g.id = $1",
-    // REPLAY_INSERT
-    "INSERT INTO replays (hash, bytes) VALUES ($1, $2) ON CONFLICT DO NOTHING",
     // GAME_INSERT: no row back when another request stored the same file first.
     "INSERT INTO games (player_id, replay_hash, seed, score, chain, boosts, clears, frames, daily, submitted) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT DO NOTHING RETURNING id",
@@ -37,11 +38,9 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "game_id < $5))) - (SELECT COUNT(*) FROM bests WHERE board = $1 AND player_id = $2 AND game_id <> $5 AND "
     "(score > $3 OR (score = $3 AND (submitted < $4 OR (submitted = $4 AND game_id < $5)))))",
     // RANKING_PAGE
-    RANKING_ROWS "ORDER BY b.score DESC, b.submitted, b.game_id LIMIT $2 OFFSET $3",
+    RANKING_ROWS("ORDER BY score DESC, submitted, game_id LIMIT $2 OFFSET $3"),
     // RANKING_TOTAL
     "SELECT COALESCE(MAX(players), 0) FROM board_sizes WHERE board = $1",
-    // REPLAY_OF_GAME
-    "SELECT r.bytes FROM games g JOIN replays r ON r.hash = g.replay_hash WHERE g.id = $1",
     // HEALTH_CHECK
     "SELECT 1",
     // SCHEMA_VERSION
@@ -79,7 +78,7 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "SELECT score, above FROM (SELECT score, SUM(players) OVER (ORDER BY score DESC) - players AS above "
     "FROM score_counts WHERE board = $1) ranked WHERE above <= $2 ORDER BY score LIMIT 1",
     // RANKING_PAGE_BELOW: a page that starts within the bests of score $2, deep in a board.
-    RANKING_ROWS "AND b.score <= $2 ORDER BY b.score DESC, b.submitted, b.game_id LIMIT $3 OFFSET $4",
+    RANKING_ROWS("AND score <= $2 ORDER BY score DESC, submitted, game_id LIMIT $3 OFFSET $4"),
     // BOARD_SIZE_ADD: one more player on a board.
     "INSERT INTO board_sizes (board, players) VALUES ($1, 1) ON CONFLICT (board) "
     "DO UPDATE SET players = board_sizes.players + 1",
