@@ -22,7 +22,7 @@ using nlohmann::json;
 
 // What the one request under way is for.
 enum { JOB_NONE, JOB_DAILY, JOB_CLAIM, JOB_SEND, JOB_TOTAL };
-enum { SERVER_URL_MAX = NET_URL_MAX - 128, NAME_MAX_BYTES = 128, DATE_BYTES = 11 };
+enum { SERVER_URL_MAX = NET_URL_MAX - 128, NAME_MAX_BYTES = 128, DATE_BYTES = 11, TICKET_MAX = 160 };
 
 static char server_url[SERVER_URL_MAX];   // "" when the game keeps off the network
 static char player_name[NAME_MAX_BYTES];
@@ -40,7 +40,7 @@ static char sent_daily[DATE_BYTES];  // the day's board the game counts for, "" 
 static unsigned char game_bytes[REPLAY_FILE_BYTES];  // the result screen's game, on its way to the outbox
 static unsigned char answer_bytes[NET_ANSWER_MAX];
 static int daily_wanted;                      // a daily attempt is to be asked for (after a claim)
-static char daily_ticket[NET_HEADER_MAX];     // the ticket of the attempt under way, "" for none
+static char daily_ticket[TICKET_MAX];         // the ticket of the attempt under way, "" for none
 static char ticket_game[OUTBOX_NAME_MAX];     // the outbox file the ticket goes with
 
 // A token travels in a header: only the characters the server's tokens are made of.
