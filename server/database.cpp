@@ -6,13 +6,6 @@
     "g.id, p.name, g.player_id, g.seed, g.score, g.chain, g.boosts, g.clears, g.frames, g.daily, "  \
     "g.submitted "
 
-// A board's page, best first (RANKING_PAGE, RANKING_PAGE_BELOW): the places are counted off the
-// board's index alone (every column the inner query reads is in bests_order), and only the rows
-// of the page are joined to their games and players.
-#define RANKING_ROWS(inner)                                                                            \
-    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted FROM (SELECT score, submitted, " \
-    "game_id FROM bests WHERE board = $1 " inner ") b JOIN games g ON g.id = b.game_id "                \
-    "JOIN players p ON p.id = g.player_id ORDER BY b.score DESC, b.submitted, b.game_id"
 
 static const char* const statement_rows[STATEMENT_COUNT] = {
     // PLAYER_INSERT: no row back when the name (or its key) is taken.
@@ -37,8 +30,10 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "(SELECT COUNT(*) FROM bests WHERE board = $1 AND score = $3 AND (submitted < $4 OR (submitted = $4 AND "
     "game_id < $5))) - (SELECT COUNT(*) FROM bests WHERE board = $1 AND player_id = $2 AND game_id <> $5 AND "
     "(score > $3 OR (score = $3 AND (submitted < $4 OR (submitted = $4 AND game_id < $5)))))",
-    // RANKING_PAGE
-    RANKING_ROWS("ORDER BY score DESC, submitted, game_id LIMIT $2 OFFSET $3"),
+    // RANKING_PAGE: a page near the top of a board.
+    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted FROM bests b "
+    "JOIN games g ON g.id = b.game_id JOIN players p ON p.id = b.player_id WHERE b.board = $1 "
+    "ORDER BY b.score DESC, b.submitted, b.game_id LIMIT $2 OFFSET $3",
     // RANKING_TOTAL
     "SELECT COALESCE(MAX(players), 0) FROM board_sizes WHERE board = $1",
     // HEALTH_CHECK
@@ -77,8 +72,13 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     // SCORE_AT_OFFSET: the score holding the board's place $2 (counted from 0), and the bests above it.
     "SELECT score, above FROM (SELECT score, SUM(players) OVER (ORDER BY score DESC) - players AS above "
     "FROM score_counts WHERE board = $1) ranked WHERE above <= $2 ORDER BY score LIMIT 1",
-    // RANKING_PAGE_BELOW: a page that starts within the bests of score $2, deep in a board.
-    RANKING_ROWS("AND score <= $2 ORDER BY score DESC, submitted, game_id LIMIT $3 OFFSET $4"),
+    // RANKING_PAGE_BELOW: a page further down, among the bests of score $2 or less: the places
+    // are counted off the board's index alone (every column the inner query reads is in
+    // bests_order), and only the page's own rows are joined to their games and players.
+    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted FROM (SELECT score, submitted, game_id "
+    "FROM bests WHERE board = $1 AND score <= $2 ORDER BY score DESC, submitted, game_id LIMIT $3 OFFSET $4) b "
+    "JOIN games g ON g.id = b.game_id JOIN players p ON p.id = g.player_id ORDER BY b.score DESC, b.submitted, "
+    "b.game_id",
     // BOARD_SIZE_ADD: one more player on a board.
     "INSERT INTO board_sizes (board, players) VALUES ($1, 1) ON CONFLICT (board) "
     "DO UPDATE SET players = board_sizes.players + 1",

@@ -173,14 +173,19 @@ long long rank_on_board(const std::string& board, const GameRow& game)
     return number(rows.at(0).at(0)) + 1;
 }
 
-// Past this many places an OFFSET would walk that much of the index: the page starts instead
-// from the score holding its first place, found in the board's counts by score.
-enum { DEEP_PAGE_OFFSET = 1000 };
+// Near the top a page joins every place it passes; further down it counts places off the index
+// alone; deep in a board, where even that would walk much of the index, it starts from the
+// score holding its first place, found in the board's counts by score.
+enum { JOINED_PAGE_OFFSET = 100, DEEP_PAGE_OFFSET = 1000 };
+const long long ANY_SCORE = 1LL << 62;
 
 static Rows page_rows(const std::string& board, long long limit, long long offset)
 {
-    if (offset < DEEP_PAGE_OFFSET)
+    if (offset < JOINED_PAGE_OFFSET)
         return run(RANKING_PAGE, {text_param(board), integer_param(limit), integer_param(offset)});
+    if (offset < DEEP_PAGE_OFFSET)
+        return run(RANKING_PAGE_BELOW, {text_param(board), integer_param(ANY_SCORE), integer_param(limit),
+                                        integer_param(offset)});
     Rows at = run(SCORE_AT_OFFSET, {text_param(board), integer_param(offset)});
     if (at.empty())
         return {};

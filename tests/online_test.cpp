@@ -222,6 +222,7 @@ TEST_F(Online, DailyGameIsPlayedOnTodaysSeedSentAndRanked)
 {
     start_server();
     start_game(server_->url());
+    tap_key(KEY_LEFT);  // Left again while the attempt is asked for takes no second one
     start_daily_game();
     EXPECT_EQ(fetch(server_->url() + "/api/daily").find("seed"), std::string::npos);  // it came with the attempt
     play_to_result();

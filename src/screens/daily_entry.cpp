@@ -17,6 +17,7 @@ char result_online_note[ONLINE_NOTE_MAX];
 int daily_game_running;
 
 static int daily_asked;       // a daily game was asked for and not yet taken by the sender
+static int daily_pending;     // asked for and not yet answered: Left again would waste the day's attempt
 static int daily_seed_ready;  // the seed arrived and the game has not started yet
 static int daily_seed;
 static int daily_note_frames;  // frames the title still shows whether the attempt counts
@@ -27,9 +28,12 @@ enum { ATTEMPT_NOTE_FRAMES = 90 };
 
 void ask_daily_game(void)
 {
+    if (daily_pending || daily_seed_ready)
+        return;
     std::snprintf(title_online_note, sizeof title_online_note, "%s",
                   tr(online_server_set ? TEXT_DAILY_FETCHING : TEXT_NO_SERVER));
     daily_asked = online_server_set;
+    daily_pending = online_server_set;
 }
 
 int take_daily_request(void)
@@ -43,8 +47,17 @@ void daily_seed_arrived(int seed, bool counts)
 {
     daily_seed = seed;
     daily_seed_ready = 1;
+    daily_pending = 0;
     daily_note_frames = ATTEMPT_NOTE_FRAMES;
     std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(counts ? TEXT_DAILY_COUNTS : TEXT_DAILY_PRACTICE));
+}
+
+void daily_attempt_ended(const char* note)
+{
+    if (note)
+        std::snprintf(title_online_note, sizeof title_online_note, "%s", note);
+    daily_pending = 0;
+    daily_asked = 0;
 }
 
 // The rest is a normal game: only the seed differs from the one the clock would give.

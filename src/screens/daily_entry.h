@@ -20,6 +20,10 @@ int take_daily_request(void);
 // Called by the online sender when today's attempt arrived: the title says whether it counts
 // (`counts`: the day's first) or is practice, and starts the game with its seed a moment later.
 void daily_seed_arrived(int seed, bool counts);
+// Called by the online sender when the attempt asked for will not come (no answer, a refused
+// name or token, the sender stopped): the title shows `note` ("" for none, nullptr to leave the
+// note as it is) and Left asks again.
+void daily_attempt_ended(const char* note);
 
 // Called by the title every frame: starts the daily game once its seed arrived; while the menu
 // shows (`menu_shown`), draws the hint and the note and reads Left (a key the menu has no use for).

@@ -102,7 +102,7 @@ void online_start(const char* server, const char* name)
     daily_wanted = 0;
     daily_ticket[0] = '\0';
     ticket_game[0] = '\0';
-    title_online_note[0] = '\0';
+    daily_attempt_ended("");
     result_online_note[0] = '\0';
 }
 
@@ -120,6 +120,7 @@ void online_stop(void)
     job = JOB_NONE;
     server_url[0] = '\0';
     online_server_set = 0;
+    daily_attempt_ended(nullptr);  // an attempt under way is dropped with its request
 }
 
 int online_busy(void)
@@ -184,7 +185,7 @@ static void keep_for_later(const char* why)
 
 static json parse_answer(int count) { return json::parse(answer_bytes, answer_bytes + count, nullptr, false); }
 
-static void say_on_title(const char* text) { std::snprintf(title_online_note, sizeof title_online_note, "%s", text); }
+static void say_on_title(const char* text) { daily_attempt_ended(text); }
 
 // The day's attempt: its seed and its ticket, and whether it is the one that counts today.
 static void daily_answered(int status, const json& answer)
