@@ -2,7 +2,9 @@
 // scratch folder, or the PostgreSQL database VIREEL_TEST_DB names (tests/server/api_postgres.sh).
 #include "puzzle_bot.h"
 
+#include "crypto.h"
 #include "daily.h"
+#include "database.h"
 #include "identity.h"
 #include "names.h"
 #include "reenact.h"
@@ -597,6 +599,41 @@ std::string with_byte(std::string replay, int at, unsigned char value)
 {
     replay[static_cast<size_t>(at)] = static_cast<char>(value);
     return replay;
+}
+
+// A database of the first schema, holding a game stored whole as it was sent (a log byte past
+// its end set; the first rows, numbered 1): migrated, it keeps serving that file, its board and
+// rank, and knows the file again.
+TEST_F(ServerApi, AnOlderDatabaseIsMigratedWithItsGames)
+{
+    bool sqlite = postgres_url().empty();
+    int seed = seed_of(today_start() - 9 * SECONDS_PER_DAY);
+    std::string file = same_game_other_file(bot_replay(seed), 7);
+    std::string blob = sqlite ? "x'" + hex(file) + "'" : "'\\x" + hex(file) + "'::bytea";
+    std::string hash = sha256_hex(file), score = std::to_string(stored_score(file));
+    for (const std::string& sql :
+         {std::string("CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (1)"),
+          std::string(sqlite ? migrations[0].sqlite : migrations[0].postgres),
+          std::string("INSERT INTO players (name, name_key, token_hash, created) VALUES ('Old', 'old', 't', 0)"),
+          "INSERT INTO replays (hash, bytes) VALUES ('" + hash + "', " + blob + ")",
+          "INSERT INTO games (player_id, replay_hash, seed, score, chain, boosts, clears, frames, daily, submitted) "
+          "VALUES (1, '" + hash + "', 1, " + score + ", 1, 0, 1, 4000, NULL, 5)",
+          "INSERT INTO bests (board, player_id, game_id, score, submitted) VALUES ('all', 1, 1, " + score + ", 5)"})
+        run_sql(sql);
+    start();
+    EXPECT_TRUE(client().Get("/api/games/1/replay")->body == file);
+    json board = get_json("/api/rankings?board=all");
+    EXPECT_EQ(board["total"], 1);
+    EXPECT_EQ(board["entries"][0]["id"], 1);
+    std::string token = new_player("New");
+    auto again = submit(token, file);
+    ASSERT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(json::parse(again->body)["id"], 1);
+    std::string other = bot_replay(seed, 77, 30000);
+    auto second = submit(token, other);
+    ASSERT_EQ(second->status, 201) << second->body;
+    EXPECT_EQ(json::parse(second->body)["rank"], stored_score(other) > stored_score(file) ? 1 : 2);
+    EXPECT_EQ(get_json("/api/rankings?board=all")["total"], 2);
 }
 
 // The replays kept with the tests, made long before canonical files: each ranks with the score
