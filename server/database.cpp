@@ -82,6 +82,8 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     // BOARD_SIZE_ADD: one more player on a board.
     "INSERT INTO board_sizes (board, players) VALUES ($1, 1) ON CONFLICT (board) "
     "DO UPDATE SET players = board_sizes.players + 1",
+    // NAME_CLAIMS_FORGET: an address's counts of earlier days.
+    "DELETE FROM name_claims WHERE address = $1 AND date <> $2",
 };
 
 const char* statement_sql(Statement statement) { return statement_rows[statement]; }

@@ -38,6 +38,7 @@ enum Statement {
     SCORE_AT_OFFSET,
     RANKING_PAGE_BELOW,
     BOARD_SIZE_ADD,
+    NAME_CLAIMS_FORGET,
     STATEMENT_COUNT
 };
 // The SQL of a statement, its parameters written $1, $2, … (both databases read that form).

@@ -221,6 +221,7 @@ std::optional<Attempt> attempt_of(long long player_id, const std::string& date)
 
 long long count_name_claim(const std::string& address, const std::string& date, int change)
 {
+    run(NAME_CLAIMS_FORGET, {text_param(address), text_param(date)});  // one row an address, not one a day
     return number(run(NAME_CLAIM_ADD, {text_param(address), text_param(date), integer_param(change)}).at(0).at(0));
 }
 
