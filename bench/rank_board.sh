@@ -23,6 +23,7 @@ INSERT INTO games (id, player_id, replay_hash, seed, score, chain, boosts, clear
   SELECT i, i, 'h' || i, 1, (i * 7919) % 12001, 3, 1, 40, 4000, NULL, i FROM $1;
 INSERT INTO bests (board, player_id, game_id, score, submitted) SELECT 'all', id, id, score, submitted FROM games;
 INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM bests GROUP BY board, score;
+INSERT INTO score_bands (board, band, players) SELECT board, score / 100, COUNT(*) FROM bests GROUP BY board, score / 100;
 INSERT INTO board_sizes (board, players) SELECT board, COUNT(*) FROM bests GROUP BY board;
 ANALYZE;
 SQL

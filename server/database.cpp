@@ -69,9 +69,11 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "DO UPDATE SET claims = name_claims.claims + excluded.claims RETURNING claims",
     // GAME_DAILY_CLEAR: a game whose attempt another game took counts for no daily.
     "UPDATE games SET daily = NULL WHERE id = $1",
-    // SCORE_AT_OFFSET: the score holding the board's place $2 (counted from 0), and the bests above it.
+    // SCORE_AT_OFFSET: the score holding place $2 (counted from 0) among the bests of scores $3 to
+    // $4 - 1, and those of them above it.
     "SELECT score, above FROM (SELECT score, SUM(players) OVER (ORDER BY score DESC) - players AS above "
-    "FROM score_counts WHERE board = $1) ranked WHERE above <= $2 ORDER BY score LIMIT 1",
+    "FROM score_counts WHERE board = $1 AND score >= $3 AND score < $4) ranked WHERE above <= $2 "
+    "ORDER BY score LIMIT 1",
     // RANKING_PAGE_BELOW: a page further down, among the bests of score $2 or less: the places
     // are counted off the board's index alone (every column the inner query reads is in
     // bests_order), and only the page's own rows are joined to their games and players.
@@ -84,13 +86,20 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "DO UPDATE SET players = board_sizes.players + 1",
     // NAME_CLAIMS_FORGET: an address's counts of earlier days.
     "DELETE FROM name_claims WHERE address = $1 AND date <> $2",
+    // SCORE_BAND_ADD: $3 more (or fewer) bests with a score in band $2 (the score / SCORE_BAND).
+    "INSERT INTO score_bands (board, band, players) VALUES ($1, $2, $3) ON CONFLICT (board, band) "
+    "DO UPDATE SET players = score_bands.players + excluded.players",
+    // BAND_AT_OFFSET: the band holding the board's place $2 (counted from 0), and the bests above it.
+    "SELECT band, above FROM (SELECT band, SUM(players) OVER (ORDER BY band DESC) - players AS above "
+    "FROM score_bands WHERE board = $1) ranked WHERE above <= $2 ORDER BY band LIMIT 1",
 };
 
 const char* statement_sql(Statement statement) { return statement_rows[statement]; }
 
 // A game is its canonical file (stored compressed: packing 'zlib'; older files whole, 'raw'),
 // found again by its opening; the rules it was scored with; each board's count of bests by
-// score, so a rank is a sum over scores, and its number of players; each player's daily
+// score (and by band of SCORE_BAND scores, so a place deep in a board is found in two short
+// sums), so a rank is a sum over scores, and its number of players; each player's daily
 // attempts; names claimed per address.
 // The same SQL in both dialects.
 #define IDENTITY_AND_ATTEMPTS_MIGRATION \
@@ -101,6 +110,10 @@ const char* statement_sql(Statement statement) { return statement_rows[statement
     "CREATE TABLE score_counts (board TEXT NOT NULL, score BIGINT NOT NULL, players BIGINT NOT NULL," \
     " PRIMARY KEY (board, score));" \
     "INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM bests GROUP BY board, score;" \
+    "CREATE TABLE score_bands (board TEXT NOT NULL, band BIGINT NOT NULL, players BIGINT NOT NULL," \
+    " PRIMARY KEY (board, band));" \
+    "INSERT INTO score_bands (board, band, players) SELECT board, score / 100, COUNT(*) FROM bests" \
+    " GROUP BY board, score / 100;" \
     "CREATE TABLE board_sizes (board TEXT PRIMARY KEY, players BIGINT NOT NULL);" \
     "INSERT INTO board_sizes (board, players) SELECT board, COUNT(*) FROM bests GROUP BY board;" \
     "CREATE TABLE attempts (player_id BIGINT NOT NULL REFERENCES players (id), date TEXT NOT NULL," \

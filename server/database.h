@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// Scores a band of a board's counts holds (score_bands; the schema's migration writes it too).
+enum { SCORE_BAND = 100 };
+
 // The statements, in the order of their rows in statement_sql (database.cpp).
 enum Statement {
     PLAYER_INSERT,
@@ -39,6 +42,8 @@ enum Statement {
     RANKING_PAGE_BELOW,
     BOARD_SIZE_ADD,
     NAME_CLAIMS_FORGET,
+    SCORE_BAND_ADD,
+    BAND_AT_OFFSET,
     STATEMENT_COUNT
 };
 // The SQL of a statement, its parameters written $1, $2, … (both databases read that form).

@@ -86,6 +86,13 @@ std::optional<long long> game_with_opening(const std::string& opening, long long
     return number(rows[0][0]);
 }
 
+// `change` more (or fewer) bests of `score` on `board`, in its counts by score and by band.
+static void count_score(Connection& used, const std::string& board, long long score, int change)
+{
+    used.run(SCORE_COUNT_ADD, {text_param(board), integer_param(score), integer_param(change)});
+    used.run(SCORE_BAND_ADD, {text_param(board), integer_param(score / SCORE_BAND), integer_param(change)});
+}
+
 // The player's best on `board` moves to `game` when it scores higher (or when there is none),
 // and the board's count of bests by score and its number of players follow.
 static void move_best(Connection& used, const std::string& board, const GameRow& game)
@@ -96,10 +103,10 @@ static void move_best(Connection& used, const std::string& board, const GameRow&
     used.run(BEST_UPSERT, {text_param(board), integer_param(game.player_id), integer_param(game.id),
                       integer_param(game.score), integer_param(game.submitted)});
     if (!before.empty())
-        used.run(SCORE_COUNT_ADD, {text_param(board), integer_param(number(before[0][0])), integer_param(-1)});
+        count_score(used, board, number(before[0][0]), -1);
     else
         used.run(BOARD_SIZE_ADD, {text_param(board)});
-    used.run(SCORE_COUNT_ADD, {text_param(board), integer_param(game.score), integer_param(1)});
+    count_score(used, board, game.score, 1);
 }
 
 // The daily attempt a game is played on gets it, unless another game has it already.
@@ -175,7 +182,7 @@ long long rank_on_board(const std::string& board, const GameRow& game)
 
 // Near the top a page joins every place it passes; further down it counts places off the index
 // alone; deep in a board, where even that would walk much of the index, it starts from the
-// score holding its first place, found in the board's counts by score.
+// score holding its first place, found in the board's counts by band, then by score.
 enum { JOINED_PAGE_OFFSET = 100, DEEP_PAGE_OFFSET = 1000 };
 const long long ANY_SCORE = 1LL << 62;
 
@@ -186,11 +193,17 @@ static Rows page_rows(const std::string& board, long long limit, long long offse
     if (offset < DEEP_PAGE_OFFSET)
         return run(RANKING_PAGE_BELOW, {text_param(board), integer_param(ANY_SCORE), integer_param(limit),
                                         integer_param(offset)});
-    Rows at = run(SCORE_AT_OFFSET, {text_param(board), integer_param(offset)});
-    if (at.empty())
+    Rows band = run(BAND_AT_OFFSET, {text_param(board), integer_param(offset)});
+    if (band.empty())
         return {};
-    return run(RANKING_PAGE_BELOW, {text_param(board), integer_param(number(at[0][0])), integer_param(limit),
-                                    integer_param(offset - number(at[0][1]))});
+    long long low = number(band[0][0]) * SCORE_BAND, above = number(band[0][1]);
+    Rows at = run(SCORE_AT_OFFSET, {text_param(board), integer_param(offset - above), integer_param(low),
+                                    integer_param(low + SCORE_BAND)});
+    // Without a count in the band, its top score has just the bests of higher bands above it.
+    long long score = at.empty() ? low + SCORE_BAND - 1 : number(at[0][0]);
+    above += at.empty() ? 0 : number(at[0][1]);
+    return run(RANKING_PAGE_BELOW, {text_param(board), integer_param(score), integer_param(limit),
+                                    integer_param(offset - above)});
 }
 
 Ranking ranking_page(const std::string& board, long long limit, long long offset)

@@ -801,7 +801,8 @@ TEST_F(ServerApi, NamesClaimedFromOneAddressAreLimitedADay)
 }
 
 // Deep in a board a page starts from the score holding its first place: it must hold the very
-// rows the plain offset reaches, ties included (scores 0..40, about 37 players each).
+// rows the plain offset reaches, ties included (scores 0, 10 .. 4000 in 41 bands, about four
+// players a score).
 TEST_F(ServerApi, DeepPagesOfABoardFollowOnFromTheFirstOnes)
 {
     start();
@@ -812,9 +813,11 @@ TEST_F(ServerApi, DeepPagesOfABoardFollowOnFromTheFirstOnes)
          {"INSERT INTO players (id, name, name_key, token_hash, created) SELECT i, 'p' || i, 'p' || i, 't' || i, 0 FROM " + series,
           "INSERT INTO replays (hash, bytes) SELECT 'h' || i, 'x' FROM " + series,
           "INSERT INTO games (id, player_id, replay_hash, seed, score, chain, boosts, clears, frames, submitted) "
-          "SELECT i, i, 'h' || i, 1, (i * 7919) % 41, 1, 0, 1, 4000, i % 7 FROM " + series,
+          "SELECT i, i, 'h' || i, 1, (i * 7919) % 401 * 10, 1, 0, 1, 4000, i % 7 FROM " + series,
           std::string("INSERT INTO bests (board, player_id, game_id, score, submitted) SELECT 'all', id, id, score, submitted FROM games"),
           std::string("INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM bests GROUP BY board, score"),
+          std::string("INSERT INTO score_bands (board, band, players) SELECT board, score / 100, COUNT(*) FROM bests "
+                      "GROUP BY board, score / 100"),
           std::string("INSERT INTO board_sizes (board, players) SELECT board, COUNT(*) FROM bests GROUP BY board")})
         run_sql(sql);
     json all = get_json("/api/rankings?board=all&limit=100&offset=950");
