@@ -90,6 +90,8 @@ bench: $(BUILD)/CMakeCache.txt
 	@echo "== bench/frame_instructions.sh"; bash bench/frame_instructions.sh $(BUILD)/vireel
 	@echo "== bench/replay_tool_startup.sh"; bash bench/replay_tool_startup.sh $(BUILD)
 	@echo "== bench/server_load.sh"; bash tools/install-deps.sh server server-test && bash bench/server_load.sh $(BUILD)
+	@echo "== bench/rank_board.sh"; bash bench/rank_board.sh $(BUILD)
+	@echo "== bench/shared_openings.cpp"; $(BUILD)/server/server_shared_openings 40 40
 	@echo "== bench/web_bench.js"; node bench/web_bench.js $(BUILD)/web $(BUILD)/web_reference .
 
 $(ASAN_BUILD)/CMakeCache.txt:

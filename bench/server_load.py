@@ -26,7 +26,8 @@ SERVER = os.path.join(BUILD, "vireel-server")
 MAKER = os.path.join(BUILD, "server", "server_replay_maker")
 BASE_GAMES = 20
 REPLAY_BYTES = 36008
-LOG_BYTES = 36000
+Z_AND_X = 0x30
+LOG_END = 36000
 SCRATCH = tempfile.mkdtemp(prefix="vireel-server-load-")
 failures = []
 
@@ -44,8 +45,9 @@ def check(condition, what):
         failures.append(what)
 
 
-# Replay files: BASE_GAMES bot games, and as many variants of each as wanted (the last log
-# bytes, past every game's end, hold a phase mark and a serial: same game, new file).
+# Replay files: BASE_GAMES bot games, and as many variants of each as wanted: each variant is
+# another game of the same score (Z and X together on a set of the game's free entries, which
+# the maker lists), its set made of the phase and the serial, so its opening is its own too.
 def make_games():
     folder = os.path.join(SCRATCH, "games")
     os.mkdir(folder)
@@ -53,14 +55,20 @@ def make_games():
     games = []
     for n in range(BASE_GAMES):
         with open(os.path.join(folder, "game%d.dat" % n), "rb") as f:
-            games.append(f.read())
+            game = f.read()
+        with open(os.path.join(folder, "game%d.free" % n)) as f:
+            games.append((game, [int(line) for line in f]))
     return folder, games
 
 
 def variant(games, phase, serial):
-    game = games[serial % len(games)]
-    tail = bytes([phase]) + (serial // len(games)).to_bytes(3, "big")
-    return game[:LOG_BYTES - 4] + tail + game[LOG_BYTES:]
+    game, free = games[serial % len(games)]
+    mark = (phase << 16) | (serial // len(games))
+    log = bytearray(game)
+    for bit, entry in enumerate(free):
+        if mark >> bit & 1:
+            log[entry] = Z_AND_X
+    return bytes(log)
 
 
 class Server:
@@ -193,8 +201,8 @@ def fixed_rate(port, games, token, phase, rate, seconds, connections=4):
     return latencies[int(len(latencies) * 0.99) - 1], latencies[len(latencies) // 2], statuses
 
 
-# Submits new files from `count` threads until `stop` is set; notes every 201 (id, content hash,
-# score) and counts every status.
+# Submits new files from `count` threads until `stop` is set; notes every 201 (id, the file's
+# seed and score, the score answered) and counts every status.
 class Submitters:
     def __init__(self, ports, games, tokens, phase, count=4):
         self.created, self.statuses, self.stop = [], {}, threading.Event()
@@ -218,7 +226,7 @@ class Submitters:
                 self.statuses[status] = self.statuses.get(status, 0) + 1
                 if status == 201:
                     answer = json.loads(data)
-                    self.created.append((answer["id"], hashlib.sha256(body).hexdigest(), answer["score"]))
+                    self.created.append((answer["id"], body[LOG_END:], answer["score"]))
             serial += count
 
     def finish(self):
@@ -232,8 +240,9 @@ def every_created_game_is_there(port, created):
         status, body = request(port, "GET", "/api/games/%d" % game_id)
         if status != 200 or json.loads(body)["score"] != score:
             return False
+        # The server serves the game's canonical file: the same seed and score as the file sent.
         status, body = request(port, "GET", "/api/games/%d/replay" % game_id)
-        if status != 200 or hashlib.sha256(body).hexdigest() != digest:
+        if status != 200 or len(body) != REPLAY_BYTES or body[LOG_END:] != digest:
             return False
     return True
 

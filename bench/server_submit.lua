@@ -1,7 +1,8 @@
--- wrk script for vireel-server: every request POSTs a different replay file to /api/games.
--- Each base game becomes many files by changing log bytes past the game's end (same game, same
--- score, new content hash). Environment: GAMES (folder of game*.dat), GAME_COUNT, TOKENS (one
--- token a line, one per wrk thread).
+-- wrk script for vireel-server: every request POSTs a different game to /api/games.
+-- Each base game becomes many games of the same score: Z and X together on a set of its free
+-- entries (game*.free, from the replay maker), the set made of this thread, the run and a
+-- serial. Environment: GAMES (folder of game*.dat), GAME_COUNT, TOKENS (one token a line, one
+-- per wrk thread), PHASE.
 local threads = {}
 local next_id = 0
 
@@ -14,11 +15,14 @@ end
 function init(args)
    local folder = os.getenv("GAMES")
    local count = tonumber(os.getenv("GAME_COUNT"))
-   games = {}
+   games, free = {}, {}
    for n = 0, count - 1 do
       local f = assert(io.open(folder .. "/game" .. n .. ".dat", "rb"))
       games[n + 1] = f:read("*a")
       f:close()
+      local entries = {}
+      for line in io.lines(folder .. "/game" .. n .. ".free") do table.insert(entries, tonumber(line)) end
+      free[n + 1] = entries
    end
    local tokens = {}
    for line in io.lines(os.getenv("TOKENS")) do table.insert(tokens, line) end
@@ -29,12 +33,23 @@ end
 
 function request()
    serial = serial + 1
-   local game = games[(serial % #games) + 1]
-   local variant = math.floor(serial / #games)
-   -- Bytes 35996..35999 of the log (1-based 35997..36000): this thread's id and run (PHASE), and
-   -- its serial.
-   local tail = string.char((id + 16 * (tonumber(os.getenv("PHASE")) or 0)) % 256, math.floor(variant / 65536) % 256, math.floor(variant / 256) % 256, variant % 256)
-   local body = game:sub(1, 35996) .. tail .. game:sub(36001)
+   local index = (serial % #games) + 1
+   -- The set: 4 bits of the thread, 4 of the run, 12 of the serial.
+   local mark = (((tonumber(os.getenv("PHASE")) or 0) % 16) * 16 + id % 16) * 4096 + math.floor(serial / #games) % 4096
+   local bytes = {}
+   for k, entry in ipairs(free[index]) do
+      if math.floor(mark / 2 ^ (k - 1)) % 2 == 1 then bytes[entry] = true end
+   end
+   local parts, from = {}, 1
+   for _, entry in ipairs(free[index]) do
+      if bytes[entry] then
+         table.insert(parts, games[index]:sub(from, entry))
+         table.insert(parts, "0")  -- "0" is 0x30: Z and X
+         from = entry + 2
+      end
+   end
+   table.insert(parts, games[index]:sub(from))
+   local body = table.concat(parts)
    return wrk.format("POST", "/api/games", {["Authorization"] = "Bearer " .. token,
                                            ["Content-Type"] = "application/octet-stream"}, body)
 end

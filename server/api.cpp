@@ -7,12 +7,14 @@
 #include "daily.h"
 #include "guard.h"
 #include "log.h"
+#include "identity.h"
 #include "metrics.h"
 #include "pages.h"
 #include "reenact.h"
 #include "save/replay_file.h"
 #include "static_files.h"
 #include "store.h"
+#include "tickets.h"
 
 #include <nlohmann/json.hpp>
 
@@ -76,8 +78,8 @@ void send_too_many(HttpResponse& res, int wait_seconds)
 // the path itself, which the client chose.
 const char* route_label(const std::string& path)
 {
-    static const char* const exact[] = {"/", "/api/daily", "/api/players", "/api/games", "/api/rankings",
-                                        "/healthz", "/readyz", "/metrics"};
+    static const char* const exact[] = {"/", "/api/daily", "/api/daily/attempts", "/api/players", "/api/games",
+                                        "/api/rankings", "/healthz", "/readyz", "/metrics"};
     for (const char* route : exact)
         if (path == route)
             return route;
@@ -168,22 +170,55 @@ json game_json(const GameRow& game)
                 {"replay", "/api/games/" + id + "/replay"}};
 }
 
-// The answer to a submission: the game and its place on its daily's board, or on "all".
-json submission_json(const GameRow& game)
+// The answer to a submission: the game and its place on its daily's board, or on "all", with
+// why a game on the day's seed is not on the day's board.
+json submission_json(const GameRow& game, const std::string& practice = "")
 {
     std::string board = game.daily.empty() ? "all" : game.daily;
-    return json{{"id", game.id},
+    json answer{{"id", game.id},
                 {"score", game.score},
                 {"daily", game.daily.empty() ? json(nullptr) : json(game.daily)},
-                {"rank", rank_on_board(board, game)}};
+                {"rank", rank_on_board(board, game)},
+                {"board", game.daily.empty() ? "all" : "daily"}};
+    if (!practice.empty())
+        answer["practice"] = practice;
+    return answer;
 }
 
+// The seed stays out of it until the day has closed: it comes with a daily attempt.
 void get_daily(const HttpRequest&, HttpResponse& res)
 {
     Daily daily = daily_for(service.secret, today_start());
     res.set_header("Cache-Control", "no-cache");
-    send_json(res, 200, json{{"date", daily.date}, {"seed", daily.seed}, {"closes", daily.closes}});
+    send_json(res, 200, json{{"date", daily.date}, {"closes", daily.closes}});
 }
+
+void refuse_unauthorised(HttpResponse& res)
+{
+    res.set_header("WWW-Authenticate", "Bearer");
+    send_error(res, 401, "a player's token is needed: Authorization: Bearer TOKEN");
+}
+
+// A player's attempt at today's challenge: the seed and the signed ticket its game comes back
+// with. Only the first of the day counts; every later one is practice, and says so.
+void post_attempt(const HttpRequest& req, HttpResponse& res)
+{
+    std::optional<Player> player = authorised_player(req);
+    if (!player)
+        return refuse_unauthorised(res);
+    if (int wait = service.per_player->take(std::to_string(player->id)))
+        return send_too_many(res, wait);
+    Daily daily = daily_for(service.secret, today_start());
+    long long now = now_micros();
+    bool counts = take_attempt(player->id, daily.date, now);
+    std::string ticket = sign_ticket(service.secret, Ticket{player->id, daily.date, now, counts});
+    res.set_header("Cache-Control", "no-store");
+    send_json(res, 201, json{{"date", daily.date}, {"seed", daily.seed}, {"ticket", ticket},
+                             {"closes", daily.closes}, {"counts", counts}});
+}
+
+// Seconds until the next 00:00 UTC, when an address may claim names again.
+int seconds_to_next_day() { return static_cast<int>(today_start() + SECONDS_PER_DAY - std::time(nullptr)); }
 
 void post_player(const HttpRequest& req, HttpResponse& res)
 {
@@ -194,9 +229,20 @@ void post_player(const HttpRequest& req, HttpResponse& res)
     std::string why = check_player_name(body["name"].get<std::string>(), &name);
     if (!why.empty())
         return send_error(res, 422, why);
+    std::string address = client_address(req), today = utc_date(today_start());
+    int limit = service.options.names_per_address;
+    if (limit > 0 && count_name_claim(address, today, 1) > limit) {
+        count_name_claim(address, today, -1);
+        res.set_header("Retry-After", std::to_string(seconds_to_next_day()));
+        return send_error(res, 429, "this address has claimed " + std::to_string(limit) +
+                                        " names today; try again tomorrow (UTC)");
+    }
     std::string token = new_token();
-    if (!add_player(name, sha256_hex(token), now_micros()))
+    if (!add_player(name, sha256_hex(token), now_micros())) {
+        if (limit > 0)
+            count_name_claim(address, today, -1);  // a taken name costs nothing
         return send_error(res, 409, "that name is taken");
+    }
     res.set_header("Cache-Control", "no-store");
     send_json(res, 201, json{{"name", name.text}, {"token", token}});
 }
@@ -207,35 +253,83 @@ void refuse_game(HttpResponse& res, const char* reason, const std::string& why)
     send_error(res, 422, why);
 }
 
+// What a game on a day's seed shows of its daily attempt: its ticket (if sent) and the
+// player's stored attempt of that day.
+DailyClaim daily_claim(const HttpRequest& req, const GameRow& game)
+{
+    DailyClaim claim{game.player_id, game.daily, game.submitted, game.frames, service.options.min_play_time,
+                     req.has_param("ticket"), {}, false, 0, 0};
+    if (claim.has_ticket)
+        claim.ticket_signed = read_ticket(service.secret, req.get_param_value("ticket"), &claim.ticket);
+    if (std::optional<Attempt> attempt = attempt_of(game.player_id, game.daily)) {
+        claim.attempt_issued = attempt->issued;
+        claim.attempt_game = attempt->game_id;
+    }
+    return claim;
+}
+
+// A game copying another player's opening is refused with that game's id: it is not the
+// sender's own play, and an honest game never shares that much (identity.h).
+bool refuse_copy(HttpResponse& res, const std::string& opening, long long player_id)
+{
+    std::optional<long long> copied = opening.empty() ? std::nullopt : game_with_opening(opening, player_id);
+    if (!copied)
+        return false;
+    count_rejected_game("copied");
+    send_json(res, 409, json{{"error", "the game copies the opening of game " + std::to_string(*copied)},
+                             {"copies", *copied}});
+    return true;
+}
+
+// Why a game on a day's seed ranks on the all-time board only, "" when it counts for the day
+// (none other does); the attempt it is played on goes into `added`.
+std::string daily_practice(const HttpRequest& req, const GameRow& game, NewGame* added)
+{
+    if (game.daily.empty())
+        return "";
+    DailyClaim claim = daily_claim(req, game);
+    added->attempt_issued = claim.ticket.issued;
+    return why_practice(claim);
+}
+
 // The body of POST /api/games, whatever its Content-Type says, as the HTTP layer read it within
 // its limit (a replay file's size).
 void post_game(const HttpRequest& req, HttpResponse& res, const std::string& body)
 {
     std::optional<Player> player = authorised_player(req);
-    if (!player) {
-        res.set_header("WWW-Authenticate", "Bearer");
-        return send_error(res, 401, "a player's token is needed: Authorization: Bearer TOKEN");
-    }
+    if (!player)
+        return refuse_unauthorised(res);
     if (int wait = service.per_player->take(std::to_string(player->id)))
         return send_too_many(res, wait);
     if (body.size() != REPLAY_FILE_BYTES)
         return refuse_game(res, "size", "not a replay file: " + std::to_string(body.size()) +
                                             " bytes where a replay holds " + std::to_string(REPLAY_FILE_BYTES));
-    std::string hash = sha256_hex(body);
-    if (std::optional<GameRow> first = game_with_hash(hash))
+    if (std::optional<GameRow> first = game_with_hash(sha256_hex(body)))  // a file the server gave out, or sent before
         return send_json(res, 200, submission_json(*first));
     Reenactment played = reenact_replay(body);
     count_reenactment(played.seconds);
     if (!played.refused.empty())
         return refuse_game(res, played.frames < 0 ? "never_ends" : "score_mismatch", played.refused);
+    NewGame added{game_identity(played.canonical), played.canonical, opening_fingerprint(played.canonical),
+                  RULES_VERSION, 0};
+    if (std::optional<GameRow> first = game_with_hash(added.identity))
+        return send_json(res, 200, submission_json(*first));
+    if (refuse_copy(res, added.opening, player->id))
+        return;
     long long now = now_micros();
     GameRow game{0, player->name, player->id, played.seed, played.score, played.largest_chain, played.boosts,
                  played.clears, played.frames,
                  daily_date_of(service.secret, played.seed, static_cast<time_t>(now / 1000000)), now};
-    bool stored = add_game(&game, hash, body);
+    std::string practice = daily_practice(req, game, &added);
+    if (!practice.empty())
+        game.daily.clear();
+    bool attempt_taken = false;
+    bool stored = add_game(&game, added, &attempt_taken);
+    if (attempt_taken)
+        practice = "the day's attempt already has its game";
     if (stored)
         res.set_header("Location", "/api/games/" + std::to_string(game.id));
-    send_json(res, stored ? 201 : 200, submission_json(game));
+    send_json(res, stored ? 201 : 200, submission_json(game, practice));
 }
 
 void get_rankings(const HttpRequest& req, HttpResponse& res)
@@ -432,6 +526,7 @@ std::vector<HttpRoute> route_table()
 {
     std::vector<HttpRoute> routes = {
         {"GET", "/api/daily", RouteRuns::AT_ONCE, guarded(get_daily)},
+        {"POST", "/api/daily/attempts", RouteRuns::WORKER, guarded(post_attempt)},
         {"POST", "/api/players", RouteRuns::WORKER, guarded(post_player)},
         {"POST", "/api/games", RouteRuns::WORKER, guarded([](const HttpRequest& req, HttpResponse& res) {
              post_game(req, res, req.body);

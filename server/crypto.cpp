@@ -1,6 +1,7 @@
 // SHA-256, HMAC and random bytes through OpenSSL.
 #include "crypto.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -34,6 +35,11 @@ std::string hmac_sha256(const std::string& key, const std::string& message)
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
          message.size(), digest, &length);
     return std::string(reinterpret_cast<char*>(digest), length);
+}
+
+bool same_bytes(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string random_bytes(int count)

@@ -9,6 +9,9 @@ std::string sha256_hex(const std::string& bytes);
 std::string hmac_sha256(const std::string& key, const std::string& message);
 // `count` bytes from the system's cryptographic generator; throws std::runtime_error when it fails.
 std::string random_bytes(int count);
+// True when `a` and `b` are the same bytes, compared in a time that shows nothing of where they
+// differ (MACs from a client).
+bool same_bytes(const std::string& a, const std::string& b);
 // Bytes as lower-case hex digits.
 std::string hex(const std::string& bytes);
 // A new player token: 32 random bytes in unpadded URL-safe base64 (43 characters).

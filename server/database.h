@@ -9,22 +9,41 @@
 #include <string>
 #include <vector>
 
+// Scores a band of a board's counts holds (score_bands; the schema's migration writes it too).
+enum { SCORE_BAND = 100 };
+
 // The statements, in the order of their rows in statement_sql (database.cpp).
 enum Statement {
     PLAYER_INSERT,
     PLAYER_BY_TOKEN,
     GAME_BY_HASH,
     GAME_BY_ID,
-    REPLAY_INSERT,
     GAME_INSERT,
     BEST_UPSERT,
     RANK_OF,
     RANKING_PAGE,
     RANKING_TOTAL,
-    REPLAY_OF_GAME,
     HEALTH_CHECK,
     SCHEMA_VERSION,
     SCHEMA_VERSION_SET,
+    GAME_IDENTITY_SET,
+    REPLAY_PACKED_INSERT,
+    REPLAY_PACKED_OF_GAME,
+    OPENING_COPIED,
+    PLAYER_LOCK,
+    BEST_OF,
+    SCORE_COUNT_ADD,
+    ATTEMPT_INSERT,
+    ATTEMPT_OF,
+    ATTEMPT_USE,
+    NAME_CLAIM_ADD,
+    GAME_DAILY_CLEAR,
+    SCORE_AT_OFFSET,
+    RANKING_PAGE_BELOW,
+    BOARD_SIZE_ADD,
+    NAME_CLAIMS_FORGET,
+    SCORE_BAND_ADD,
+    BAND_AT_OFFSET,
     STATEMENT_COUNT
 };
 // The SQL of a statement, its parameters written $1, $2, … (both databases read that form).

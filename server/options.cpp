@@ -12,7 +12,8 @@ static const char usage_text[] =
     "                     [--max-connections-per-address N] [--max-header-bytes N] [--max-headers N]\n"
     "                     [--max-target-bytes N] [--header-timeout S] [--request-timeout S]\n"
     "                     [--keep-alive-timeout S] [--keep-alive-requests N] [--rate-address N]\n"
-    "                     [--rate-player N] [--trusted-proxy ADDR] [--access-log] [--reuse-port]\n"
+    "                     [--rate-player N] [--names-per-address N] [--min-play-time PERCENT]\n"
+    "                     [--trusted-proxy ADDR] [--access-log] [--reuse-port]\n"
     "       vireel-server backup --db sqlite:PATH FILE\n"
     "       vireel-server migrate --from sqlite:PATH --to postgresql://USER@HOST/DB\n"
     "       vireel-server --help | --version\n";
@@ -43,6 +44,10 @@ static const char help_text[] =
     "  --keep-alive-requests N requests on one connection before it is closed (1000)\n"
     "  --rate-address N        requests a minute from one address (600; 0: no limit)\n"
     "  --rate-player N         games a minute from one player (60; 0: no limit)\n"
+    "  --names-per-address N   names claimed a UTC day from one address (5; 0: no limit)\n"
+    "  --min-play-time PERCENT a daily attempt's game ranks on the day's board only when it\n"
+    "                          comes this share of its playing time (at 60 frames a second)\n"
+    "                          after its ticket or later (100; 0 for tests that play fast)\n"
     "  --trusted-proxy ADDR    believe X-Forwarded-For from this address only (a local nginx)\n"
     "  --access-log            one line on stderr per request (never a token or a body)\n"
     "  --reuse-port            several servers on one database listen on one port, the\n"
@@ -111,6 +116,8 @@ static const NumberOption number_options[] = {
     {"--keep-alive-requests", 1, 1000000, &ServerOptions::keep_alive_requests},
     {"--rate-address", 0, 1000000, &ServerOptions::rate_address},
     {"--rate-player", 0, 1000000, &ServerOptions::rate_player},
+    {"--names-per-address", 0, 1000000, &ServerOptions::names_per_address},
+    {"--min-play-time", 0, 100, &ServerOptions::min_play_time},
 };
 static const FlagOption flag_options[] = {
     {"--access-log", &ServerOptions::access_log},

@@ -25,6 +25,8 @@ struct ServerOptions {
     int keep_alive_requests = 1000;   // requests on one connection
     int rate_address = 600;     // requests a minute from one address, 0 for no limit
     int rate_player = 60;       // games a minute from one player, 0 for no limit
+    int min_play_time = 100;    // % of a daily game's playing time that must pass after its ticket
+    int names_per_address = 5;  // names claimed a UTC day from one address, 0 for no limit
     std::string trusted_proxy;  // the one address whose X-Forwarded-For is believed
     bool access_log = false;    // one line on stderr per request
     bool reuse_port = false;    // several servers share the port (SO_REUSEPORT)

@@ -59,8 +59,10 @@ std::string ranking_page_html(const Daily& daily, bool today, const Ranking& dai
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<title>Vireel: daily challenge " + date + "</title><style>" + page_style +
                        "</style></head><body>\n<h1>Vireel</h1>\n";
-    html += "<h2>Daily challenge " + date + "</h2>\n<p>Seed " + std::to_string(daily.seed) + ", " +
-            (today ? "closes " : "closed ") + escape_html(daily.closes) + ". " +
+    // Today's seed comes only with an attempt; a closed day's is anyone's.
+    std::string seed = today ? "" : "Seed " + std::to_string(daily.seed) + ", ";
+    html += "<h2>Daily challenge " + date + "</h2>\n<p>" + seed + (today ? "closes " : "closed ") +
+            escape_html(daily.closes) + ". " +
             "Players: " + std::to_string(daily_ranking.total) + ".</p>\n";
     html += ranking_table(daily_ranking);
     html += "<h2>All-time ranking</h2>\n<p>Players: " + std::to_string(all_time.total) + ".</p>\n";

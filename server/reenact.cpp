@@ -1,6 +1,7 @@
 // The rules core, driven headless for one replay at a time.
 #include "reenact.h"
 
+#include "identity.h"
 #include "puzzle/figures.h"
 #include "puzzle/game.h"
 #include "puzzle/playback.h"
@@ -30,6 +31,8 @@ Reenactment reenact_replay(const std::string& bytes)
         result.largest_chain = figures.largest_chain;
         result.boosts = figures.boosts;
         result.clears = figures.clears;
+        if (result.frames >= 0)
+            result.canonical = canonical_replay(input_log, playback_acted, game_seed, figures.score);
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     if (result.frames < 0)
@@ -37,5 +40,7 @@ Reenactment reenact_replay(const std::string& bytes)
     else if (result.score != result.stored_score)
         result.refused = "the file claims a score of " + std::to_string(result.stored_score) +
                          " but its replay scores " + std::to_string(result.score);
+    if (!result.refused.empty())
+        result.canonical.clear();
     return result;
 }

@@ -3,6 +3,10 @@
 
 #include <string>
 
+// The rules this server re-enacts with, stored with every game: raised with any change of the
+// rules that could score an old log differently, so no old game is ever re-scored unseen.
+enum { RULES_VERSION = 1 };
+
 // What re-enacting one replay file found.
 struct Reenactment {
     std::string refused;  // why the file is no replay of a finished game, "" when it is one
@@ -14,6 +18,7 @@ struct Reenactment {
     int clears;
     int frames;
     double seconds;       // time the re-enactment took (not counting its wait for its turn)
+    std::string canonical;  // the canonical file of the game (identity.h), "" when refused
 };
 
 // Called by POST /api/games for a body of exactly a replay file's size: plays it to its end

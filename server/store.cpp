@@ -1,6 +1,8 @@
 // The server's queries and its one transaction, over whichever database main opened.
 #include "store.h"
 
+#include "identity.h"
+
 static std::unique_ptr<Database> the_database;
 // Each request thread keeps its own connection and opens a new one after losing it.
 static thread_local std::unique_ptr<Connection> thread_connection;
@@ -65,44 +67,91 @@ std::optional<GameRow> game_with_id(long long id) { return first_game(run(GAME_B
 
 std::optional<std::string> replay_of_game(long long id)
 {
-    Rows rows = run(REPLAY_OF_GAME, {integer_param(id)});
-    if (rows.empty())
+    Rows rows = run(REPLAY_PACKED_OF_GAME, {integer_param(id)});
+    if (rows.empty() || !rows[0][0])
         return std::nullopt;
-    return rows[0][0];
+    if (rows[0][1].value_or("raw") == "raw")
+        return rows[0][0];
+    std::optional<std::string> bytes = unpack_replay(*rows[0][0]);
+    if (!bytes)
+        throw std::runtime_error("the stored file of game " + std::to_string(id) + " does not unpack");
+    return bytes;
 }
 
+std::optional<long long> game_with_opening(const std::string& opening, long long player_id)
+{
+    Rows rows = run(OPENING_COPIED, {text_param(opening), integer_param(player_id)});
+    if (rows.empty())
+        return std::nullopt;
+    return number(rows[0][0]);
+}
+
+// `change` more (or fewer) bests of `score` on `board`, in its counts by score and by band.
+static void count_score(Connection& used, const std::string& board, long long score, int change)
+{
+    used.run(SCORE_COUNT_ADD, {text_param(board), integer_param(score), integer_param(change)});
+    used.run(SCORE_BAND_ADD, {text_param(board), integer_param(score / SCORE_BAND), integer_param(change)});
+}
+
+// The player's best on `board` moves to `game` when it scores higher (or when there is none),
+// and the board's count of bests by score and its number of players follow.
 static void move_best(Connection& used, const std::string& board, const GameRow& game)
 {
+    Rows before = used.run(BEST_OF, {text_param(board), integer_param(game.player_id)});
+    if (!before.empty() && number(before[0][0]) >= game.score)
+        return;
     used.run(BEST_UPSERT, {text_param(board), integer_param(game.player_id), integer_param(game.id),
                       integer_param(game.score), integer_param(game.submitted)});
+    if (!before.empty())
+        count_score(used, board, number(before[0][0]), -1);
+    else
+        used.run(BOARD_SIZE_ADD, {text_param(board)});
+    count_score(used, board, game.score, 1);
+}
+
+// The daily attempt a game is played on gets it, unless another game has it already.
+static bool use_attempt(Connection& used, const GameRow& game, long long issued)
+{
+    return !used.run(ATTEMPT_USE, {integer_param(game.player_id), text_param(game.daily), integer_param(issued),
+                                   integer_param(game.id)})
+                .empty();
 }
 
 // The transaction of add_game, on its connection: true when this call stored the game.
-static bool store_game(Connection& used, GameRow* game, const std::string& replay_hash,
-                       const std::string& replay_bytes)
+static bool store_game(Connection& used, GameRow* game, const NewGame& added, bool* attempt_taken)
 {
-    used.run(REPLAY_INSERT, {text_param(replay_hash), blob_param(replay_bytes)});
+    used.run(PLAYER_LOCK, {integer_param(game->player_id)});
+    used.run(REPLAY_PACKED_INSERT, {text_param(added.identity), blob_param(pack_replay(added.canonical))});
     Param daily = game->daily.empty() ? null_param() : text_param(game->daily);
-    Rows rows = used.run(GAME_INSERT, {integer_param(game->player_id), text_param(replay_hash), integer_param(game->seed),
+    Rows rows = used.run(GAME_INSERT, {integer_param(game->player_id), text_param(added.identity), integer_param(game->seed),
                                   integer_param(game->score), integer_param(game->chain), integer_param(game->boosts),
                                   integer_param(game->clears), integer_param(game->frames), daily,
                                   integer_param(game->submitted)});
     if (rows.empty())
         return false;
     game->id = number(rows[0][0]);
+    used.run(GAME_IDENTITY_SET, {integer_param(game->id), integer_param(added.rules_version),
+                                 added.opening.empty() ? null_param() : text_param(added.opening)});
     move_best(used, "all", *game);
-    if (!game->daily.empty())
+    if (game->daily.empty())
+        return true;
+    if (use_attempt(used, *game, added.attempt_issued)) {
         move_best(used, game->daily, *game);
+        return true;
+    }
+    *attempt_taken = true;
+    game->daily.clear();
+    used.run(GAME_DAILY_CLEAR, {integer_param(game->id)});
     return true;
 }
 
-bool add_game(GameRow* game, const std::string& replay_hash, const std::string& replay_bytes)
+bool add_game(GameRow* game, const NewGame& added, bool* attempt_taken)
 {
     Connection& used = connection();
     bool stored;
     try {
         used.begin();
-        stored = store_game(used, game, replay_hash, replay_bytes);
+        stored = store_game(used, game, added, attempt_taken);
         used.commit();
     } catch (const StorageUnavailable&) {
         try {
@@ -116,7 +165,7 @@ bool add_game(GameRow* game, const std::string& replay_hash, const std::string& 
         throw;
     }
     if (!stored) {
-        std::optional<GameRow> first = game_with_hash(replay_hash);
+        std::optional<GameRow> first = game_with_hash(added.identity);
         if (!first)
             throw StorageUnavailable("a game vanished while it was being stored");
         *game = *first;
@@ -131,10 +180,36 @@ long long rank_on_board(const std::string& board, const GameRow& game)
     return number(rows.at(0).at(0)) + 1;
 }
 
+// Near the top a page joins every place it passes; further down it counts places off the index
+// alone; deep in a board, where even that would walk much of the index, it starts from the
+// score holding its first place, found in the board's counts by band, then by score.
+enum { JOINED_PAGE_OFFSET = 100, DEEP_PAGE_OFFSET = 1000 };
+const long long ANY_SCORE = 1LL << 62;
+
+static Rows page_rows(const std::string& board, long long limit, long long offset)
+{
+    if (offset < JOINED_PAGE_OFFSET)
+        return run(RANKING_PAGE, {text_param(board), integer_param(limit), integer_param(offset)});
+    if (offset < DEEP_PAGE_OFFSET)
+        return run(RANKING_PAGE_BELOW, {text_param(board), integer_param(ANY_SCORE), integer_param(limit),
+                                        integer_param(offset)});
+    Rows band = run(BAND_AT_OFFSET, {text_param(board), integer_param(offset)});
+    if (band.empty())
+        return {};
+    long long low = number(band[0][0]) * SCORE_BAND, above = number(band[0][1]);
+    Rows at = run(SCORE_AT_OFFSET, {text_param(board), integer_param(offset - above), integer_param(low),
+                                    integer_param(low + SCORE_BAND)});
+    // Without a count in the band, its top score has just the bests of higher bands above it.
+    long long score = at.empty() ? low + SCORE_BAND - 1 : number(at[0][0]);
+    above += at.empty() ? 0 : number(at[0][1]);
+    return run(RANKING_PAGE_BELOW, {text_param(board), integer_param(score), integer_param(limit),
+                                    integer_param(offset - above)});
+}
+
 Ranking ranking_page(const std::string& board, long long limit, long long offset)
 {
     Ranking ranking;
-    Rows rows = run(RANKING_PAGE, {text_param(board), integer_param(limit), integer_param(offset)});
+    Rows rows = page_rows(board, limit, offset);
     for (size_t i = 0; i < rows.size(); i++) {
         const Row& r = rows[i];
         ranking.entries.push_back(RankingEntry{offset + static_cast<long long>(i) + 1, r[0].value_or(""), number(r[1]),
@@ -142,6 +217,25 @@ Ranking ranking_page(const std::string& board, long long limit, long long offset
     }
     ranking.total = number(run(RANKING_TOTAL, {text_param(board)}).at(0).at(0));
     return ranking;
+}
+
+bool take_attempt(long long player_id, const std::string& date, long long now)
+{
+    return !run(ATTEMPT_INSERT, {integer_param(player_id), text_param(date), integer_param(now)}).empty();
+}
+
+std::optional<Attempt> attempt_of(long long player_id, const std::string& date)
+{
+    Rows rows = run(ATTEMPT_OF, {integer_param(player_id), text_param(date)});
+    if (rows.empty())
+        return std::nullopt;
+    return Attempt{number(rows[0][0]), number(rows[0][1])};
+}
+
+long long count_name_claim(const std::string& address, const std::string& date, int change)
+{
+    run(NAME_CLAIMS_FORGET, {text_param(address), text_param(date)});  // one row an address, not one a day
+    return number(run(NAME_CLAIM_ADD, {text_param(address), text_param(date), integer_param(change)}).at(0).at(0));
 }
 
 bool database_answers()

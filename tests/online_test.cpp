@@ -43,7 +43,9 @@ public:
     {
 #ifdef VIREEL_SERVER_PROGRAM
         std::string db = "sqlite:" + folder + "/db.sqlite", secret = folder + "/secret";
-        start({VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db, "--secret-file", secret}, 2);
+        start({VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db, "--secret-file", secret, "--min-play-time",
+               "0"},
+              2);
 #else
         (void)folder;
 #endif
@@ -209,10 +211,13 @@ protected:
         ASSERT_EQ(scene, SCENE_PLAY);
         EXPECT_EQ(daily_game_running, 0);
     }
-    // Left on the menu, then passes until the daily game is dealt.
-    void start_daily_game()
+    // Left on the menu, then passes until the daily game is dealt; the title says first whether
+    // this attempt is the day's one that counts.
+    void start_daily_game(const char* said = TEXT_DAILY_COUNTS)
     {
         tap_key(KEY_LEFT);
+        ASSERT_TRUE(pass_until([said] { return title_online_note == note(said); })) << title_online_note;
+        EXPECT_EQ(scene, SCENE_TITLE);
         ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; })) << title_online_note;
         EXPECT_EQ(daily_game_running, 1);
     }
@@ -239,13 +244,28 @@ TEST_F(Online, DailyGameIsPlayedOnTodaysSeedSentAndRanked)
 {
     start_server();
     start_game(server_->url());
+    tap_key(KEY_LEFT);  // Left again while the attempt is asked for takes no second one
     start_daily_game();
-    EXPECT_EQ(game_seed, json_number(fetch(server_->url() + "/api/daily"), "seed"));
+    EXPECT_EQ(fetch(server_->url() + "/api/daily").find("seed"), std::string::npos);  // it came with the attempt
     play_to_result();
     EXPECT_EQ(result_online_note, note(TEXT_SENDING));
     ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
     EXPECT_EQ(result_online_note, note(TEXT_RANK_TODAY_OF_TOTAL, 1, 1));
     EXPECT_EQ(outbox_count(), 0);
+    int first_seed = game_seed;
+
+    // A second daily the same day is practice: the title says so, and it ranks all time only.
+    tap_key(KEY_Z);
+    ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE; }));
+    ASSERT_NO_FATAL_FAILURE(start_daily_game(TEXT_DAILY_PRACTICE));
+    EXPECT_EQ(game_seed, first_seed);
+    for (int k = 0; k < 300; k++)  // past the countdown, then a move: another game than the first
+        ASSERT_EQ(game_pass(), 0);
+    tap_key(KEY_UP);
+    ASSERT_NO_FATAL_FAILURE(play_to_result());
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
+    EXPECT_EQ(result_online_note, note(TEXT_RANK_ALL_TIME_OF_TOTAL, 1, 1));
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=daily"), "total"), 1);
 
     struct stat token;
     ASSERT_EQ(stat("online_token", &token), 0);
@@ -275,9 +295,11 @@ TEST_F(Online, GameThatCouldNotBeSentWaitsInTheOutboxForTheNextStart)
     EXPECT_EQ(scene, SCENE_TITLE);
     game_shutdown();
 
-    // The next start, with the server back on the same database: the waiting game is sent.
+    // The next start, with the server back on the same database: the waiting game is sent, without
+    // the ticket of the run that played it, so on the all-time board only.
     ASSERT_NO_FATAL_FAILURE(restart_and_empty_the_outbox());
-    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=daily"), "total"), 1);
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 1);
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=daily"), "total"), 0);
 }
 
 TEST_F(Online, NoServerMeansNoNetworkAtAll)

@@ -4,36 +4,53 @@
 #include "puzzle/events.h"
 #include "puzzle/game.h"
 
-static void move_up(void)
+// Each action says whether it changed the game: a move against the field's edge does nothing.
+static bool move_up(void)
 {
-    if (cursor_row > CURSOR_MIN) {
-        cursor_row--;
-        rule_events |= EVENT_MOVE;
-    }
+    if (cursor_row <= CURSOR_MIN)
+        return false;
+    cursor_row--;
+    rule_events |= EVENT_MOVE;
+    return true;
 }
 
-static void move_down(void)
+static bool move_down(void)
 {
-    if (cursor_row < CURSOR_MAX_ROW) {
-        cursor_row++;
-        rule_events |= EVENT_MOVE;
-    }
+    if (cursor_row >= CURSOR_MAX_ROW)
+        return false;
+    cursor_row++;
+    rule_events |= EVENT_MOVE;
+    return true;
 }
 
-static void move_left(void)
+static bool move_left(void)
 {
-    if (cursor_col > CURSOR_MIN) {
-        cursor_col--;
-        rule_events |= EVENT_MOVE;
-    }
+    if (cursor_col <= CURSOR_MIN)
+        return false;
+    cursor_col--;
+    rule_events |= EVENT_MOVE;
+    return true;
 }
 
-static void move_right(void)
+static bool move_right(void)
 {
-    if (cursor_col < CURSOR_MAX_COL) {
-        cursor_col++;
-        rule_events |= EVENT_MOVE;
-    }
+    if (cursor_col >= CURSOR_MAX_COL)
+        return false;
+    cursor_col++;
+    rule_events |= EVENT_MOVE;
+    return true;
+}
+
+static bool turn_clockwise_acts(void)
+{
+    turn_clockwise();
+    return true;
+}
+
+static bool turn_counter_clockwise_acts(void)
+{
+    turn_counter_clockwise();
+    return true;
 }
 
 // The keys in the order both routines handle them: moves first, so a turn pressed with a move
@@ -41,7 +58,7 @@ static void move_right(void)
 namespace {
 struct ControlKey {
     int log_bit;  // its bit in an input log entry
-    void (*action)(void);
+    bool (*action)(void);  // false when it changed nothing
 };
 }  // namespace
 static const ControlKey control_keys[] = {
@@ -49,8 +66,8 @@ static const ControlKey control_keys[] = {
     {LOG_DOWN, move_down},
     {LOG_LEFT, move_left},
     {LOG_RIGHT, move_right},
-    {LOG_Z, turn_clockwise},
-    {LOG_X, turn_counter_clockwise},
+    {LOG_Z, turn_clockwise_acts},
+    {LOG_X, turn_counter_clockwise_acts},
 };
 
 // Once time is up the keys stay dead, unless a chain that started in time is still running.
@@ -74,12 +91,18 @@ void forget_waiting_presses(void)
     decodes_of_step = 0;
 }
 
-// Every key of `presses` acts, in the table's order; returns the bits that did.
-static int perform(int presses)
+int replay_bits_acted;
+
+// Every key of `presses` acts, in the table's order; returns the bits that did, and leaves in
+// `changed` (when given) those of them that changed the game.
+static int perform(int presses, int* changed = nullptr)
 {
+    int acted = 0;
     for (const ControlKey& key : control_keys)
-        if (presses & key.log_bit)
-            key.action();
+        if ((presses & key.log_bit) && key.action())
+            acted |= key.log_bit;
+    if (changed)
+        *changed = acted;
     return presses & LOG_KEYS;
 }
 
@@ -105,8 +128,9 @@ int live_controls(int pressed_now)
 // A playback decodes an entry six bits at a time: the first decoding of a step reads its low six
 // bits, each further one while play_frame stands still the next six (nothing for an entry the
 // recorder wrote, which never sets the top two bits). Past the end of the log the entry is empty.
-static int decode_log_entry(const unsigned char* log)
+static int decode_log_entry(const unsigned char* log, int* shift_out)
 {
+    *shift_out = 0;
     if (!play_frame_in_log())
         return 0;
     if (play_frame != decoded_step) {
@@ -114,6 +138,7 @@ static int decode_log_entry(const unsigned char* log)
         decodes_of_step = 0;
     }
     int shift = LOG_KEY_BITS * decodes_of_step++;
+    *shift_out = shift;
     return shift < 8 ? (log[play_frame] >> shift) & LOG_KEYS : 0;
 }
 
@@ -121,9 +146,13 @@ static int decode_log_entry(const unsigned char* log)
 // pressed before a clear and again on the first frame after its animation is two presses.
 int replay_controls(const unsigned char* log)
 {
+    replay_bits_acted = 0;
     if (controls_locked())
         return 0;
-    return perform(decode_log_entry(log));
+    int shift, changed;
+    int performed = perform(decode_log_entry(log, &shift), &changed);
+    replay_bits_acted = (changed << shift) & 0xFF;
+    return performed;
 }
 
 // The four cells under the cursor: the corner between columns cursor_col - 1 and cursor_col

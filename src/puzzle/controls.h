@@ -19,6 +19,10 @@ void forget_waiting_presses(void);
 // bits performed. An entry decoded again while play_frame stands still (pieces falling) is
 // read six bits further on each time, so a recorded entry acts once per step.
 int replay_controls(const unsigned char* log);
+// The bits of the entry the last replay_controls decoded (log[play_frame]), in their places in
+// the entry, whose keys changed the game: a key the playback never decoded, or a move against
+// the field's edge, is not among them. The server keeps only these bits of a log.
+extern int replay_bits_acted;
 
 // The quarter turns of the four cells under the cursor (colours only).
 void turn_clockwise(void);

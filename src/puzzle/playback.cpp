@@ -7,6 +7,7 @@
 #include <cstring>
 
 int playback_keys;
+unsigned char playback_acted[INPUT_LOG_FRAMES];
 
 static unsigned char playback_log[INPUT_LOG_FRAMES];  // the replay's log as it was given
 static int playback_seed;
@@ -23,9 +24,17 @@ void restart_playback(void)
 {
     new_playback_game(playback_seed);
     playback_keys = 0;
+    std::memset(playback_acted, 0, sizeof playback_acted);
 }
 
-static int log_controls(int /*presses*/) { return playback_keys = replay_controls(playback_log); }
+static int log_controls(int /*presses*/)
+{
+    int step = play_frame;  // the entry replay_controls decodes
+    playback_keys = replay_controls(playback_log);
+    if (step >= 0 && step < INPUT_LOG_FRAMES)
+        playback_acted[step] |= static_cast<unsigned char>(replay_bits_acted);
+    return playback_keys;
+}
 
 int playback_step(int escape, int z, FrameDrawer draw)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "puzzle/frame.h"
+#include "puzzle/game.h"
 
 // No recorded game gets anywhere near this many frames (the log holds 36000 steps): a playback
 // still running after them is one that never ends.
@@ -21,6 +22,10 @@ void restart_playback(void);
 int playback_step(int escape, int z, FrameDrawer draw);
 // The LOG_* bits the log performed in the last playback_step (0 when its controls did not run).
 extern int playback_keys;
+// The bits of each log entry whose keys changed the game in this playback so far (see
+// replay_bits_acted), cleared by every (re)start: a log masked with it once the playback has
+// ended re-enacts exactly as the whole log does.
+extern unsigned char playback_acted[INPUT_LOG_FRAMES];
 
 // Called by the theatre, the replay tool, the golden-replay maker, the fuzz target, the figures
 // and the tests: plays frames from where the playback stands until it ends, with Z pressed on

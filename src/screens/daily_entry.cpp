@@ -23,8 +23,10 @@ int daily_game_running;
 
 static int daily_asked;       // a daily game was asked for and not yet taken by the sender
 static int daily_wanted;      // a daily game was asked for and the player has not left the title since
+static int daily_pending;     // asked for and not yet answered: Left again would waste the day's attempt
 static int daily_seed_ready;  // the seed arrived and the game has not started yet
 static int daily_seed;
+static int daily_note_frames;  // frames the title still shows whether the attempt counts
 
 // The way in above the title's pieces, and its note on a plate of its own above that.
 enum { NOTE_COLOR = 0xFFFFFF, HINT_X = 30, HINT_Y = 282 };
@@ -33,13 +35,18 @@ static const LookBox note_box = {LOOK_MARGIN + 8, 230, 352, 44};
 enum { NOTE_PITCH = 20 };
 enum { NOTE_RIGHT_MARGIN = 8 };  // a one-line note ends this far short of the frame's right edge
 static const char NOTE_CUT[] = "…";
+// Long enough to read "this one counts" (or "practice") before the game starts.
+enum { ATTEMPT_NOTE_FRAMES = 90 };
 
 void ask_daily_game(void)
 {
+    if (daily_pending || daily_seed_ready)
+        return;
     std::snprintf(title_online_note, sizeof title_online_note, "%s",
                   tr(online_server_set ? TEXT_DAILY_FETCHING : i_in_browser() ? TEXT_NO_SERVER_PAGE : TEXT_NO_SERVER));
     daily_asked = online_server_set;
     daily_wanted = online_server_set;
+    daily_pending = online_server_set;
 }
 
 int take_daily_request(void)
@@ -49,10 +56,15 @@ int take_daily_request(void)
     return asked;
 }
 
-void daily_seed_arrived(int seed)
+void daily_seed_arrived(int seed, bool counts)
 {
     daily_seed = seed;
-    daily_seed_ready = daily_wanted;
+    daily_pending = 0;
+    if (!daily_wanted)  // the player left the title before it came: nothing starts
+        return;
+    daily_seed_ready = 1;
+    daily_note_frames = ATTEMPT_NOTE_FRAMES;
+    std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(counts ? TEXT_DAILY_COUNTS : TEXT_DAILY_PRACTICE));
 }
 
 void forget_daily_game(void)
@@ -62,6 +74,15 @@ void forget_daily_game(void)
     daily_wanted = 0;
     daily_seed_ready = 0;
     title_online_note[0] = '\0';
+}
+
+void daily_attempt_ended(const char* note)
+{
+    if (note)
+        std::snprintf(title_online_note, sizeof title_online_note, "%s", note);
+    daily_pending = 0;
+    daily_asked = 0;
+    daily_wanted = 0;
 }
 
 // The rest is a normal game: only the seed differs from the one the clock would give.
@@ -114,7 +135,7 @@ void draw_online_note(int x, int y, int color, int font, int edge_color, const c
 void daily_entry_frame(int menu_shown)
 {
     daily_game_running = 0;  // back on the title: whatever game ran is over
-    if (daily_seed_ready) {
+    if (daily_seed_ready && daily_note_frames-- <= 0) {
         start_daily_game();
         return;
     }
@@ -130,6 +151,6 @@ void daily_entry_frame(int menu_shown)
         look_plate(note_plate);
         look_lines_in(note_box, NOTE_COLOR, font_text, NOTE_PITCH, title_online_note);
     }
-    if (key_pressed(KEY_LEFT))  // Right and Tab open the settings
+    if (key_pressed(KEY_LEFT) && !daily_seed_ready)  // Right and Tab open the settings
         ask_daily_game();
 }

@@ -17,9 +17,14 @@ extern int daily_game_running;
 void ask_daily_game(void);
 // Called by the online sender once a pass: 1 once when a daily game was asked for since.
 int take_daily_request(void);
-// Called by the online sender when today's seed arrived: the title starts the game with it, if
-// the player still waits for it there.
-void daily_seed_arrived(int seed);
+// Called by the online sender when today's attempt arrived: the title says whether it counts
+// (`counts`: the day's first) or is practice, and starts the game with its seed a moment later,
+// if the player still waits for it there.
+void daily_seed_arrived(int seed, bool counts);
+// Called by the online sender when the attempt asked for will not come (no answer, a refused
+// name or token, the sender stopped): the title shows `note` ("" for none, nullptr to leave the
+// note as it is) and Left asks again.
+void daily_attempt_ended(const char* note);
 // Called by the title when the player leaves it for another screen: a daily game asked for and
 // not yet started is forgotten, with its note.
 void forget_daily_game(void);

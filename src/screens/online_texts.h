@@ -10,6 +10,9 @@ extern const char TEXT_DAILY_NO_ANSWER[];
 extern const char TEXT_DAILY_BAD_ANSWER[];
 extern const char TEXT_DAILY_BUSY[];  // 429 or 503 to the daily's request
 extern const char TEXT_SENT[];        // ranked, with a rank that made no sense
+extern const char TEXT_DAILY_COUNTS[];    // the title, before the day's first attempt starts
+extern const char TEXT_DAILY_PRACTICE[];  // the title, before a later one starts
+extern const char TEXT_NAMES_TODAY[];     // the server's limit of names claimed a day
 extern const char TEXT_SENDING[];
 extern const char TEXT_RANK_TODAY_OF_TOTAL[];  // rank, then the players on the day's board
 extern const char TEXT_RANK_TODAY[];

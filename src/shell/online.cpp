@@ -25,7 +25,7 @@ using nlohmann::json;
 
 // What the one request of the sends under way is for (today's seed is asked for beside them).
 enum { JOB_NONE, JOB_CLAIM, JOB_SEND, JOB_TOTAL };
-enum { SERVER_URL_MAX = NET_URL_MAX - 128, NAME_MAX_BYTES = 128, DATE_BYTES = 11 };
+enum { SERVER_URL_MAX = NET_URL_MAX - 128, NAME_MAX_BYTES = 128, DATE_BYTES = 11, TICKET_MAX = 160 };
 enum { PLAYERS_MAX = 1000000000 };  // no board holds more: a larger rank or size is nonsense
 
 static char server_url[SERVER_URL_MAX];   // "" when the game keeps off the network
@@ -33,7 +33,10 @@ static char player_name[NAME_MAX_BYTES];
 static char player_token[ONLINE_TOKEN_MAX];
 static int job = JOB_NONE;
 static int job_handle = -1;
-static int daily_handle = -1;  // today's seed asked for: a send under way never holds it up
+static int daily_handle = -1;  // today's attempt asked for: a send under way never holds it up
+static int daily_wanted;                      // a daily attempt is to be asked for (after a claim)
+static char daily_ticket[TICKET_MAX];         // the ticket of the attempt under way, "" for none
+static char ticket_game[OUTBOX_NAME_MAX];     // the outbox file the ticket goes with
 static int sending_stopped;               // the outbox waits for the next start
 static int outbox_waiting;                // the outbox may hold games (looked at only while 1)
 static char sending_name[OUTBOX_NAME_MAX];  // the outbox file under way
@@ -57,6 +60,17 @@ static bool token_is_plain(const char* token)
         return false;
     for (const char* c = token; *c; c++)
         if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '-' || *c == '_'))
+            return false;
+    return true;
+}
+
+// A ticket travels in a URL: digits, letters, '.' and '-' only.
+static bool ticket_is_plain(const std::string& ticket)
+{
+    if (ticket.empty() || ticket.size() >= sizeof daily_ticket)
+        return false;
+    for (char c : ticket)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'))
             return false;
     return true;
 }
@@ -97,7 +111,10 @@ void online_start(const char* server, const char* name)
         name[0] = '\0';
     forget_history_sends();
     result_game_queued = 0;
-    title_online_note[0] = '\0';
+    daily_wanted = 0;
+    daily_ticket[0] = '\0';
+    ticket_game[0] = '\0';
+    daily_attempt_ended("");
     result_online_note[0] = '\0';
 }
 
@@ -118,6 +135,7 @@ void online_stop(void)
     job = JOB_NONE;
     server_url[0] = '\0';
     online_server_set = 0;
+    daily_attempt_ended(nullptr);  // an attempt under way is dropped with its request
 }
 
 int online_busy(void)
@@ -197,22 +215,46 @@ static json parse_answer(int count) { return json::parse(answer_bytes, answer_by
 // A server that is busy (or limits requests) says so with 429 or 503: asked again later, it answers.
 static bool status_is_busy(int status) { return status == 429 || status == 503; }
 
+static void say_on_title(const char* text) { daily_attempt_ended(text); }
+
+// The day's attempt: its seed and its ticket, and whether it is the one that counts today.
 static void daily_answered(int status, const json& answer)
 {
     if (status_is_busy(status)) {
-        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_BUSY));
+        say_on_title(tr(TEXT_DAILY_BUSY));
         return;
     }
-    if (status != 200 || !answer.is_object() || !answer.contains("seed") || !answer["seed"].is_number_integer()) {
-        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(status ? TEXT_DAILY_BAD_ANSWER : TEXT_DAILY_NO_ANSWER));
+    if (status == 401) {
+        player_token[0] = '\0';
+        say_on_title(tr(TEXT_TOKEN_REFUSED));
+        return;
+    }
+    if (status != 201 || !answer.is_object() || !answer.contains("seed") || !answer["seed"].is_number_integer() ||
+        !answer.contains("ticket") || !answer["ticket"].is_string() || !answer.contains("counts") ||
+        !answer["counts"].is_boolean()) {
+        say_on_title(tr(status ? TEXT_DAILY_BAD_ANSWER : TEXT_DAILY_NO_ANSWER));
         return;
     }
     long long seed = answer["seed"].get<long long>();
-    if (seed < 0 || seed > 0x7FFFFFFF) {
-        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_BAD_ANSWER));
+    std::string ticket = answer["ticket"].get<std::string>();
+    if (seed < 0 || seed > 0x7FFFFFFF || !ticket_is_plain(ticket)) {
+        say_on_title(tr(TEXT_DAILY_BAD_ANSWER));
         return;
     }
-    daily_seed_arrived(static_cast<int>(seed));
+    std::snprintf(daily_ticket, sizeof daily_ticket, "%s", ticket.c_str());
+    daily_seed_arrived(static_cast<int>(seed), answer["counts"].get<bool>());
+}
+
+static void claim_answered(int status, const json& answer);
+
+// A claim made for a daily attempt that failed: the title says why, the attempt is not asked for.
+static void daily_claim_answered(int status, const json& answer)
+{
+    claim_answered(status, answer);
+    if (player_token[0])
+        return;
+    daily_wanted = 0;
+    say_on_title(tr(status == 409 ? TEXT_NAME_TAKEN : status == 429 ? TEXT_NAMES_TODAY : TEXT_DAILY_NO_ANSWER));
 }
 
 static void claim_answered(int status, const json& answer)
@@ -228,6 +270,8 @@ static void claim_answered(int status, const json& answer)
         }
     } else if (status == 409) {
         stop_sending(tr(TEXT_NAME_TAKEN));
+    } else if (status == 429) {
+        stop_sending(tr(TEXT_NAMES_TODAY));
     } else if (status == 422 || status == 400) {
         std::string why = answer.is_object() && answer.contains("error") && answer["error"].is_string()
                               ? answer["error"].get<std::string>() : std::to_string(status);
@@ -325,13 +369,28 @@ static int take_answer(int handle, int* status)
     return count;
 }
 
-static void ask_for_daily_seed(void)
+// Today's attempt needs the player's token: the name is claimed first (by the sends' request)
+// when there is none yet.
+static void ask_daily_attempt(void)
 {
-    char url[NET_URL_MAX];
-    std::snprintf(url, sizeof url, "%s/api/daily", server_url);
-    daily_handle = i_net_start("GET", url, nullptr, 0, nullptr, 0);
+    if (!player_token[0]) {
+        if (!player_name[0]) {
+            daily_wanted = 0;
+            say_on_title(tr(TEXT_NO_NAME));
+        } else if (job == JOB_NONE) {
+            claim_name();
+        }
+        return;
+    }
+    daily_wanted = 0;
+    daily_ticket[0] = '\0';
+    char url[NET_URL_MAX], authorization[NET_HEADER_MAX];
+    std::snprintf(url, sizeof url, "%s/api/daily/attempts", server_url);
+    std::snprintf(authorization, sizeof authorization, "Authorization: Bearer %s", player_token);
+    const char* const headers[] = {authorization};
+    daily_handle = i_net_start("POST", url, headers, 1, nullptr, 0);
     if (daily_handle < 0)
-        std::snprintf(title_online_note, sizeof title_online_note, "%s", tr(TEXT_DAILY_NO_ANSWER));
+        say_on_title(tr(TEXT_DAILY_NO_ANSWER));
 }
 
 static void poll_daily(void)
@@ -356,7 +415,10 @@ static void poll_job(void)
     json answer = parse_answer(count);
     switch (finished) {
     case JOB_CLAIM:
-        claim_answered(status, answer);
+        if (daily_wanted)
+            daily_claim_answered(status, answer);
+        else
+            claim_answered(status, answer);
         break;
     case JOB_SEND:
         game_answered(status, answer);
@@ -389,8 +451,11 @@ static void claim_name(void)
 // starts on a later pass.
 static void send_game(int fd)
 {
-    char url[NET_URL_MAX], authorization[NET_HEADER_MAX];
-    std::snprintf(url, sizeof url, "%s/api/games", server_url);
+    char url[NET_URL_MAX + sizeof daily_ticket], authorization[NET_HEADER_MAX];
+    if (daily_ticket[0] && std::strcmp(sending_name, ticket_game) == 0)
+        std::snprintf(url, sizeof url, "%s/api/games?ticket=%s", server_url, daily_ticket);
+    else
+        std::snprintf(url, sizeof url, "%s/api/games", server_url);
     std::snprintf(authorization, sizeof authorization, "Authorization: Bearer %s", player_token);
     const char* const headers[] = {authorization, "Content-Type: application/octet-stream"};
     job_handle = fd >= 0 ? i_net_start_file("POST", url, headers, 2, fd)
@@ -493,6 +558,8 @@ static void queue_result_game(void)
     }
     forget_games_named(name);
     std::snprintf(current_game, sizeof current_game, "%s", name);
+    if (daily_game_running)  // the day's attempt goes with its ticket (a game sent from memory too)
+        std::snprintf(ticket_game, sizeof ticket_game, "%s", name);
     std::snprintf(result_online_note, sizeof result_online_note, "%s", tr(TEXT_SENDING));
     current_waiting = 1;
     start_sending_again(name);
@@ -537,8 +604,10 @@ void online_pass(int scene_before)
         queue_result_game();
     for (int index = take_history_send_request(); index >= 0; index = take_history_send_request())
         queue_history_game(index);
-    if (take_daily_request() && daily_handle < 0)
-        ask_for_daily_seed();
+    if (take_daily_request())
+        daily_wanted = 1;
+    if (daily_wanted && daily_handle < 0)
+        ask_daily_attempt();
     if (daily_handle >= 0)
         poll_daily();
     if (job != JOB_NONE)

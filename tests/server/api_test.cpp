@@ -2,20 +2,28 @@
 // scratch folder, or the PostgreSQL database VIREEL_TEST_DB names (tests/server/api_postgres.sh).
 #include "puzzle_bot.h"
 
+#include "crypto.h"
 #include "daily.h"
+#include "database.h"
+#include "identity.h"
 #include "names.h"
+#include "reenact.h"
+#include "tickets.h"
 #include "platform/i_video.h"
+#include "puzzle/controls.h"
 #include "save/replay_file.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <netinet/in.h>
@@ -66,6 +74,47 @@ std::string same_game_other_file(std::string replay, unsigned char mark)
 {
     replay[REPLAY_SEED_OFFSET - 1] = static_cast<char>(mark);
     return replay;
+}
+
+// `replay` with its log changed by `change` and its score set to what the result re-enacts to
+// (the file of a game another player could have made of it); "" when the result never ends.
+std::string remade(std::string replay, const std::function<void(std::string&)>& change)
+{
+    change(replay);
+    Reenactment played = reenact_replay(replay);
+    if (played.frames < 0)
+        return "";
+    std::memcpy(replay.data() + REPLAY_SCORE_OFFSET, &played.score, 4);
+    return replay;
+}
+
+// Another game with the same score: Z and X together (a turn and its undoing) on an empty step
+// after the countdown and before the `presses`-th press, so even its opening differs.
+std::string same_score_other_game(const std::string& replay, int presses)
+{
+    std::string canonical = reenact_replay(replay).canonical;
+    for (int i = COUNTDOWN_FRAMES, seen = 0; i < INPUT_LOG_FRAMES && seen < presses; i++) {
+        seen += canonical[static_cast<size_t>(i)] != 0;
+        if (replay[static_cast<size_t>(i)] != 0)
+            continue;
+        std::string other = replay;
+        other[static_cast<size_t>(i)] = static_cast<char>(LOG_Z | LOG_X);
+        Reenactment played = reenact_replay(other);
+        if (played.refused.empty() && played.canonical != canonical)
+            return other;
+    }
+    return "";
+}
+
+// The steps of a game's log up to its last press.
+int last_press(const std::string& replay)
+{
+    std::string canonical = reenact_replay(replay).canonical;
+    int last = 0;
+    for (int i = 0; i < INPUT_LOG_FRAMES; i++)
+        if (canonical[static_cast<size_t>(i)] != 0)
+            last = i;
+    return last;
 }
 
 // A vireel-server process: started with the given options, stopped with SIGTERM.
@@ -183,10 +232,10 @@ protected:
         PQfinish(pg);
     }
 
-    // Starts the server with no rate limits unless `extra` sets them.
+    // Starts the server with no rate or name limits unless `extra` sets them.
     ServerProcess& start(std::vector<std::string> extra = {})
     {
-        std::vector<std::string> options = {"--rate-address", "0", "--rate-player", "0"};
+        std::vector<std::string> options = {"--rate-address", "0", "--rate-player", "0", "--names-per-address", "0"};
         options.insert(options.end(), extra.begin(), extra.end());
         server_ = std::make_unique<ServerProcess>(folder_, db_, options);
         EXPECT_GT(server_->port(), 0) << server_->log();
@@ -212,6 +261,45 @@ protected:
         if (!token.empty())
             headers.emplace("Authorization", "Bearer " + token);
         return client(port).Post("/api/games", headers, replay, "application/octet-stream");
+    }
+    httplib::Result submit_with_ticket(const std::string& token, const std::string& replay, const std::string& ticket)
+    {
+        httplib::Headers headers = {{"Authorization", "Bearer " + token}};
+        return client().Post(("/api/games?ticket=" + ticket).c_str(), headers, replay, "application/octet-stream");
+    }
+    json attempt(const std::string& token)
+    {
+        auto res = client().Post("/api/daily/attempts", {{"Authorization", "Bearer " + token}}, "", "text/plain");
+        EXPECT_TRUE(res);
+        EXPECT_EQ(res->status, 201) << res->body;
+        return json::parse(res->body);
+    }
+    // Runs one statement on the test's database, as an operator would.
+    void run_sql(const std::string& sql)
+    {
+        if (postgres_url().empty()) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((folder_ + "/db.sqlite").c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+            return;
+        }
+        PGconn* pg = PQconnectdb(postgres_url().c_str());
+        PGresult* result = PQexec(pg, sql.c_str());
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(pg);
+        PQclear(result);
+        PQfinish(pg);
+    }
+    // Today's attempt for the player, as if asked for ten minutes ago (a whole game's time): the
+    // stored attempt moved back, and its ticket signed again with the test's secret.
+    std::string played_ticket(const std::string& token)
+    {
+        Ticket ticket;
+        EXPECT_TRUE(read_ticket(TEST_SECRET, attempt(token)["ticket"], &ticket));
+        ticket.issued -= 600LL * 1000000;
+        run_sql("UPDATE attempts SET issued = " + std::to_string(ticket.issued) +
+                " WHERE player_id = " + std::to_string(ticket.player_id));
+        return sign_ticket(TEST_SECRET, ticket);
     }
     json get_json(const std::string& path, int expect = 200)
     {
@@ -314,14 +402,24 @@ TEST(PlayerNames, Table)
     EXPECT_EQ(a.key, b.key);
 }
 
-TEST_F(ServerApi, DailyIsTheSeedOfTodayUnderTheSecret)
+TEST_F(ServerApi, DailyShowsNoSeedUntilAnAttemptGivesIt)
 {
     start();
     json daily = get_json("/api/daily");
     Daily expected = daily_for(TEST_SECRET, today_start());
     EXPECT_EQ(daily["date"], expected.date);
-    EXPECT_EQ(daily["seed"], expected.seed);
     EXPECT_EQ(daily["closes"], expected.closes);
+    EXPECT_FALSE(daily.contains("seed"));
+    EXPECT_EQ(client().Get("/")->body.find(std::to_string(expected.seed)), std::string::npos);
+    EXPECT_EQ(client().Post("/api/daily/attempts", "", "text/plain")->status, 401);
+    std::string token = new_player("Early");
+    json first = attempt(token), second = attempt(token);
+    EXPECT_EQ(first["seed"], expected.seed);
+    EXPECT_EQ(first["date"], expected.date);
+    EXPECT_EQ(first["closes"], expected.closes);
+    EXPECT_EQ(first["counts"], true);
+    EXPECT_EQ(second["counts"], false);
+    EXPECT_NE(first["ticket"], second["ticket"]);
 }
 
 TEST_F(ServerApi, PlayersClaimANameOnce)
@@ -386,7 +484,7 @@ TEST_F(ServerApi, SubmissionsAreReenactedAndRefusedWhenForged)
 {
     start();
     std::string token = new_player("Player");
-    int today_seed = get_json("/api/daily")["seed"];
+    int today_seed = seed_of(today_start());
     std::string daily_game = bot_replay(today_seed);
     std::string old_game = bot_replay(seed_of(today_start() - 2 * SECONDS_PER_DAY));
     std::string forged = daily_game;
@@ -396,12 +494,13 @@ TEST_F(ServerApi, SubmissionsAreReenactedAndRefusedWhenForged)
     for (size_t i = 0; i < random_bytes.size(); i++)
         random_bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
 
-    auto first = submit(token, daily_game);
+    auto first = submit_with_ticket(token, daily_game, played_ticket(token));
     ASSERT_TRUE(first);
     ASSERT_EQ(first->status, 201) << first->body;
     json entry = json::parse(first->body);
     EXPECT_EQ(entry["score"], stored_score(daily_game));
     EXPECT_EQ(entry["daily"], utc_date(today_start()));
+    EXPECT_EQ(entry["board"], "daily");
     EXPECT_EQ(entry["rank"], 1);
 
     struct Case {
@@ -446,7 +545,11 @@ TEST_F(ServerApi, SubmissionsAreReenactedAndRefusedWhenForged)
     auto file = client().Get(("/api/games/" + std::to_string(entry["id"].get<long long>()) + "/replay").c_str());
     ASSERT_TRUE(file);
     EXPECT_EQ(file->status, 200);
-    EXPECT_EQ(file->body, daily_game);
+    Reenactment served = reenact_replay(file->body);  // the canonical file: the same game
+    EXPECT_EQ(served.refused, "");
+    EXPECT_EQ(served.score, stored_score(daily_game));
+    EXPECT_TRUE(served.canonical == file->body);
+    EXPECT_TRUE(reenact_replay(daily_game).canonical == file->body);
     EXPECT_NE(file->get_header_value("Content-Disposition").find("attachment; filename="), std::string::npos);
     get_json("/api/games/999999", 404);
     EXPECT_EQ(client().Get("/api/games/999999/replay")->status, 404);
@@ -462,30 +565,35 @@ TEST_F(ServerApi, RankingsHoldEachPlayersBestTiesByEarlierSubmission)
 {
     start();
     std::string ann = new_player("Ann"), bob = new_player("Bob"), cy = new_player("Cy");
-    int seed = get_json("/api/daily")["seed"];
+    int seed = seed_of(today_start() - 3 * SECONDS_PER_DAY);
     std::string good = bot_replay(seed, 11, 30000), poor = bot_replay(seed, 12, 1000);
+    std::string poorer = bot_replay(seed, 13, 600), tie = same_score_other_game(good, OPENING_PRESSES / 2);
     ASSERT_GT(stored_score(good), stored_score(poor));
-    // Ann: a poor game, then a good one; Bob ties Ann's good score later; Cy plays poorly.
+    ASSERT_GT(stored_score(poor), stored_score(poorer));
+    ASSERT_EQ(stored_score(tie), stored_score(good));
+    // Ann: a poor game, then a good one; Bob ties Ann's good score later; Cy plays poorly; then
+    // Ann's poorest game, behind her own best and Bob's: third of the others' places.
     ASSERT_EQ(submit(ann, poor)->status, 201);
     ASSERT_EQ(submit(ann, good)->status, 201);
-    auto tie = submit(bob, same_game_other_file(good, 1));
-    ASSERT_EQ(tie->status, 201) << tie->body;
-    EXPECT_EQ(json::parse(tie->body)["rank"], 2);
-    ASSERT_EQ(submit(cy, same_game_other_file(poor, 2))->status, 201);
-    ASSERT_EQ(submit(ann, same_game_other_file(poor, 3))->status, 201);  // no change to Ann's best
+    auto tied = submit(bob, tie);
+    ASSERT_EQ(tied->status, 201) << tied->body;
+    EXPECT_EQ(json::parse(tied->body)["rank"], 2);
+    ASSERT_EQ(submit(cy, poorer)->status, 201);
+    auto worse = submit(ann, bot_replay(seed, 14, 200));
+    ASSERT_EQ(worse->status, 201) << worse->body;
+    ASSERT_LT(json::parse(worse->body)["score"], stored_score(poorer));
+    EXPECT_EQ(json::parse(worse->body)["rank"], 3);
 
-    for (const std::string& board : {std::string("all"), std::string("daily"), "daily&date=" + utc_date(today_start())}) {
-        json page = get_json("/api/rankings?board=" + board);
-        EXPECT_EQ(page["total"], 3) << board;
-        ASSERT_EQ(page["entries"].size(), 3u) << board;
-        const char* order[] = {"Ann", "Bob", "Cy"};
-        for (int i = 0; i < 3; i++) {
-            EXPECT_EQ(page["entries"][i]["name"], order[i]) << board;
-            EXPECT_EQ(page["entries"][i]["rank"], i + 1) << board;
-        }
-        EXPECT_EQ(page["entries"][0]["score"], stored_score(good));
-        EXPECT_EQ(page["entries"][2]["score"], stored_score(poor));
+    json page = get_json("/api/rankings?board=all");
+    EXPECT_EQ(page["total"], 3);
+    ASSERT_EQ(page["entries"].size(), 3u);
+    const char* order[] = {"Ann", "Bob", "Cy"};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(page["entries"][i]["name"], order[i]);
+        EXPECT_EQ(page["entries"][i]["rank"], i + 1);
     }
+    EXPECT_EQ(page["entries"][0]["score"], stored_score(good));
+    EXPECT_EQ(page["entries"][2]["score"], stored_score(poorer));
     json second = get_json("/api/rankings?board=all&limit=1&offset=1");
     ASSERT_EQ(second["entries"].size(), 1u);
     EXPECT_EQ(second["entries"][0]["name"], "Bob");
@@ -498,6 +606,245 @@ TEST_F(ServerApi, RankingsHoldEachPlayersBestTiesByEarlierSubmission)
         get_json(std::string("/api/rankings?") + bad, 400);
 }
 
+// One log byte set to `value`.
+std::string with_byte(std::string replay, int at, unsigned char value)
+{
+    replay[static_cast<size_t>(at)] = static_cast<char>(value);
+    return replay;
+}
+
+// A database of the first schema, holding a game stored whole as it was sent (a log byte past
+// its end set; the first rows, numbered 1): migrated, it keeps serving that file, its board and
+// rank, and knows the file again.
+TEST_F(ServerApi, AnOlderDatabaseIsMigratedWithItsGames)
+{
+    bool sqlite = postgres_url().empty();
+    int seed = seed_of(today_start() - 9 * SECONDS_PER_DAY);
+    std::string file = same_game_other_file(bot_replay(seed), 7);
+    std::string blob = sqlite ? "x'" + hex(file) + "'" : "'\\x" + hex(file) + "'::bytea";
+    std::string hash = sha256_hex(file), score = std::to_string(stored_score(file));
+    for (const std::string& sql :
+         {std::string("CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (1)"),
+          std::string(sqlite ? migrations[0].sqlite : migrations[0].postgres),
+          std::string("INSERT INTO players (name, name_key, token_hash, created) VALUES ('Old', 'old', 't', 0)"),
+          "INSERT INTO replays (hash, bytes) VALUES ('" + hash + "', " + blob + ")",
+          "INSERT INTO games (player_id, replay_hash, seed, score, chain, boosts, clears, frames, daily, submitted) "
+          "VALUES (1, '" + hash + "', 1, " + score + ", 1, 0, 1, 4000, NULL, 5)",
+          "INSERT INTO bests (board, player_id, game_id, score, submitted) VALUES ('all', 1, 1, " + score + ", 5)"})
+        run_sql(sql);
+    start();
+    EXPECT_TRUE(client().Get("/api/games/1/replay")->body == file);
+    json board = get_json("/api/rankings?board=all");
+    EXPECT_EQ(board["total"], 1);
+    EXPECT_EQ(board["entries"][0]["id"], 1);
+    std::string token = new_player("New");
+    auto again = submit(token, file);
+    ASSERT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(json::parse(again->body)["id"], 1);
+    std::string other = bot_replay(seed, 77, 30000);
+    auto second = submit(token, other);
+    ASSERT_EQ(second->status, 201) << second->body;
+    EXPECT_EQ(json::parse(second->body)["rank"], stored_score(other) > stored_score(file) ? 1 : 2);
+    EXPECT_EQ(get_json("/api/rankings?board=all")["total"], 2);
+}
+
+// The replays kept with the tests, made long before canonical files: each ranks with the score
+// it always had, and its canonical file plays the very same game.
+TEST_F(ServerApi, OldReplayFilesRankAsBefore)
+{
+    start();
+    std::string token = new_player("Golden");
+    for (const char* name : {"boost_game.replay", "wander_game.replay"}) {
+        std::ifstream in(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
+        std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(file.size(), size_t{REPLAY_FILE_BYTES}) << name;
+        Reenactment whole = reenact_replay(file), canonical = reenact_replay(whole.canonical);
+        EXPECT_EQ(canonical.refused, "") << name;
+        EXPECT_EQ(std::make_tuple(canonical.score, canonical.frames, canonical.largest_chain, canonical.boosts, canonical.clears),
+                  std::make_tuple(whole.score, whole.frames, whole.largest_chain, whole.boosts, whole.clears)) << name;
+        auto res = submit(token, file);
+        ASSERT_EQ(res->status, 201) << name << ": " << res->body;
+        EXPECT_EQ(json::parse(res->body)["score"], stored_score(file)) << name;
+    }
+}
+
+TEST_F(ServerApi, CopiesAreOneGameAndSplicesAreRefused)
+{
+    start();
+    std::string ann = new_player("Ann"), bob = new_player("Bob");
+    int seed = seed_of(today_start() - 5 * SECONDS_PER_DAY);
+    std::string original = bot_replay(seed, 11, 30000), other = bot_replay(seed, 40, 30000);
+    auto first = submit(ann, original);
+    ASSERT_EQ(first->status, 201) << first->body;
+    long long id = json::parse(first->body)["id"];
+    std::string canonical = reenact_replay(original).canonical;
+    // A press whose top bit the playback never reads (its step lasts one frame).
+    std::string high_bit;
+    for (int i = COUNTDOWN_FRAMES; i < INPUT_LOG_FRAMES && high_bit.empty(); i++) {
+        std::string flipped = with_byte(original, i, static_cast<unsigned char>(original[static_cast<size_t>(i)] | 0x80));
+        if (canonical[static_cast<size_t>(i)] != 0 && reenact_replay(flipped).canonical == canonical)
+            high_bit = flipped;
+    }
+    ASSERT_FALSE(high_bit.empty());
+    int end = last_press(original);
+    auto splice = [&](int percent) {
+        int cut = COUNTDOWN_FRAMES + (end - COUNTDOWN_FRAMES) * percent / 100;
+        return remade(original, [&](std::string& log) {
+            std::copy(other.begin() + cut, other.begin() + INPUT_LOG_FRAMES, log.begin() + cut);
+        });
+    };
+    struct Case {
+        const char* what;
+        std::string token;
+        std::string body;
+        int status;
+        bool is_original;  // 200: answered with the first game; 409: the game it copies
+    } cases[] = {
+        {"entry 0 changed", bob, with_byte(original, 0, 0xFF), 200, true},
+        {"a countdown entry changed", bob, with_byte(original, COUNTDOWN_FRAMES / 2, LOG_Z), 200, true},
+        {"an entry after the end changed", bob, with_byte(original, REPLAY_SEED_OFFSET - 1, 0x3F), 200, true},
+        {"a high bit the playback drops", bob, high_bit, 200, true},
+        {"the same file under another name", bob, original, 200, true},
+        {"spliced at 25%", bob, splice(25), 409, true},
+        {"spliced at 50%", bob, splice(50), 409, true},
+        {"spliced at 90%", bob, splice(90), 409, true},
+        {"another game on the seed", bob, other, 201, false},
+        {"a player's own game spliced", ann, splice(50), 201, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.body.empty()) << c.what;
+        auto res = submit(c.token, c.body);
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+        json answer = json::parse(res->body);
+        if (c.status == 200) {
+            EXPECT_EQ(answer["id"], id) << c.what;
+        }
+        if (c.status == 409) {
+            EXPECT_EQ(answer["copies"], id) << c.what;
+        }
+    }
+    EXPECT_EQ(get_json("/api/rankings?board=all")["total"], 2);
+}
+
+TEST_F(ServerApi, OnlyTheFirstAttemptPlayedInItsTimeRanksOnTheDay)
+{
+    start();
+    int seed = seed_of(today_start());
+    std::vector<std::string> players;
+    for (int k = 0; k < 7; k++)
+        players.push_back(new_player("Daily " + std::to_string(k)));
+    std::string first = played_ticket(players[0]);
+    std::string practice = attempt(players[0])["ticket"];
+    std::string others = played_ticket(players[3]);
+    Ticket yesterday;
+    ASSERT_TRUE(read_ticket(TEST_SECRET, played_ticket(players[4]), &yesterday));
+    yesterday.date = utc_date(today_start() - SECONDS_PER_DAY);
+    std::string forged = played_ticket(players[5]);
+    forged.back() = forged.back() == '0' ? '1' : '0';
+    Ticket foreign;
+    ASSERT_TRUE(read_ticket(TEST_SECRET, played_ticket(players[6]), &foreign));
+    struct Case {
+        const char* what;
+        std::string token;
+        std::string ticket;  // "" for none
+        const char* practice_holds;  // nullptr: ranks on the day's board
+    } cases[] = {
+        {"the first attempt, played in its time", players[0], first, nullptr},
+        {"the same attempt's second game", players[0], first, "already has its game"},
+        {"a second attempt", players[0], practice, "second attempt"},
+        {"no ticket", players[1], "", "without a ticket"},
+        {"sooner after its ticket than the game takes", players[2], attempt(players[2])["ticket"], "sooner"},
+        {"another player's ticket", players[2], others, "another player"},
+        {"another day's ticket", players[4], sign_ticket(TEST_SECRET, yesterday), "another day"},
+        {"a forged ticket", players[5], forged, "not one this server gave"},
+        {"a ticket signed under another secret", players[6], sign_ticket("another secret", foreign), "not one"},
+        {"text that is no ticket", players[6], "garbage", "not one"},
+    };
+    unsigned bot = 50;
+    for (const Case& c : cases) {
+        std::string game = bot_replay(seed, bot++, 4000);
+        auto res = c.ticket.empty() ? submit(c.token, game) : submit_with_ticket(c.token, game, c.ticket);
+        ASSERT_TRUE(res) << c.what;
+        ASSERT_EQ(res->status, 201) << c.what << ": " << res->body;
+        json answer = json::parse(res->body);
+        if (!c.practice_holds) {
+            EXPECT_EQ(answer["board"], "daily") << c.what << ": " << res->body;
+            EXPECT_EQ(answer["daily"], utc_date(today_start())) << c.what;
+            EXPECT_FALSE(answer.contains("practice")) << c.what;
+            continue;
+        }
+        EXPECT_EQ(answer["board"], "all") << c.what;
+        EXPECT_TRUE(answer["daily"].is_null()) << c.what;
+        EXPECT_NE(answer.value("practice", "").find(c.practice_holds), std::string::npos) << c.what << ": " << res->body;
+    }
+    EXPECT_EQ(get_json("/api/rankings?board=daily")["total"], 1);
+}
+
+TEST_F(ServerApi, ARestartKeepsTheDaysAttempts)
+{
+    start();
+    std::string token = new_player("Steady");
+    std::string given = attempt(token)["ticket"];
+    server_->stop();
+    start();
+    EXPECT_EQ(attempt(token)["counts"], false);  // still the day's second
+    Ticket ticket;
+    ASSERT_TRUE(read_ticket(TEST_SECRET, given, &ticket));
+    ticket.issued -= 600LL * 1000000;
+    run_sql("UPDATE attempts SET issued = " + std::to_string(ticket.issued));
+    auto res = submit_with_ticket(token, bot_replay(seed_of(today_start())), sign_ticket(TEST_SECRET, ticket));
+    ASSERT_EQ(res->status, 201) << res->body;
+    EXPECT_EQ(json::parse(res->body)["board"], "daily") << res->body;
+}
+
+TEST_F(ServerApi, NamesClaimedFromOneAddressAreLimitedADay)
+{
+    start({"--names-per-address", "2", "--trusted-proxy", "127.0.0.1"});
+    auto claim = [&](const char* name, const char* address) {
+        return client().Post("/api/players", {{"X-Forwarded-For", address}}, json{{"name", name}}.dump(),
+                             "application/json")->status;
+    };
+    EXPECT_EQ(claim("One", "203.0.113.1"), 201);
+    EXPECT_EQ(claim("One", "203.0.113.1"), 409);  // a taken name costs nothing
+    EXPECT_EQ(claim("Two", "203.0.113.1"), 201);
+    EXPECT_EQ(claim("Three", "203.0.113.1"), 429);
+    EXPECT_EQ(claim("Three", "203.0.113.2"), 201);  // another address
+}
+
+// Deep in a board a page starts from the score holding its first place: it must hold the very
+// rows the plain offset reaches, ties included (scores 0, 10 .. 4000 in 41 bands, about four
+// players a score).
+TEST_F(ServerApi, DeepPagesOfABoardFollowOnFromTheFirstOnes)
+{
+    start();
+    std::string series = postgres_url().empty()
+                             ? "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) SELECT i FROM n)"
+                             : "generate_series(1::bigint, 1500) AS i";
+    for (const std::string& sql :
+         {"INSERT INTO players (id, name, name_key, token_hash, created) SELECT i, 'p' || i, 'p' || i, 't' || i, 0 FROM " + series,
+          "INSERT INTO replays (hash, bytes) SELECT 'h' || i, 'x' FROM " + series,
+          "INSERT INTO games (id, player_id, replay_hash, seed, score, chain, boosts, clears, frames, submitted) "
+          "SELECT i, i, 'h' || i, 1, (i * 7919) % 401 * 10, 1, 0, 1, 4000, i % 7 FROM " + series,
+          std::string("INSERT INTO bests (board, player_id, game_id, score, submitted) SELECT 'all', id, id, score, submitted FROM games"),
+          std::string("INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM bests GROUP BY board, score"),
+          std::string("INSERT INTO score_bands (board, band, players) SELECT board, score / 100, COUNT(*) FROM bests "
+                      "GROUP BY board, score / 100"),
+          std::string("INSERT INTO board_sizes (board, players) SELECT board, COUNT(*) FROM bests GROUP BY board")})
+        run_sql(sql);
+    json all = get_json("/api/rankings?board=all&limit=100&offset=950");
+    ASSERT_EQ(all["entries"].size(), 100u);
+    for (int offset : {1000, 1001, 1024, 1030}) {
+        json deep = get_json("/api/rankings?board=all&limit=20&offset=" + std::to_string(offset));
+        ASSERT_EQ(deep["entries"].size(), 20u) << offset;
+        for (size_t k = 0; k < 20; k++)
+            EXPECT_EQ(deep["entries"][k], all["entries"][static_cast<size_t>(offset - 950) + k]) << offset << " + " << k;
+    }
+    EXPECT_EQ(get_json("/api/rankings?board=all&limit=10&offset=1495")["entries"].size(), 5u);
+    EXPECT_EQ(get_json("/api/rankings?board=all&limit=10&offset=1500")["entries"].size(), 0u);
+    EXPECT_EQ(get_json("/api/rankings?board=all&limit=1&offset=2000")["total"], 1500);
+}
+
 TEST_F(ServerApi, PagesListTheRankingsWithWatchAndDownloadLinks)
 {
     mkdir((folder_ + "/web").c_str(), 0700);
@@ -507,7 +854,7 @@ TEST_F(ServerApi, PagesListTheRankingsWithWatchAndDownloadLinks)
     ASSERT_TRUE(play);
     EXPECT_NE(play->body.find("the browser build"), std::string::npos);
     std::string token = new_player("Zo\xc3\xab");
-    auto entry = json::parse(submit(token, bot_replay(get_json("/api/daily")["seed"]))->body);
+    auto entry = json::parse(submit(token, bot_replay(seed_of(today_start())))->body);
     std::string id = std::to_string(entry["id"].get<long long>());
     for (const std::string& path : {std::string("/"), "/daily/" + utc_date(today_start())}) {
         auto res = client().Get(path.c_str());
@@ -655,8 +1002,8 @@ TEST_F(ServerApi, RateLimitsAnswer429WithRetryAfter)
 {
     start({"--rate-address", "3", "--rate-player", "1"});
     std::string token = new_player("Quick");  // request 1 of this address's 3
-    int seed = get_json("/api/daily")["seed"];  // 2
-    ASSERT_EQ(submit(token, bot_replay(seed))->status, 201);  // 3, and the player's 1
+    get_json("/api/daily");  // 2
+    ASSERT_EQ(submit(token, bot_replay(seed_of(today_start())))->status, 201);  // 3, and the player's 1
     auto limited = client().Get("/api/daily");
     ASSERT_TRUE(limited);
     EXPECT_EQ(limited->status, 429);
@@ -695,7 +1042,7 @@ TEST_F(ServerApi, TwoServersOnOneDatabaseStoreAFileOnce)
     ServerProcess other(folder_, db_, {"--rate-address", "0", "--rate-player", "0"});
     ASSERT_GT(other.port(), 0) << other.log();
     std::string token = new_player("Twin");
-    int seed = get_json("/api/daily")["seed"];
+    int seed = seed_of(today_start());
     std::vector<std::string> files;
     for (int n = 0; n < 6; n++)
         files.push_back(same_game_other_file(bot_replay(seed, 20 + n, 2000), static_cast<unsigned char>(n)));

@@ -33,7 +33,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // browser build at /play/. Resolves to {process, base} once it listens.
 function startServer() {
   const server = childProcess.spawn(serverTool, ['--listen', '127.0.0.1:0', '--db', 'sqlite:' + path.join(scratch, 'db.sqlite'),
-    '--secret-file', path.join(scratch, 'secret'), '--web', webRoot], { stdio: ['ignore', 'ignore', 'pipe'] });
+    '--secret-file', path.join(scratch, 'secret'), '--web', webRoot, '--min-play-time', '0'], { stdio: ['ignore', 'ignore', 'pipe'] });
   return new Promise((resolve, reject) => {
     let said = '';
     const timer = setTimeout(() => reject(new Error('vireel-server did not start: ' + said)), SERVER_START_MS);
@@ -110,8 +110,11 @@ async function dailyCases(browser, server) {
   check('daily: the page\'s server is the one that served it', await page.evaluate(() => Module.vireelPage.serverUrl()) === server.base);
   await lib.runPasses(page, MENU_PASSES);
   await tap(page, 'ArrowLeft', 0);
-  const titleNote = await passUntil(page, 0, (note) => !note.startsWith('Asking'));
-  check('daily: Left on the title fetches today\'s seed and the game starts', titleNote === '', JSON.stringify(titleNote));
+  const attemptNote = await passUntil(page, 0, (note) => !note.startsWith('Asking'));
+  check('daily: Left on the title takes the day\'s attempt and says it counts', attemptNote === 'One attempt a day: this one counts',
+    JSON.stringify(attemptNote));
+  const titleNote = await passUntil(page, 0, (note) => note === '');
+  check('daily: then the game starts', titleNote === '', JSON.stringify(titleNote));
 
   await playToResult(page);
   const rankNote = await passUntil(page, 1, (note) => note.startsWith('This score') || note.startsWith('Not sent'));
@@ -132,8 +135,8 @@ async function dailyCases(browser, server) {
     entry && entry.name === name, JSON.stringify(board));
   const game = await getJson(server.base + '/api/games/' + (entry ? entry.id : 0));
   const daily = await getJson(server.base + '/api/daily');
-  check('daily: the game was played on today\'s seed', game.body.seed === daily.body.seed && game.body.daily === daily.body.date,
-    JSON.stringify([game.body, daily.body]));
+  check('daily: the game was the day\'s attempt, and the day\'s seed is not out', game.body.daily === daily.body.date &&
+    Number.isInteger(game.body.seed) && !('seed' in daily.body), JSON.stringify([game.body, daily.body]));
   await page.close();
   return entry ? entry.id : 0;
 }
