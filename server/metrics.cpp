@@ -26,7 +26,7 @@ const std::vector<double> LATENCY_BUCKETS = {0.0005, 0.001, 0.0025, 0.005, 0.01,
 const char* const ROUTES[] = {"/",        "/api/daily", "/api/players", "/api/games",         "/api/rankings",
                               "/healthz", "/readyz",    "/metrics",     "/api/games/:id",     "/api/games/:id/replay",
                               "/daily/:date", "/play/", "other"};
-const char* const REJECTED[] = {"size", "never_ends", "score_mismatch"};
+const char* const REJECTED[] = {"size", "never_ends", "score_mismatch", "copied"};
 const char* const DROPPED[] = {"connection_cap", "address_cap", "request_timeout", "queue_full"};
 
 struct Histogram {

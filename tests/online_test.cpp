@@ -643,7 +643,8 @@ TEST_F(Online, ABusyServerSaysSoForTheDaily)
 {
     for (const char* status : {"429", "503"}) {
         SCOPED_TRACE(status);
-        server_ = ServerProcess::hostile(std::string(R"({"GET /api/daily": [)") + status + R"(, "busy"]})");
+        std::ofstream("online_token") << "t0ken\nTester\n";
+        server_ = ServerProcess::hostile(std::string(R"({"POST /api/daily/attempts": [)") + status + R"(, "busy"]})");
         ASSERT_GT(server_->port(), 0);
         start_game(server_->url());
         tap_key(KEY_LEFT);
@@ -654,11 +655,13 @@ TEST_F(Online, ABusyServerSaysSoForTheDaily)
     }
 }
 
-// Today's seed arriving after the player left the title for the settings starts no game when
+// Today's attempt arriving after the player left the title for the settings starts no game when
 // they come back.
 TEST_F(Online, ADailySeedThatArrivesAfterThePlayerLeftStartsNothing)
 {
-    server_ = ServerProcess::hostile(R"({"GET /api/daily": [200, {"seed": 12345, "date": "2027-01-03"}, 0.5]})");
+    std::ofstream("online_token") << "t0ken\nTester\n";
+    server_ = ServerProcess::hostile(
+        R"({"POST /api/daily/attempts": [201, {"seed": 12345, "date": "2027-01-03", "ticket": "t.1", "counts": true}, 0.5]})");
     ASSERT_GT(server_->port(), 0);
     start_game(server_->url());
     tap_key(KEY_LEFT);
@@ -679,13 +682,14 @@ TEST_F(Online, ADailySeedThatArrivesAfterThePlayerLeftStartsNothing)
     EXPECT_EQ(game_seed, 12345);
 }
 
-// Today's seed is asked for beside a send that hangs, not behind it.
+// Today's attempt is asked for beside a send that hangs, not behind it.
 TEST_F(Online, TheDailyIsNotHeldUpByASendUnderWay)
 {
     fs::create_directories("outbox");
     fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
     std::ofstream("online_token") << "t0ken\nTester\n";
-    server_ = ServerProcess::hostile(R"({"POST /api/games": [503, "slow", 60], "GET /api/daily": [200, {"seed": 777}]})");
+    server_ = ServerProcess::hostile(R"({"POST /api/games": [503, "slow", 60],)"
+                                     R"( "POST /api/daily/attempts": [201, {"seed": 777, "ticket": "t.1", "counts": true}]})");
     ASSERT_GT(server_->port(), 0);
     int asked_before = i_net_requests_started();
     start_game(server_->url());

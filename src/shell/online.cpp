@@ -369,6 +369,8 @@ static int take_answer(int handle, int* status)
     return count;
 }
 
+static void claim_name(void);
+
 // Today's attempt needs the player's token: the name is claimed first (by the sends' request)
 // when there is none yet.
 static void ask_daily_attempt(void)
