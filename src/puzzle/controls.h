@@ -19,6 +19,11 @@ void forget_waiting_presses(void);
 // bits performed. An entry decoded again while play_frame stands still (pieces falling) is
 // read six bits further on each time, so a recorded entry acts once per step.
 int replay_controls(const unsigned char* log);
+// Called when a playback is taken over where it stands: the live controls go on from the
+// playback's place in the current step (a step whose entry the playback already performed takes
+// new presses on its next step, as a live game would). Returns the bits of the current entry the
+// playback performed so far (0xFF for all of it, 0 when it performed none).
+int take_over_controls(void);
 
 // The quarter turns of the four cells under the cursor (colours only).
 void turn_clockwise(void);

@@ -13,6 +13,7 @@
 #include "screens/online_sends.h"
 #include "screens/playback_screen.h"
 #include "screens/scene.h"
+#include "screens/takeover.h"
 
 #include <cstdio>
 #include <cstring>
@@ -139,6 +140,7 @@ static void play_chosen_game(void)
     if (length <= 0 || length >= static_cast<int>(sizeof path) || read_replay_path(path, nullptr) < 0)
         return;
     open_playback_from(SCENE_HISTORY);
+    note_theatre_file(history_games[history_choice].name);
 }
 
 // Drawn before the keys, like the menus, so a change shows from the next frame.

@@ -12,3 +12,6 @@ void draw_playback_overlay(int frame, int length, int speed, int paused, int key
 // Called by the overlay and by `vireel-replay render --keys`: six small keys (the four arrows,
 // Z, X) with their top-left at (x, y), lit for the LOG_* bits in `keys_lit`.
 void draw_input_display(int x, int y, int keys_lit);
+// Called by the theatre after the overlay: a practice's take-over `frame` marked on the progress
+// bar of a playback `length` frames long (nothing for 0).
+void draw_progress_mark(int frame, int length);

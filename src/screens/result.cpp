@@ -13,6 +13,7 @@
 #include "screens/assets.h"
 #include "screens/online_sends.h"
 #include "screens/scene.h"
+#include "screens/takeover.h"
 
 int result_choice = 1;
 int result_save_failed;
@@ -26,6 +27,8 @@ enum { SLOT_SCORE_X = 170, QUESTION_X = 20, QUESTION_Y = 280, QUESTION_NOTE_Y = 
 // The lines of the replace question.
 static const char replace_question[] = TR_MARK("%06dpts のリプレイを上書きしますか？ Z はい / X いいえ");
 static const char replace_note[] = TR_MARK("終えたゲームはどれも履歴に残ります");
+// A practice goes to a slot only when the player says so, knowing what it is.
+static const char practice_question[] = TR_MARK("練習のゲームを replay%d に残しますか？ Z はい / X いいえ");
 
 // Item k of the menu is row k - 1: the three slots, then "do not save".
 static const char* const result_items[MENU_ITEM_COUNT] = {TR_MARK("replay1"), TR_MARK("replay2"),
@@ -40,8 +43,24 @@ static void draw_result_heading(void)
     i_draw_font_textf(0, 0, HEADING_COLOR, font_large, TEXT_EDGE, tr("result POINT %d%d%d%d%d%d"), score_digit(score, 5),
                       score_digit(score, 4), score_digit(score, 3), score_digit(score, 2), score_digit(score, 1),
                       score_digit(score, 0));
-    if (beats_hi_score(score))
+    if (!live_game_may_be_best()) {
+        char line[ONLINE_NOTE_MAX];
+        practice_line(line, sizeof line);
+        i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, line);
+    } else if (beats_hi_score(score)) {
         i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, tr("HI SCORE!!"));
+    }
+}
+
+// The question of the slot being asked about: replacing a better game, or keeping a practice.
+static void draw_result_question(void)
+{
+    if (!live_game_may_be_best())
+        i_draw_font_textf(QUESTION_X, QUESTION_Y, color_white, font_small, TEXT_EDGE, tr(practice_question),
+                          result_asking);
+    else
+        i_draw_font_textf(QUESTION_X, QUESTION_Y, color_white, font_small, TEXT_EDGE, tr(replace_question),
+                          replay_scores[result_asking - 1]);
 }
 
 static void draw_save_menu(void)
@@ -62,8 +81,7 @@ static void draw_save_menu(void)
     if (result_save_failed)
         i_draw_font_text(ITEM_X, SAVE_FAILED_Y, color_white, font_small, TEXT_EDGE, tr("保存できませんでした"));
     if (result_asking) {
-        i_draw_font_textf(QUESTION_X, QUESTION_Y, color_white, font_small, TEXT_EDGE, tr(replace_question),
-                          replay_scores[result_asking - 1]);
+        draw_result_question();
         i_draw_text(QUESTION_X, QUESTION_NOTE_Y, color_white, tr(replace_note));
     }
 }
@@ -92,7 +110,7 @@ static void confirm_result_choice(void)
     } else {
         play_sound(SOUND_MENU_CONFIRM);
     }
-    if (beats_hi_score(score)) {
+    if (live_game_may_be_best() && beats_hi_score(score)) {
         hi_score = score;
         scores_changed = 1;
     }
@@ -126,10 +144,11 @@ void result_screen(void)
     }
     move_menu_choice(&result_choice);
     draw_save_menu();
-    result_send_frame(game_fits_replay());
+    result_send_frame(game_fits_replay() && live_game_may_be_sent());
     if (!menu_confirm_pressed())
         return;
-    if (game_fits_replay() && result_choice < NO_SAVE_ITEM && slot_holds_better_game(result_choice)) {
+    if (game_fits_replay() && result_choice < NO_SAVE_ITEM &&
+        (slot_holds_better_game(result_choice) || !live_game_may_be_best())) {
         play_sound(SOUND_MENU_CONFIRM);
         result_asking = result_choice;
     } else {

@@ -20,6 +20,7 @@
 #include "screens/replay_select.h"
 #include "screens/result.h"
 #include "screens/sounds.h"
+#include "screens/takeover.h"
 #include "screens/title.h"
 #include "screens/assets.h"
 #include "shell/input.h"
@@ -132,9 +133,9 @@ static void pace_frame(void)
 static void keep_finished_game(int scene_before)
 {
     if (scene_before == SCENE_PLAY && scene == SCENE_RESULT)
-        save_game_to_history(GAME_FINISHED);
+        keep_live_game(GAME_FINISHED);
     else if (scene_before == SCENE_PAUSE && scene == SCENE_TITLE && replay_mode == 0)
-        save_game_to_history(GAME_QUIT);
+        keep_live_game(GAME_QUIT);
 }
 
 // What the title's first frames do not need is loaded after the first frame, one step a pass,
@@ -197,6 +198,7 @@ int game_pass(void)
     run_scene();
     update_sound_after_scene(scene_before);
     keep_finished_game(scene_before);
+    live_kind_pass();
     online_pass(scene_before);
     measure_frame_rate();
     if (game_settings.show_fps)
