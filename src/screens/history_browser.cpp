@@ -12,7 +12,9 @@
 #include "screens/menu.h"
 #include "screens/online_sends.h"
 #include "screens/playback_screen.h"
+#include "screens/race.h"
 #include "screens/scene.h"
+#include "screens/sounds.h"
 #include "screens/takeover.h"
 
 #include <cstdio>
@@ -28,7 +30,8 @@ enum { SEND_LINE_Y = 460 };
 enum { UNREADABLE_COLOR = 0x909090 };
 // A game given up from the pause is marked right of its date.
 enum { QUIT_MARK_X = 190, QUIT_MARK_DY = 3 };
-static const char quit_mark[] = "quit";
+// The mark of a game quit, of a practice and of a race, by HISTORY_* kind (a quit game at 0).
+static const char* const kind_marks[] = {"quit", TR_MARK("練習"), TR_MARK("レース")};
 
 // The columns of a row, left to right: the date, then the figures.
 enum { DATE_X = ROW_X, SCORE_X = 230, CHAIN_X = 350, BOOSTS_X = 430, CLEARS_X = 520 };
@@ -67,8 +70,8 @@ static void draw_game_row(int row, int index)
     char label[HISTORY_NAME_MAX];
     game_label(game, label, sizeof label);
     i_draw_font_text(DATE_X, y, color, font_small, MENU_EDGE_COLOR, label);
-    if (game.quit)
-        i_draw_text(QUIT_MARK_X, y + QUIT_MARK_DY, UNREADABLE_COLOR, quit_mark);
+    if (game.quit || game.kind != HISTORY_PLAIN)
+        i_draw_text(QUIT_MARK_X, y + QUIT_MARK_DY, UNREADABLE_COLOR, game.quit ? kind_marks[0] : tr(kind_marks[game.kind]));
     if (!game.readable) {
         i_draw_font_text(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, tr("unreadable"));
         return;
@@ -99,7 +102,7 @@ static void draw_history_list(void)
         i_draw_font_text(ROW_X, FIRST_ROW_Y, TEXT_COLOR, font_small, MENU_EDGE_COLOR, tr("まだゲームがありません"));
     for (int row = 0; row < HISTORY_VISIBLE_ROWS && history_top + row < history_game_count; row++)
         draw_game_row(row, history_top + row);
-    i_draw_text(0, FOOTER_Y, TEXT_COLOR, tr("Z/Enter: 再生  X/Esc: 戻る  Tab: 並べ替え"));
+    i_draw_text(0, FOOTER_Y, TEXT_COLOR, tr("Z/Enter: 再生  R: レース  X/Esc: 戻る  Tab: 並べ替え"));
 }
 
 // The selection stays on the list (no wrapping), and the list scrolls to keep it shown.
@@ -130,14 +133,28 @@ static void toggle_history_order(void)
     move_history_choice();
 }
 
-// An unreadable game stays in the list but plays nothing.
-static void play_chosen_game(void)
+// The chosen game's file read into memory's log and seed; false for none (an unreadable game
+// stays in the list but plays nothing).
+static bool read_chosen_game(void)
 {
     if (history_game_count == 0 || !history_games[history_choice].readable)
-        return;
+        return false;
     char path[SAVE_PATH_MAX];
     int length = std::snprintf(path, sizeof path, "%s/%s", history_folder, history_games[history_choice].name);
-    if (length <= 0 || length >= static_cast<int>(sizeof path) || read_replay_path(path, nullptr) < 0)
+    return length > 0 && length < static_cast<int>(sizeof path) && read_replay_path(path, nullptr) >= 0;
+}
+
+static void race_chosen_game(void)
+{
+    if (!read_chosen_game() || race_loaded_replay() != 0)
+        play_sound(SOUND_REFUSE);
+    else
+        play_sound(SOUND_MENU_CONFIRM);
+}
+
+static void play_chosen_game(void)
+{
+    if (!read_chosen_game())
         return;
     open_playback_from(SCENE_HISTORY);
     note_theatre_file(history_games[history_choice].name);
@@ -153,6 +170,8 @@ void history_browser_screen(void)
     history_send_frame(history_game_count > 0 ? &history_games[history_choice] : nullptr, SEND_LINE_Y);
     if (menu_confirm_pressed())
         play_chosen_game();
+    else if (key_pressed(RACE_KEY))
+        race_chosen_game();
     else if (menu_back_pressed())
         scene = SCENE_REPLAY_SELECT;
 }

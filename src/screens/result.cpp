@@ -13,6 +13,7 @@
 #include "screens/assets.h"
 #include "screens/online_sends.h"
 #include "screens/scene.h"
+#include "screens/race.h"
 #include "screens/takeover.h"
 
 int result_choice = 1;
@@ -21,6 +22,8 @@ int result_asking;
 
 enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TITLE_X = 20, SAVE_TITLE_Y = 50 };
 enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
+// A race's outcome beside "HI SCORE!!".
+enum { RACE_LINE_X = 150 };
 // Each slot's stored score beside it, where the replay selection shows it; the question below the menu.
 enum { SLOT_SCORE_X = 170, QUESTION_X = 20, QUESTION_Y = 280, QUESTION_NOTE_Y = 310 };
 
@@ -50,6 +53,9 @@ static void draw_result_heading(void)
     } else if (beats_hi_score(score)) {
         i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, tr("HI SCORE!!"));
     }
+    char race[ONLINE_NOTE_MAX];
+    if (race_result_line(race, sizeof race))
+        i_draw_font_text(RACE_LINE_X, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, race);
 }
 
 // The question of the slot being asked about: replacing a better game, or keeping a practice.

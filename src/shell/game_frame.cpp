@@ -7,6 +7,7 @@
 #include "screens/pause.h"
 #include "screens/play_field.h"
 #include "screens/playback_screen.h"
+#include "screens/race.h"
 #include "shell/sound_cues.h"
 
 // The keys of the moves and turns, one row a key, and the input log bit each one sets.
@@ -42,7 +43,9 @@ static FrameInput frame_input(void)
 // The end of a live game leads to its result.
 void live_game_frame(void)
 {
+    race_before_frame();
     int outcome = game_frame(frame_input(), live_controls, draw_game_layer);
+    race_after_frame();
     note_frame_outcome(outcome);
     play_rule_event_sounds();
     if (outcome == FRAME_ENDS)

@@ -7,6 +7,7 @@
 #include "screens/assets.h"
 #include "screens/language.h"
 #include "screens/daily_entry.h"
+#include "screens/race.h"
 #include "screens/playback_screen.h"
 #include "screens/sounds.h"
 #include "shell/online.h"
@@ -197,6 +198,10 @@ int game_open(int argc, const char* const* argv)
     if (game_options.replay_file[0] != '\0') {
         finish_loading();
         open_replay_at_start(game_options.replay_file);
+    }
+    if (game_options.race_file[0] != '\0') {
+        finish_loading();
+        race_replay_file(game_options.race_file);
     }
     return -1;
 }
