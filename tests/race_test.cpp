@@ -142,6 +142,7 @@ TEST_F(Race, TheGhostIsTheTheatresGameAtHalfSizeAndTheLiveGameIsUntouched)
         ASSERT_EQ(race.panel[k], theatre[std::min(k, theatre.size() - 1)]) << "live frame " << k + 1;
 
     live_kind = HISTORY_PLAIN;
+    race_running = 0;
     scene = SCENE_PLAY;
     new_live_game(seed);
     LiveRun alone = play_live_game(ghost_length + 30);
@@ -173,7 +174,7 @@ TEST_F(Race, TheResultSaysWhoWonAndByHowMuch)
         std::snprintf(expected, sizeof expected, tr(c.format), c.shown);
         EXPECT_STREQ(line, expected) << c.margin;
     }
-    live_kind = HISTORY_PLAIN;
+    race_running = 0;
     char line[128] = "";
     EXPECT_FALSE(race_result_line(line, sizeof line));
     EXPECT_STREQ(line, "");

@@ -10,12 +10,19 @@
 #include "screens/play_field.h"
 
 #include <cstdio>
+#include <cstring>
 
 GhostFrame ghost_frames[GHOST_FRAMES_MAX];
 int ghost_length;
 int ghost_final_score;
 
 static unsigned ghost_picture[GHOST_WIDTH * GHOST_HEIGHT];  // the ghost's frame at half size, 0xAARRGGBB
+// What ghost_picture shows (picture_key); a frame that shows the same is not drawn again, so the
+// back buffer keeps the live frame it painted last (the renderer paints only a frame whose calls
+// changed).
+static GhostFrame pictured;
+static int picture_valid;
+static unsigned long long picture_version;  // moves whenever ghost_picture changes
 
 enum { PANEL_COLOR = 0xF4F4FA, PANEL_EDGE = 0xB8B8D0 };
 constexpr int PACE_X = GHOST_X + GHOST_WIDTH + 14, PACE_TOP = GHOST_Y + 4, PACE_PITCH = 24;
@@ -52,6 +59,7 @@ int record_ghost(const unsigned char* log, int seed)
 {
     start_playback(log, seed);
     ghost_length = 0;
+    picture_valid = 0;
     for (int played = 1; played <= PLAYBACK_FRAME_CAP; played++) {
         bool recorded = ghost_length < GHOST_FRAMES_MAX;
         if (recorded) {
@@ -120,16 +128,35 @@ static void keep_half_size(void)
     }
 }
 
+// A frame with what its picture does not depend on left out: the points, chain and clock show
+// only in the status lines, right of the part kept, and the clock on top only as "TIME UP".
+static GhostFrame picture_key(const GhostFrame& frame)
+{
+    GhostFrame key = frame;
+    key.field.score = key.field.combo = key.field.play_frame = key.field.time_limit = 0;
+    key.top_play_frame = key.top_play_frame > key.top_time_limit && key.top_combo == 0;
+    key.top_time_limit = key.top_combo = 0;
+    key.events = key.event_chain = 0;
+    return key;
+}
+
 void prepare_ghost_picture(int frame)
 {
     if (!i_drawing() || ghost_length == 0)
         return;
+    const GhostFrame& shown = ghost_frame_at(frame);
+    GhostFrame key = picture_key(shown);
+    if (picture_valid && std::memcmp(&key, &pictured, sizeof key) == 0)
+        return;
     ShownState live;
     keep_shown_state(&live);
-    draw_recorded_frame(ghost_frame_at(frame));
+    draw_recorded_frame(shown);
     show_state(live);
     keep_half_size();
     i_clear_screen();
+    pictured = key;
+    picture_valid = 1;
+    picture_version++;
 }
 
 // The pace: the ghost's score now, the player's, the gap, and where the ghost ends.
@@ -155,6 +182,6 @@ void draw_ghost_panel(int frame, int live_score)
         return;
     i_draw_box(GHOST_PANEL_LEFT, GHOST_PANEL_TOP, GHOST_PANEL_RIGHT, GHOST_PANEL_BOTTOM, PANEL_COLOR, BOX_FILLED);
     i_draw_box(GHOST_PANEL_LEFT, GHOST_PANEL_TOP, GHOST_PANEL_RIGHT, GHOST_PANEL_BOTTOM, PANEL_EDGE, BOX_OUTLINE);
-    i_blit_argb(GHOST_X, GHOST_Y, GHOST_WIDTH, GHOST_HEIGHT, ghost_picture, GHOST_WIDTH);
+    i_draw_pixels(GHOST_X, GHOST_Y, GHOST_WIDTH, GHOST_HEIGHT, ghost_picture, picture_version);
     draw_pace_lines(ghost_frame_at(frame).field.score, live_score);
 }

@@ -16,6 +16,7 @@
 #include "screens/history_browser.h"
 #include "screens/language.h"
 #include "screens/pause.h"
+#include "screens/race.h"
 #include "screens/playback_screen.h"
 #include "screens/replay_select.h"
 #include "screens/result.h"
@@ -199,6 +200,7 @@ int game_pass(void)
     update_sound_after_scene(scene_before);
     keep_finished_game(scene_before);
     live_kind_pass();
+    race_pass();
     online_pass(scene_before);
     measure_frame_rate();
     if (game_settings.show_fps)

@@ -363,10 +363,15 @@ var Module = (function () {
 
   function linkOptions() {
     const options = new URLSearchParams(location.hash.replace(/^#/, ''));
+    const whole = (name) => Math.max(0, parseInt(options.get(name) || '0', 10) || 0);
     return {
-      replay: options.get('replay'),
-      frame: Math.max(0, parseInt(options.get('frame') || '0', 10) || 0),
+      // #race=URL races the replay at URL (&from=N: from its frame N); #replay=URL watches it.
+      replay: options.get('race') || options.get('replay'),
+      race: options.has('race'),
+      from: whole('from'),
+      frame: whole('frame'),
       overlay: options.get('overlay') === '0' ? 0 : 1,
+      takeover: options.get('takeover') === '1',
     };
   }
   let linked = null;  // {frame, overlay} once the linked replay is in LINK_FILE
@@ -393,10 +398,21 @@ var Module = (function () {
     if (module.ccall('web_open_replay', 'number', ['string', 'number', 'number'], [path, frame, overlay]) !== 0)
       note(name + ' is not a replay file; nothing was opened.', NOTE_SHOWN_MS);
   }
+  // A link opens its replay to watch, taken over at its frame (&takeover=1), or to race.
+  function openLinked(options) {
+    let failed;
+    if (options.race)
+      failed = module.ccall('web_race_replay', 'number', ['string', 'number'], [LINK_FILE, options.from]);
+    else if (options.takeover)
+      failed = module.ccall('web_take_over_replay', 'number', ['string', 'number'], [LINK_FILE, options.frame]);
+    else
+      return openReplay(LINK_FILE, options.frame, options.overlay, options.replay);
+    if (failed !== 0) note(options.replay + ' is not a replay file; nothing was opened.', NOTE_SHOWN_MS);
+  }
   window.addEventListener('hashchange', async () => {
     const options = linkOptions();
     if (started && options.replay && (await fetchLink(options)))
-      openReplay(LINK_FILE, options.frame, options.overlay, options.replay);
+      openLinked(options);
   });
 
   async function openReplayFile(file) {
@@ -488,7 +504,7 @@ var Module = (function () {
   page.gameStarted = function () {
     started = true;
     fitCanvas();
-    if (linked) openReplay(LINK_FILE, linked.frame, linked.overlay, linked.replay);
+    if (linked) openLinked(linked);
     updateActive();
     resolveReady();
   };
