@@ -10,6 +10,12 @@
 #include "screens/online_sends.h"
 #include "screens/online_texts.h"
 #include "screens/title.h"
+#include "save/file_io.h"
+#include "save/replay_file.h"
+#include "screens/ghost_panel.h"
+#include "screens/race.h"
+#include "screens/takeover.h"
+#include "shell/ghost_fetch.h"
 #include "shell/online.h"
 #include "shell/settings.h"
 #include "test_support.h"
@@ -32,10 +38,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A vireel-server on 127.0.0.1 with its SQLite database and secret in `folder`; stopped with SIGTERM.
+// A vireel-server on 127.0.0.1 with its SQLite database and secret in `folder` (and the files of
+// `web` at /play/ when given); stopped with SIGTERM.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& folder)
+    explicit ServerProcess(const std::string& folder, const std::string& web = "")
     {
 #ifdef VIREEL_SERVER_PROGRAM
         std::string db = "sqlite:" + folder + "/db.sqlite", secret = folder + "/secret";
@@ -47,8 +54,12 @@ public:
             dup2(err[1], 2);
             close(err[0]);
             close(err[1]);
-            execl(VIREEL_SERVER_PROGRAM, VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db.c_str(),
-                  "--secret-file", secret.c_str(), static_cast<char*>(nullptr));
+            if (web.empty())
+                execl(VIREEL_SERVER_PROGRAM, VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db.c_str(),
+                      "--secret-file", secret.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(VIREEL_SERVER_PROGRAM, VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db.c_str(),
+                      "--secret-file", secret.c_str(), "--web", web.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(err[1]);
@@ -63,6 +74,7 @@ public:
         }
 #else
         (void)folder;
+        (void)web;
 #endif
     }
     ~ServerProcess() { stop(); }
@@ -159,9 +171,9 @@ protected:
         if (!server_folder_.empty())
             fs::remove_all(server_folder_, ignored);
     }
-    void start_server()
+    void start_server(const std::string& web = "")
     {
-        server_ = std::make_unique<ServerProcess>(server_folder_);
+        server_ = std::make_unique<ServerProcess>(server_folder_, web);
         ASSERT_GT(server_->port(), 0);
     }
     // The game started on `server` and its menu showing.
@@ -452,4 +464,31 @@ TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)
     std::string too_long = "[online]\nname = " + std::string(ONLINE_SETTING_MAX, 'a') + "\n";
     EXPECT_EQ(parse_settings(too_long.c_str(), &fresh, "s", nullptr), 1);
     EXPECT_STREQ(fresh.online_name, "");
+}
+
+// vireel --race URL: the replay is fetched in the background (no ranking server needed: the URL
+// is the player's own asking), and the race starts on the title once it is in; an address that
+// has no replay starts nothing.
+TEST_F(Online, ARaceByURLFetchesItsReplayAndStartsOnTheTitle)
+{
+    fs::path web = fs::path(server_folder_) / "web";
+    fs::create_directories(web);
+    fs::path golden = fs::path(VIREEL_SOURCE_DIR) / "tests/golden/boost_game.replay";
+    fs::copy_file(golden, web / "ghost.dat");
+    start_server(web.string());
+    start_game("");
+    finish_loading();
+
+    ASSERT_EQ(fetch_ghost((server_->url() + "/play/missing.dat").c_str()), 0);
+    ASSERT_TRUE(pass_until([] { return !ghost_fetch_waiting(); }));
+    EXPECT_EQ(scene, SCENE_TITLE);
+    EXPECT_EQ(race_running, 0);
+
+    ASSERT_EQ(fetch_ghost((server_->url() + "/play/ghost.dat").c_str()), 0);
+    ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; }));
+    EXPECT_EQ(race_running, 1);
+    EXPECT_EQ(live_kind, HISTORY_RACE);
+    unsigned char bytes[REPLAY_FILE_BYTES];
+    ASSERT_EQ(read_whole_file(golden.c_str(), bytes, REPLAY_FILE_BYTES), REPLAY_FILE_BYTES);
+    EXPECT_EQ(ghost_final_score, static_cast<int>(get_le32(bytes + REPLAY_SCORE_OFFSET)));
 }

@@ -24,6 +24,7 @@
 #include "screens/takeover.h"
 #include "screens/title.h"
 #include "screens/assets.h"
+#include "shell/ghost_fetch.h"
 #include "shell/input.h"
 #include "shell/online.h"
 #include "shell/settings.h"
@@ -201,6 +202,7 @@ int game_pass(void)
     keep_finished_game(scene_before);
     live_kind_pass();
     race_pass();
+    ghost_fetch_pass();
     online_pass(scene_before);
     measure_frame_rate();
     if (game_settings.show_fps)

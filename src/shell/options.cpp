@@ -11,7 +11,7 @@ GameOptions game_options;
 
 const char options_usage[] =
     "usage: vireel [--fullscreen | --windowed] [--scale N] [--data-dir DIR] [--mute] [--lang ja|en]\n"
-    "              [--server URL] [--daily] [--race FILE] [REPLAY]\n"
+    "              [--server URL] [--daily] [--race FILE|URL] [REPLAY]\n"
     "       vireel --help | --version\n";
 
 const char options_help[] =
@@ -25,7 +25,7 @@ const char options_help[] =
     "  --lang CODE      show the texts in this language for this run: ja (Japanese) or en (English)\n"
     "  --server URL     send games to the ranking at URL for this run (over [online] server)\n"
     "  --daily          start today's challenge at once (needs a server)\n"
-    "  --race FILE      race the game of a replay file at once, its ghost beside the field\n"
+    "  --race FILE|URL  race the game of a replay file (or one at an http(s) URL) at once\n"
     "  REPLAY           a replay file to watch\n"
     "  --help, --version\n";
 
