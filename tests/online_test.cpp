@@ -492,3 +492,40 @@ TEST_F(Online, ARaceByURLFetchesItsReplayAndStartsOnTheTitle)
     ASSERT_EQ(read_whole_file(golden.c_str(), bytes, REPLAY_FILE_BYTES), REPLAY_FILE_BYTES);
     EXPECT_EQ(ghost_final_score, static_cast<int>(get_le32(bytes + REPLAY_SCORE_OFFSET)));
 }
+
+// On the title, R races today's #1 and B the player's own best of the day: the board's game is
+// fetched, and the race runs on the day's seed, never as the day's ranked game (nothing is sent);
+// an empty board says so and starts nothing.
+TEST_F(Online, TodaysGamesAreRacedFromTheTitleNeverRanked)
+{
+    start_server();
+    start_game(server_->url());
+    tap_key(RACE_TOP_KEY);
+    ASSERT_TRUE(pass_until([] { return std::string(race_note) == tr("今日のランキングにはまだゲームがありません"); }))
+        << race_note;
+    EXPECT_EQ(scene, SCENE_TITLE);
+
+    start_daily_game();
+    int daily_seed = game_seed;
+    play_to_result();
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
+    int ranked_score = score;
+    for (int key : {RACE_TOP_KEY, RACE_MINE_KEY}) {
+        SCOPED_TRACE(key == RACE_TOP_KEY ? "today's #1" : "the player's best");
+        tap_key(KEY_Z);
+        ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE && title_frame > 331; }));
+        int asked_before = i_net_requests_started();
+        tap_key(key);
+        ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; })) << race_note;
+        EXPECT_EQ(i_net_requests_started(), asked_before + 2) << "the board, then the game's replay";
+        EXPECT_EQ(race_running, 1);
+        EXPECT_EQ(live_kind, HISTORY_RACE);
+        EXPECT_EQ(daily_game_running, 0);
+        EXPECT_EQ(game_seed, daily_seed);
+        EXPECT_EQ(ghost_final_score, ranked_score);
+        play_to_result();
+        run_passes(10);
+        EXPECT_EQ(result_game_queued, 0);
+        EXPECT_EQ(i_net_requests_started(), asked_before + 2) << "a race is never sent";
+    }
+}

@@ -27,6 +27,20 @@ int race_replay_file_from(const char* path, int from);
 void race_before_frame(void);
 void race_after_frame(void);
 
+// Racing one of today's games from the title, while a server is set: R today's #1, B the
+// player's own best of the day (Left, as ever, plays the day's game, racing nobody). A race is
+// never the day's ranked game.
+enum { DAILY_GHOST_NONE = 0, DAILY_GHOST_TOP = 1, DAILY_GHOST_MINE = 2 };
+enum { RACE_TOP_KEY = KEY_R, RACE_MINE_KEY = KEY_B, RACE_NOTE_MAX = 128 };
+// The title's line of a ghost asked for (fetching, or why there is none): written only by the
+// ghost fetch (shell/ghost_fetch.h), cleared here when one is asked for.
+extern char race_note[RACE_NOTE_MAX];
+// Called by the title every frame after the daily entry: while the menu shows (`menu_shown`)
+// and a server is set, draws the hint (or the note) and reads RACE_TOP_KEY and RACE_MINE_KEY.
+void race_entry_frame(int menu_shown);
+// Called by the ghost fetch once a pass: the DAILY_GHOST_* asked for since, once.
+int take_daily_ghost_request(void);
+
 // The result screen's line of a race ("you won by 1200"); returns 0 (and writes nothing) for any
 // other game.
 int race_result_line(char* out, int size);

@@ -12,6 +12,7 @@
 #include "screens/menu.h"
 #include "screens/assets.h"
 #include "screens/daily_entry.h"
+#include "screens/race.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
 
@@ -184,6 +185,7 @@ void title_screen(void)
         menu_frame();
     if (scene == SCENE_TITLE)
         daily_entry_frame(title_frame > BLACK_LAST_FRAME);
+    race_entry_frame(title_frame > BLACK_LAST_FRAME);
     if (title_frame == BLACK_LAST_FRAME + 1)
         play_sound(SOUND_LOGO_LAND);  // the name and the menu arrive
 }
