@@ -16,33 +16,6 @@ for bench in LiveFrame RaceFrame; do
   echo "-- $bench"
   valgrind --tool=callgrind --callgrind-out-file="$WORK/$bench.out" "$BUILD/bench/race_bench" \
     --benchmark_filter="^BM_$bench\$" --benchmark_min_time=${MIN_SECONDS:-4} >/dev/null 2>"$WORK/valgrind.log"
-  python3 - "$WORK/$bench.out" <<'PY'
-import re, sys
-names, calls, cost = {}, {}, {}
-wanted = ["live_game_frame", "prepare_ghost_picture", "draw_ghost_panel", "settle_frame"]
-target, expect_cost = None, False
-for line in open(sys.argv[1], errors="replace"):
-    m = re.match(r"c?fn=\((\d+)\)(?: (.*))?", line)
-    if m:
-        if m.group(2):
-            names[m.group(1)] = m.group(2).split("(")[0].strip()
-        if line.startswith("cfn="):
-            target = names.get(m.group(1))
-        continue
-    if line.startswith("calls="):
-        calls[target] = calls.get(target, 0) + int(line.split("=")[1].split()[0])
-        expect_cost = True
-        continue
-    if expect_cost:
-        parts = line.split()
-        if len(parts) >= 2:
-            cost[target] = cost.get(target, 0) + int(parts[1])
-        expect_cost = False
-frames = calls.get("live_game_frame", 0)
-if not frames:
-    sys.exit("no frame was counted")
-print("live frames counted: %d" % frames)
-for name in wanted:
-    print("%-24s %12.0f instructions a frame" % (name, cost.get(name, 0) / frames))
-PY
+  python3 "$REPO/bench/callgrind_costs.py" "$WORK/$bench.out" live_game_frame live_game_frame \
+    prepare_ghost_picture draw_ghost_panel settle_frame
 done
