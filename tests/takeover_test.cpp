@@ -7,6 +7,7 @@
 #include "puzzle/controls.h"
 #include "puzzle/trace.h"
 #include "save/score_file.h"
+#include "screens/playback_overlay.h"
 #include "screens/playback_screen.h"
 #include "screens/result.h"
 #include "screens/takeover.h"
@@ -279,6 +280,34 @@ TEST(PracticeNames, MarksReadBack)
         EXPECT_EQ(history_name_kind(c.name, &taken_at), c.kind) << c.name;
         EXPECT_EQ(taken_at, c.taken_at) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Watching a practice from the history, its progress bar marks the frame it was taken over at;
+// another replay shows no mark, and the mark leaves the rest of the frame as it was.
+TEST_F(TakeOver, APracticesTheatreMarksTheTakeOver)
+{
+    open_golden();
+    overlay_hidden = 0;
+    note_theatre_file("/some/folder/2026-12-20_10-00-00_000100_practice600.dat");
+    EXPECT_EQ(theatre_mark, 600);
+    EXPECT_STREQ(theatre_origin, "2026-12-20");
+    seek_playback(10);
+    theatre_pass({KEY_SPACE});
+    std::vector<unsigned> marked = snapshot();
+    note_theatre_file("replay1.dat");
+    EXPECT_EQ(theatre_mark, 0);
+    EXPECT_STREQ(theatre_origin, "");
+    theatre_pass({});
+    std::vector<unsigned> plain = snapshot();
+    int x = OVERLAY_LEFT + (OVERLAY_RIGHT - OVERLAY_LEFT) * 600 / transport_length;
+    EXPECT_GT(count_differences(marked, plain, x - 1, PROGRESS_TOP - 3, x + 2, PROGRESS_TOP + PROGRESS_HEIGHT + 3), 0);
+    EXPECT_EQ(count_differences(marked, plain, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+              count_differences(marked, plain, x - 1, PROGRESS_TOP - 3, x + 2, PROGRESS_TOP + PROGRESS_HEIGHT + 3));
+    overlay_hidden = 1;
 }
 
 }  // namespace
