@@ -47,6 +47,13 @@ uint64_t half_size_field_hash(void)
     });
 }
 
+// The panel's picture: as the game keeps it (no frame need be painted for it), or on the screen.
+uint64_t picture_hash(void)
+{
+    const unsigned* picture = ghost_picture_pixels();
+    return box_hash(0, 0, GHOST_WIDTH, GHOST_HEIGHT, [picture](int x, int y) { return picture[y * GHOST_WIDTH + x]; });
+}
+
 uint64_t panel_hash(void)
 {
     const unsigned* screen = i_screen_pixels();
@@ -84,23 +91,33 @@ void press_for_frame(int frame, int end_from)
         set_keys({});
 }
 
+// Frames whose painted picture the untouched-field check looks at: every fourth (a frame is
+// painted only when its pixels are read, and painting is what such a test spends its time on).
+const int LOOKED_AT_EVERY = 4;
+
 struct LiveRun {
-    std::vector<uint64_t> outside;  // each frame's picture outside the panel
-    std::vector<uint64_t> panel;    // the panel's ghost picture
+    std::vector<uint64_t> picture;  // the ghost's picture made for each frame
+    std::vector<uint64_t> outside;  // the frames looked at, outside the panel
+    std::vector<uint64_t> panel;    // the frames looked at, the panel on the screen
     std::vector<unsigned char> log;
     int score;
 };
 
-// Plays the live game that is dealt to its end with the same presses, frame by frame.
-LiveRun play_live_game(int end_from)
+// Plays the live game that is dealt to its end with the same presses, frame by frame; with
+// `look`, the frames looked at are painted and kept.
+LiveRun play_live_game(int end_from, bool look)
 {
     LiveRun run;
     for (int frame = 1; scene == SCENE_PLAY && frame < PLAYBACK_FRAME_CAP; frame++) {
         press_for_frame(frame, end_from);
         i_clear_screen();
         live_game_frame();
-        run.outside.push_back(outside_panel_hash());
-        run.panel.push_back(panel_hash());
+        if (race_running)
+            run.picture.push_back(picture_hash());
+        if (look && frame % LOOKED_AT_EVERY == 0) {
+            run.outside.push_back(outside_panel_hash());
+            run.panel.push_back(panel_hash());
+        }
     }
     run.log.assign(input_log, input_log + INPUT_LOG_FRAMES);
     run.score = score;
@@ -116,9 +133,10 @@ protected:
     GoldenReplay replay_;
 };
 
-TEST_F(Race, TheGhostIsTheTheatresGameAtHalfSizeAndTheLiveGameIsUntouched)
+// Every frame of the ghost's panel is the theatre's frame of its game at half size, and once
+// its game has ended it stays on the last.
+TEST_F(Race, TheGhostIsTheTheatresGameAtHalfSize)
 {
-    // The theatre's pictures of the golden game, frame by frame, to its end.
     std::vector<uint64_t> theatre;
     decode_replay(replay_.bytes, replay_.size);
     start_playback(input_log, game_seed);
@@ -129,28 +147,42 @@ TEST_F(Race, TheGhostIsTheTheatresGameAtHalfSizeAndTheLiveGameIsUntouched)
     }
 
     decode_replay(replay_.bytes, replay_.size);
-    int seed = game_seed;
     ASSERT_EQ(race_loaded_replay(), 0);
     EXPECT_EQ(scene, SCENE_PLAY);
     EXPECT_EQ(live_kind, HISTORY_RACE);
     EXPECT_EQ(ghost_length, static_cast<int>(theatre.size()));
     EXPECT_EQ(ghost_final_score, stored_score(replay_));
-    LiveRun race = play_live_game(ghost_length + 30);  // past the ghost's end, to see it stay there
+    LiveRun race = play_live_game(ghost_length + 30, false);  // past the ghost's end, to see it stay there
     ASSERT_EQ(scene, SCENE_RESULT);
-    ASSERT_GT(race.panel.size(), theatre.size());
-    for (size_t k = 0; k < race.panel.size(); k++)
-        ASSERT_EQ(race.panel[k], theatre[std::min(k, theatre.size() - 1)]) << "live frame " << k + 1;
+    ASSERT_GT(race.picture.size(), theatre.size());
+    for (size_t k = 0; k < race.picture.size(); k++)
+        ASSERT_EQ(race.picture[k], theatre[std::min(k, theatre.size() - 1)]) << "live frame " << k + 1;
+}
+
+// The live game beside a ghost is the game the same presses make without one: its log, its
+// points, and its frames (but for the panel, which shows the ghost's picture).
+TEST_F(Race, TheLiveGameIsUntouchedByTheGhost)
+{
+    decode_replay(replay_.bytes, replay_.size);
+    int seed = game_seed;
+    ASSERT_EQ(race_loaded_replay(), 0);
+    LiveRun race = play_live_game(ghost_length + 30, true);
+    ASSERT_EQ(scene, SCENE_RESULT);
+    for (size_t k = 0; k < race.panel.size(); k++) {
+        size_t frame = (k + 1) * LOOKED_AT_EVERY;
+        ASSERT_EQ(race.panel[k], race.picture[frame - 1]) << "live frame " << frame;
+    }
 
     live_kind = HISTORY_PLAIN;
     race_running = 0;
     scene = SCENE_PLAY;
     new_live_game(seed);
-    LiveRun alone = play_live_game(ghost_length + 30);
+    LiveRun alone = play_live_game(ghost_length + 30, true);
     EXPECT_EQ(race.score, alone.score);
     EXPECT_TRUE(race.log == alone.log);
     ASSERT_EQ(race.outside.size(), alone.outside.size());
     for (size_t k = 0; k < race.outside.size(); k++)
-        ASSERT_EQ(race.outside[k], alone.outside[k]) << "live frame " << k + 1;
+        ASSERT_EQ(race.outside[k], alone.outside[k]) << "live frame " << (k + 1) * LOOKED_AT_EVERY;
 }
 
 // Who won and by how much, the ghost's final score against the player's.

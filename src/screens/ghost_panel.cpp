@@ -185,3 +185,5 @@ void draw_ghost_panel(int frame, int live_score)
     i_draw_pixels(GHOST_X, GHOST_Y, GHOST_WIDTH, GHOST_HEIGHT, ghost_picture, picture_version);
     draw_pace_lines(ghost_frame_at(frame).field.score, live_score);
 }
+
+const unsigned* ghost_picture_pixels(void) { return ghost_picture; }

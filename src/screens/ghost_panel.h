@@ -44,3 +44,5 @@ void prepare_ghost_picture(int frame);
 // Called after the live frame: the panel with the ghost's picture and the pace lines (its score
 // at this frame beside the player's `live_score`, how far ahead or behind, its final score).
 void draw_ghost_panel(int frame, int live_score);
+// The ghost's picture as last made, GHOST_WIDTH x GHOST_HEIGHT pixels 0xAARRGGBB (tests).
+const unsigned* ghost_picture_pixels(void);
