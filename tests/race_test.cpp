@@ -195,9 +195,9 @@ TEST_F(Race, TheResultSaysWhoWonAndByHowMuch)
         const char* format;
         int shown;
     } cases[] = {
-        {1200, "レースに勝ちました: %d 点差", 1200},
-        {-35, "レースに負けました: %d 点差", 35},
-        {0, "レースは引き分けです", 0},
+        {1200, "レースで勝ち: %d 点差", 1200},
+        {-35, "レースで負け: %d 点差", 35},
+        {0, "レースは引き分け", 0},
     };
     for (const auto& c : cases) {
         score = ghost_final_score + c.margin;

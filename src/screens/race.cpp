@@ -116,10 +116,10 @@ int race_result_line(char* out, int size)
         return 0;
     int margin = score - ghost_final_score;
     if (margin > 0)
-        std::snprintf(out, static_cast<size_t>(size), tr("レースに勝ちました: %d 点差"), margin);
+        std::snprintf(out, static_cast<size_t>(size), tr("レースで勝ち: %d 点差"), margin);
     else if (margin < 0)
-        std::snprintf(out, static_cast<size_t>(size), tr("レースに負けました: %d 点差"), -margin);
+        std::snprintf(out, static_cast<size_t>(size), tr("レースで負け: %d 点差"), -margin);
     else
-        std::snprintf(out, static_cast<size_t>(size), "%s", tr("レースは引き分けです"));
+        std::snprintf(out, static_cast<size_t>(size), "%s", tr("レースは引き分け"));
     return 1;
 }

@@ -16,14 +16,16 @@
 #include "screens/race.h"
 #include "screens/takeover.h"
 
+#include <cstdio>
+
 int result_choice = 1;
 int result_save_failed;
 int result_asking;
 
 enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TITLE_X = 20, SAVE_TITLE_Y = 50 };
 enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
-// A race's outcome beside "HI SCORE!!".
-enum { RACE_LINE_X = 150 };
+// A race's outcome right of the heading (the line below it may hold a practice's).
+enum { RACE_LINE_GAP = 16, RACE_LINE_Y = 10 };
 // Each slot's stored score beside it, where the replay selection shows it; the question below the menu.
 enum { SLOT_SCORE_X = 170, QUESTION_X = 20, QUESTION_Y = 280, QUESTION_NOTE_Y = 310 };
 
@@ -43,9 +45,10 @@ static bool game_fits_replay(void) { return play_frame < INPUT_LOG_FRAMES; }
 
 static void draw_result_heading(void)
 {
-    i_draw_font_textf(0, 0, HEADING_COLOR, font_large, TEXT_EDGE, tr("result POINT %d%d%d%d%d%d"), score_digit(score, 5),
-                      score_digit(score, 4), score_digit(score, 3), score_digit(score, 2), score_digit(score, 1),
-                      score_digit(score, 0));
+    char heading[ONLINE_NOTE_MAX];
+    std::snprintf(heading, sizeof heading, tr("result POINT %d%d%d%d%d%d"), score_digit(score, 5), score_digit(score, 4),
+                  score_digit(score, 3), score_digit(score, 2), score_digit(score, 1), score_digit(score, 0));
+    i_draw_font_text(0, 0, HEADING_COLOR, font_large, TEXT_EDGE, heading);
     if (!live_game_may_be_best()) {
         char line[ONLINE_NOTE_MAX];
         practice_line(line, sizeof line);
@@ -55,7 +58,8 @@ static void draw_result_heading(void)
     }
     char race[ONLINE_NOTE_MAX];
     if (race_result_line(race, sizeof race))
-        i_draw_font_text(RACE_LINE_X, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, race);
+        i_draw_font_text(i_text_width(font_large, heading) + RACE_LINE_GAP, RACE_LINE_Y, color_white, font_small,
+                         TEXT_EDGE, race);
 }
 
 // The question of the slot being asked about: replacing a better game, or keeping a practice.
