@@ -369,23 +369,26 @@ TEST_F(Online, ANewNameIsClaimedBeforeTheNextGameIsSent)
     EXPECT_NE(token[0], '\0');
 }
 
-// In the history browser U sends the chosen game by its file; a game given up from the pause is
-// refused on its line, and nothing goes to the server for it.
-TEST_F(Online, HistoryBrowserSendsTheChosenGameAndRefusesAQuitOne)
+// In the history browser U sends the chosen game by its file; a game given up from the pause, a
+// practice and a race are refused on their lines, and nothing goes to the server for them.
+TEST_F(Online, HistoryBrowserSendsTheChosenGameAndRefusesAQuitPracticeOrRaceOne)
 {
     fs::create_directories("history");
-    char finished[HISTORY_NAME_MAX], quit[HISTORY_NAME_MAX];
+    char finished[HISTORY_NAME_MAX], quit[HISTORY_NAME_MAX], practice[HISTORY_NAME_MAX], race[HISTORY_NAME_MAX];
     ASSERT_EQ(history_file_name(1797455073LL, 0, finished, sizeof finished), 0);
-    std::snprintf(quit, sizeof quit, "%.*s_quit.dat", static_cast<int>(std::strlen(finished) - 4), finished);
+    int stem = static_cast<int>(std::strlen(finished) - 4);
+    std::snprintf(quit, sizeof quit, "%.*s_quit.dat", stem, finished);
+    std::snprintf(practice, sizeof practice, "%.*s_practice600.dat", stem, finished);
+    std::snprintf(race, sizeof race, "%.*s_race.dat", stem, finished);
     ASSERT_EQ(history_name_quit(quit), 1);
     std::string golden = std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay";
-    fs::copy_file(golden, fs::path("history") / finished);
-    fs::copy_file(golden, fs::path("history") / quit);
+    for (const char* name : {finished, quit, practice, race})
+        fs::copy_file(golden, fs::path("history") / name);
 
     start_server();
     start_game(server_->url());
     open_history_browser();
-    ASSERT_EQ(history_game_count, 2);
+    ASSERT_EQ(history_game_count, 4);
     auto choose = [](const char* name) {
         for (int i = 0; i < history_game_count; i++)
             if (std::strcmp(history_games[i].name, name) == 0)
@@ -394,11 +397,17 @@ TEST_F(Online, HistoryBrowserSendsTheChosenGameAndRefusesAQuitOne)
     };
 
     int asked_before = i_net_requests_started();
-    choose(quit);
-    tap_key(SEND_KEY);
-    run_passes(10);
-    ASSERT_NE(history_send_note(quit), nullptr);
-    EXPECT_EQ(history_send_note(quit), note(TEXT_QUIT_NOT_SENT));
+    const struct {
+        const char* name;
+        const char* why;
+    } refused[] = {{quit, TEXT_QUIT_NOT_SENT}, {practice, TEXT_PRACTICE_NOT_SENT}, {race, TEXT_PRACTICE_NOT_SENT}};
+    for (const auto& game : refused) {
+        choose(game.name);
+        tap_key(SEND_KEY);
+        run_passes(10);
+        ASSERT_NE(history_send_note(game.name), nullptr) << game.name;
+        EXPECT_EQ(history_send_note(game.name), note(game.why)) << game.name;
+    }
     EXPECT_EQ(outbox_count(), 0);
     EXPECT_EQ(i_net_requests_started(), asked_before);
 
