@@ -57,8 +57,8 @@ int save_game_to_history(int how);
 // The same into `folder` with a given time (seconds since the epoch), for tests.
 int save_game_to_history_at(const char* folder, long long when, int how);
 // The same for a game of another kind (HISTORY_*), marked in its name; a practice with the
-// playback frame `taken_at` (1 and up) it was taken over at. A practice quit from the pause is
-// marked as a practice alone.
+// playback frame `taken_at` (1 and up) it was taken over at. A practice or a race quit from the
+// pause is marked with its kind alone.
 int save_marked_game_to_history(int how, int kind, int taken_at);
 int save_marked_game_to_history_at(const char* folder, long long when, int how, int kind, int taken_at);
 
