@@ -185,6 +185,39 @@ TEST_F(Race, TheLiveGameIsUntouchedByTheGhost)
         ASSERT_EQ(race.outside[k], alone.outside[k]) << "live frame " << (k + 1) * LOOKED_AT_EVERY;
 }
 
+// A race from a frame of its replay (the browser's #race=URL&from=N): the replay is taken over
+// there, a practice, and the ghost beside it goes on from the same frame (one in a clear, where
+// every frame's picture is another).
+TEST_F(Race, FromAFrameTheGhostGoesOnFromTheTakeOver)
+{
+    std::string path = std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay";
+    decode_replay(replay_.bytes, replay_.size);
+    start_playback(input_log, game_seed);
+    std::vector<uint64_t> theatre;
+    int from = 0;
+    for (int frame = 1; from == 0 || frame <= from + 2; frame++) {
+        i_clear_screen();
+        playback_step(0, 0, draw_game_layer);
+        theatre.push_back(half_size_field_hash());
+        if (from == 0 && clear_wait == 30)
+            from = frame;
+    }
+
+    ASSERT_EQ(race_replay_file_from(path.c_str(), from), 0);
+    EXPECT_EQ(scene, SCENE_PLAY);
+    EXPECT_EQ(live_kind, HISTORY_PRACTICE);
+    EXPECT_EQ(practice_taken_at, from);
+    EXPECT_EQ(race_running, 1);
+    for (int frame = from + 1; frame <= from + 2; frame++) {
+        set_keys({});
+        i_clear_screen();
+        live_game_frame();
+        EXPECT_EQ(picture_hash(), theatre[frame - 1]) << "live frame " << frame;
+    }
+    race_running = 0;
+    live_kind = HISTORY_PLAIN;
+}
+
 // Who won and by how much, the ghost's final score against the player's.
 TEST_F(Race, TheResultSaysWhoWonAndByHowMuch)
 {
