@@ -88,6 +88,7 @@ bench: $(BUILD)/CMakeCache.txt
 	@echo "== bench/live_cost.sh"; bash bench/live_cost.sh $(BUILD)/vireel
 	@echo "== bench/sound_latency.sh"; bash bench/sound_latency.sh $(BUILD)/vireel
 	@echo "== bench/frame_instructions.sh"; bash bench/frame_instructions.sh $(BUILD)/vireel
+	@echo "== bench/ghost_instructions.sh"; bash bench/ghost_instructions.sh $(BUILD)
 	@echo "== bench/replay_tool_startup.sh"; bash bench/replay_tool_startup.sh $(BUILD)
 	@echo "== bench/server_load.sh"; bash tools/install-deps.sh server server-test && bash bench/server_load.sh $(BUILD)
 	@echo "== bench/rank_board.sh"; bash bench/rank_board.sh $(BUILD)
