@@ -231,20 +231,30 @@ void frame_scale_row_source(int out, int* from, int* to, int* weight)
 
 // --- Changed rows ---
 
-int changed_row_bands(const unsigned* frame, unsigned* kept, RowBand bands[CHANGED_BANDS_MAX])
+int row_bands_of(const unsigned char* changed, RowBand bands[CHANGED_BANDS_MAX])
 {
     int count = 0;
-    const size_t row_bytes = SCREEN_WIDTH * sizeof(unsigned);
     for (int y = 0; y < SCREEN_HEIGHT; y++) {
-        const unsigned* now = frame + y * SCREEN_WIDTH;
-        unsigned* before = kept + y * SCREEN_WIDTH;
-        if (std::memcmp(now, before, row_bytes) == 0)
+        if (!changed[y])
             continue;
-        std::memcpy(before, now, row_bytes);
         if (count > 0 && (y - bands[count - 1].end < BAND_MERGE_GAP || count == CHANGED_BANDS_MAX))
             bands[count - 1].end = y + 1;
         else
             bands[count++] = RowBand{y, y + 1};
     }
     return count;
+}
+
+int changed_row_bands(const unsigned* frame, unsigned* kept, RowBand bands[CHANGED_BANDS_MAX])
+{
+    unsigned char changed[SCREEN_HEIGHT];
+    const size_t row_bytes = SCREEN_WIDTH * sizeof(unsigned);
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        const unsigned* now = frame + y * SCREEN_WIDTH;
+        unsigned* before = kept + y * SCREEN_WIDTH;
+        changed[y] = std::memcmp(now, before, row_bytes) != 0;
+        if (changed[y])
+            std::memcpy(before, now, row_bytes);
+    }
+    return row_bands_of(changed, bands);
 }
