@@ -145,7 +145,6 @@ static void paint_plainly(void)
     std::memset(back_buffer, 0, sizeof back_buffer);
     for (int i = 0; i < pending_count; i++)
         paint_command(pending[i]);
-    rows_painted_unknown = 1;
 }
 
 // Paints the pending calls into the back buffer unless it holds their frame already (the frame
@@ -158,9 +157,10 @@ static void settle_frame(void)
     size_t bytes = static_cast<size_t>(pending_count) * sizeof(DrawCommand);
     if (painted_valid && pending_count == painted_count && std::memcmp(pending, painted, bytes) == 0)
         return;
-    if (paint_way == PAINT_PLAIN)
+    if (paint_way == PAINT_PLAIN) {
         paint_plainly();
-    else
+        rows_painted_unknown = 1;
+    } else
         paint_changed_rows();
     std::memcpy(painted, pending, bytes);
     painted_count = pending_count;
@@ -173,6 +173,26 @@ void paint_draws_now(void)
     settle_frame();
     painting_at_once = 1;
     painted_valid = 0;
+}
+
+void paint_plainly_into(unsigned* out)
+{
+    settle_frame();
+    if (painting_at_once) {  // no list to paint again: each call went down as it came
+        std::memcpy(out, back_buffer, sizeof back_buffer);
+        return;
+    }
+    auto* kept = static_cast<unsigned*>(std::malloc(sizeof back_buffer));
+    if (!kept)
+        std::abort();
+    std::memcpy(kept, back_buffer, sizeof back_buffer);
+    int way = paint_way;
+    paint_way = PAINT_PLAIN;
+    paint_plainly();
+    paint_way = way;
+    std::memcpy(out, back_buffer, sizeof back_buffer);
+    std::memcpy(back_buffer, kept, sizeof back_buffer);
+    std::free(kept);
 }
 
 int take_painted_rows(RowBand bands[CHANGED_BANDS_MAX])

@@ -54,7 +54,12 @@ enum {
                       // picture's transparent ends skipped and its opaque inside copied
     PAINT_PLAIN = 1   // from black, every call, every pixel by its alpha; changed rows found by comparing
 };
+// Called by benchmarks: the way frames are painted from now on (the next one painted whole).
 void set_paint_way(int way);
+// Called by the tests: the pending frame as the plain way paints it, into `out` (SCREEN_WIDTH x
+// SCREEN_HEIGHT pixels); the back buffer and what the renderer knows of it stay as they were. A
+// frame painted at once (after i_blit_argb) has no list: it is copied as it is.
+void paint_plainly_into(unsigned* out);
 
 // Called by every image draw to check its handle: the record behind a handle, or null.
 const ImageRecord* image_record(int handle);
