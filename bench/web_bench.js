@@ -40,15 +40,15 @@ function firstFrameBytes() {
 // The game's script to the play field: the title, the menu, Game Start and the countdown.
 const TO_PLAY = ['pass 400', 'down KeyZ', 'pass 1', 'up KeyZ', 'pass 260'];
 
+// The same passes natively, each painting its frame as the page's does, timed inside the one
+// process that runs them (start-up left out).
 function nativePassMs(scratch) {
-  const run = (passes) => {
-    const data = fs.mkdtempSync(path.join(scratch, 'native-'));
-    const start = process.hrtime.bigint();
-    childProcess.execFileSync(referenceTool, [data, data], { input: [...TO_PLAY, `pass ${passes}`].join('\n') + '\n', cwd: sourceDir });
-    return Number(process.hrtime.bigint() - start) / 1e6;
-  };
-  run(0);  // warm the file cache
-  return (run(PASSES) - run(0)) / PASSES;
+  const data = fs.mkdtempSync(path.join(scratch, 'native-'));
+  const output = childProcess.execFileSync(referenceTool, [data, data],
+    { input: [...TO_PLAY, `time ${PASSES / 2}`].join('\n') + '\n', cwd: sourceDir }).toString();
+  const found = /pass_ms ([0-9.]+)/.exec(output);
+  if (!found) throw new Error(`web_reference printed no time: ${output}`);
+  return Number(found[1]);
 }
 
 async function main() {
@@ -94,7 +94,7 @@ async function main() {
     const nativeMs = nativePassMs(scratch);
     report('a pass in a game with drawing, wasm, presented on the canvas', wasmMs, 'ms');
     report('a pass in a game with drawing, wasm, canvas left out', unpresentedMs, 'ms');
-    report('a pass in a game with drawing, native headless', nativeMs, 'ms');
+    report('a pass in a game with drawing, native headless, painted', nativeMs, 'ms');
     report('wasm / native, presented', wasmMs / nativeMs, 'x', 2);
     report('wasm / native, canvas left out', unpresentedMs / nativeMs, 'x', 2);
 

@@ -15,6 +15,8 @@
 //   shot NAME     writes the frame shown as OUT_DIR/NAME.rgb (640 x 480 x R, G, B)
 //   record NAME N runs N passes, writing one hash of each frame shown to OUT_DIR/NAME.hashes
 //   sounds NAME   writes "slot volume" of each effect started so far to OUT_DIR/NAME.sounds
+//   time N        runs N passes, each painting its frame as the page's does, and writes
+//                 "pass_ms X" (the mean) to standard output: bench/web_bench.js's native pass
 // The page (tests/web/browser_test.js) runs the same script; both must show the same frames.
 #include "platform/i_video.h"
 #include "platform/null/i_null.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 enum { SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT };
@@ -90,6 +93,24 @@ static int write_sounds(const std::string& path)
     return std::fclose(file);
 }
 
+static double now_ms(void)
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static int time_passes(int passes)
+{
+    double start = now_ms();
+    for (int k = 0; k < passes; k++) {
+        game_pass();
+        i_screen_pixels();  // painted, as the page's present paints it
+    }
+    std::printf("pass_ms %.6f\n", passes > 0 ? (now_ms() - start) / passes : 0.0);
+    return 0;
+}
+
 static int run_step(const char* line, const std::string& out)
 {
     char word[16], arg[256];
@@ -122,6 +143,8 @@ static int run_step(const char* line, const std::string& out)
     }
     if (std::strcmp(word, "record") == 0)
         return record(out + "/" + arg + ".hashes", count);
+    if (std::strcmp(word, "time") == 0)
+        return time_passes(std::atoi(arg));
     return -1;
 }
 

@@ -24,10 +24,10 @@
 // the memory. Through SDL's driver, 1024 samples at 22.05 kHz is 46.4 ms: a sound is heard within
 // a frame and a buffer; SDL's PulseAudio driver writes each buffer in four pieces, so its thread
 // wakes about 90 times a second, and it asks the server to adjust its latency, which then runs
-// its sink at 11.5 ms. On the game's own stream the mixer fills 256 samples (11.6 ms) at a time
+// its sink at 11.5 ms. On the game's own stream the mixer fills 512 samples (23.2 ms) at a time
 // on SDL's silent dummy driver, whose thread wakes once a buffer, and hands each to the stream.
 enum { OUTPUT_RATE = AUDIO_MIX_RATE, OUTPUT_CHANNELS = 1, OUTPUT_BUFFER_SAMPLES = 1024, VOICES = 16, BYTES_PER_FRAME = 2,
-       STREAM_BUFFER_SAMPLES = 256 };
+       STREAM_BUFFER_SAMPLES = 512 };
 // The music comes back from where it stopped with a short fade, so a reopened device never clicks.
 enum { RESUME_FADE_MS = 60, PATH_SIZE = 4096 };
 

@@ -60,6 +60,10 @@ static int output_rate;
 // Filled by the mixing thread (head), emptied by whoever holds the main loop's lock (tail).
 static unsigned char queue[QUEUE_BYTES];
 static std::atomic<unsigned> queue_head, queue_tail;
+// Set when the server asked for more than was queued: it asks again only once it has played
+// what it holds, so the mixing thread sends its next buffer itself. Otherwise only the server's
+// requests send, so it is woken no more often than it asks.
+static std::atomic<int> server_starved;
 
 int pulse_output_wanted(void)
 {
@@ -80,6 +84,7 @@ static void send_queued(void)
     size_t queued = queue_head.load(std::memory_order_acquire) - tail;
     size_t bytes = queued < wanted ? queued : wanted;
     bytes -= bytes % BYTES_PER_FRAME;
+    server_starved = queued < wanted;
     if (bytes == 0)
         return;
     void* data = nullptr;
@@ -161,6 +166,7 @@ int pulse_output_open(int rate)
         return -1;
     output_rate = rate;
     queue_head = queue_tail = 0;
+    server_starved = 1;
     loop = pulse.pa_threaded_mainloop_new();
     context = loop ? pulse.pa_context_new(pulse.pa_threaded_mainloop_get_api(loop), "Vireel") : nullptr;
     if (!context) {
@@ -205,14 +211,16 @@ void pulse_output_push(const void* samples, int bytes, int ahead_frames)
         done += piece;
     }
     queue_head.store(head + take, std::memory_order_release);
-    pulse.pa_threaded_mainloop_lock(loop);
-    send_queued();
-    pulse.pa_threaded_mainloop_unlock(loop);
+    if (server_starved) {
+        pulse.pa_threaded_mainloop_lock(loop);
+        send_queued();
+        pulse.pa_threaded_mainloop_unlock(loop);
+    }
     // Ahead of the server: the mixing thread waits out the excess, one buffer at most.
     long long waiting = (queue_head.load() - queue_tail.load()) / BYTES_PER_FRAME;
     long long excess = waiting - ahead_frames;
     long long most = bytes / BYTES_PER_FRAME;
-    if (excess > 0)
+    if (excess > most / 4)
         sleep_ns((excess < most ? excess : most) * 1000000000LL / output_rate);
 }
 
