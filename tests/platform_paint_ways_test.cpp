@@ -7,7 +7,6 @@
 #include "platform/draw_internal.h"
 #include "platform/simd_level.h"
 #include "puzzle/playback.h"
-#include "screens/playback_screen.h"
 #include "screens/title.h"
 
 #include <cstring>
@@ -55,17 +54,6 @@ void expect_frame_as_plain(std::vector<unsigned>& before, const std::string& whe
         ASSERT_TRUE(painted[y] || !changed) << where << ": row " << y << " changed but is not said to be painted";
     }
     before.assign(quick, quick + FRAME_PIXELS);
-}
-
-// One pass of the playback scene with exactly `down` held.
-void playback_pass(const std::vector<int>& down)
-{
-    unsigned char keys[256] = {};
-    for (int code : down)
-        keys[code] = 1;
-    update_key_hold(keys);
-    i_clear_screen();
-    playback_screen();
 }
 
 struct Scene {
