@@ -59,17 +59,18 @@ void expect_frame_as_plain(std::vector<unsigned>& before, const std::string& whe
 struct Scene {
     const char* name;
     int from, to;           // title frames, or passes of the playback
-    std::vector<int> keys;  // held in the playback
+    std::vector<int> keys;  // held in the playback...
+    bool every_other;       // ...or pressed every other pass
     bool title;
 };
 
 const Scene scenes[] = {
-    {"title intro", 1, 330, {}, true},
-    {"title menu", 990, 1010, {}, true},
-    {"playback 1x, the countdown and the first falls", 0, 400, {}, false},
-    {"playback 4x", 0, 300, {KEY_RIGHT}, false},
-    {"playback 16x into BOOST and to the end", 0, 260, {KEY_LEFT_SHIFT, KEY_RIGHT}, false},
-    {"playback paused", 0, 40, {KEY_SPACE}, false},
+    {"title intro", 1, 330, {}, false, true},
+    {"title menu", 990, 1010, {}, false, true},
+    {"playback 1x, the countdown and the first falls", 0, 400, {}, false, false},
+    {"playback 4x", 0, 300, {KEY_RIGHT}, false, false},
+    {"playback 16x into BOOST and to the end", 0, 260, {KEY_LEFT_SHIFT, KEY_RIGHT}, false, false},
+    {"playback paused and resumed (the paused frame is painted at once)", 0, 40, {KEY_SPACE}, true, false},
 };
 
 class PaintWays : public ScreenTest {
@@ -100,10 +101,7 @@ TEST_F(PaintWays, QuickPaintingPaintsWhatThePlainWayDidInEveryScene)
                     i_clear_screen();
                     title_screen();
                 } else {
-                    // Keys held one pass, let go the next, so a press counts again.
-                    playback_pass(f % 2 == 0 && scene.keys.size() == 1 && scene.keys[0] == KEY_SPACE
-                                      ? std::vector<int>{}
-                                      : scene.keys);
+                    playback_pass(scene.every_other && f % 2 == 0 ? std::vector<int>{} : scene.keys);
                 }
                 ASSERT_NO_FATAL_FAILURE(expect_frame_as_plain(before, where + " frame " + std::to_string(f)));
             }
