@@ -40,7 +40,7 @@ start_pulse
 
 # Nanoseconds on a processor of every thread of process $1, or of thread $1/task/$2 alone, from
 # schedstat (a thread gone before the read is not counted: each scene keeps its threads).
-process_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+process_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 thread_ns() { awk '{ print $1 }' "/proc/$1/task/$2/schedstat" 2>/dev/null || echo 0; }
 
 # One sample of the process $1 (its main thread too) with the servers: prints
@@ -139,6 +139,8 @@ press m
 sleep 0.5
 play_keys
 sample_row "$GAME_PID" "vireel game, muted"
+press m  # the game keeps the mute for its next start
+sleep 0.5
 end_game
 
 start_game
