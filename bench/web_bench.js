@@ -1,5 +1,7 @@
 // The browser build in headless Chromium: first frame, a pass with drawing against the native
-// game, a whole game re-enacted, the main thread's share in play, and the download's size.
+// game painting the same frames (timed inside its one process), beside the floor of a frame put
+// on the canvas alone, a whole game re-enacted, the main thread's share in play, and the
+// download's size.
 //
 // usage: node bench/web_bench.js WEB_FOLDER WEB_REFERENCE [SOURCE_FOLDER]
 // Targets: first frame under 1.5 s from a cold cache, a pass within 2x the native one, a whole
@@ -78,23 +80,27 @@ async function main() {
     }
     // The page's pass presents its frame on the canvas; the headless one shows it nowhere, so the
     // pass is also timed with the canvas left out.
-    const [wasmMs, unpresentedMs] = await page.evaluate((n) => {
-      const timed = () => {
+    // The floor: a 640 x 480 frame put on the canvas and nothing else, as often.
+    const [wasmMs, unpresentedMs, presentMs] = await page.evaluate((n) => {
+      const timed = (work) => {
         const start = performance.now();
-        Module._web_run_passes(n);
+        work();
         return (performance.now() - start) / n;
       };
-      const presented = timed();
+      const presented = timed(() => Module._web_run_passes(n));
       const putFrame = Module.vireelPage.putFrame;
       Module.vireelPage.putFrame = () => {};
-      const unpresented = timed();
+      const unpresented = timed(() => Module._web_run_passes(n));
       Module.vireelPage.putFrame = putFrame;
-      return [presented, unpresented];
+      const frame = Module.vireelPage.presentedFrame().byteOffset;
+      const present = timed(() => { for (let k = 0; k < n; k++) putFrame(frame); });
+      return [presented, unpresented, present];
     }, PASSES / 2);
     const nativeMs = nativePassMs(scratch);
     report('a pass in a game with drawing, wasm, presented on the canvas', wasmMs, 'ms');
     report('a pass in a game with drawing, wasm, canvas left out', unpresentedMs, 'ms');
     report('a pass in a game with drawing, native headless, painted', nativeMs, 'ms');
+    report('floor: a 640 x 480 frame put on the canvas alone', presentMs, 'ms');
     report('wasm / native, presented', wasmMs / nativeMs, 'x', 2);
     report('wasm / native, canvas left out', unpresentedMs / nativeMs, 'x', 2);
 
