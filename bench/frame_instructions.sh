@@ -2,7 +2,10 @@
 # Instructions the game's main thread spends a frame, counted by callgrind, so the figure does
 # not move with the load other programs put on the machine: the title menu standing idle, then a
 # game with the cursor moving and pieces turning, in a 2x window on a 1920 x 1080 Xvfb. Counting
-# starts once the intro is over (valgrind runs the game many times slower).
+# starts once the intro is over (valgrind runs the game many times slower). Then the replay
+# theatre at 1x, 4x and 16x headless (bench/playback_frame_bench: the rule frames, the drawing,
+# the painting and the rows a 2x window is sent), painted the quick way and the plain way it
+# replaced, with the baseline loops and with AVX2.
 # Usage: bench/frame_instructions.sh [path-to-vireel]   (RUN_SECONDS=20 a scene)
 # Prints instructions a frame for the whole pass and for its parts (inclusive of what they call).
 set -u
@@ -38,4 +41,27 @@ for part in 1 2; do
 [ $part = 1 ] && echo "-- the title menu" || echo "-- a game"
 python3 "$REPO/bench/callgrind_costs.py" "$OUT.$part" game_pass game_pass i_process_messages i_clear_screen \
   title_screen live_game_frame update_sound_after_scene draw_frame_rate i_present
+done
+
+# The theatre, headless: its benchmark runs a fixed number of passes, each counted alone.
+THEATRE_BENCH="$(dirname "$GAME")/bench/playback_frame_bench"
+if [ ! -x "$THEATRE_BENCH" ]; then
+  echo "-- the theatre: $THEATRE_BENCH not built (cmake -DVIREEL_BENCH=ON)"
+  exit 0
+fi
+echo "-- the theatre, instructions a pass (240 passes from the start of tests/golden/boost_game.replay)"
+printf '%-6s %14s %14s %14s\n' speed "plain way" "quick" "quick, AVX2"
+for speed in 1 4 16; do
+  line=$(printf '%-6s' "${speed}x")
+  for args in "plain:1/level:0" "plain:0/level:0" "plain:0/level:1"; do
+    valgrind --tool=callgrind --toggle-collect='*theatre_pass*' --callgrind-out-file="$WORK/theatre.out" \
+      "$THEATRE_BENCH" --benchmark_filter="speed:$speed/$args/" >"$WORK/theatre.log" 2>&1
+    if grep -q "no AVX2" "$WORK/theatre.log"; then
+      line="$line $(printf '%14s' 'no AVX2')"
+      continue
+    fi
+    total=$(awk '/^(summary|totals):/ {print $2; exit}' "$WORK/theatre.out")
+    line="$line $(printf '%14d' $((total / 240)))"
+  done
+  echo "$line"
 done

@@ -2,16 +2,19 @@
 # What the running game costs the whole machine, beside two peers from Debian (gweled,
 # crack-attack) measured in the same run: CPU of the game (and of its main thread alone), of the
 # sound server (PulseAudio on a null sink, as a desktop plays it) and of the X server (Xvfb,
-# 1920 x 1080, with a window manager), as percent of one core, for each scene in turn.
-# Usage: bench/live_cost.sh [path-to-vireel]   (default build/vireel; SAMPLE_SECONDS=8, REPEAT=3)
-# Each figure is the median of REPEAT samples. Targets: the game with sound on under 4% in all
-# (its main thread under 2%); muted or hidden under 2% in all; peak memory under 35 MB.
+# 1920 x 1080, with a window manager), as percent of one core, for each scene in a run of its own,
+# from the nanoseconds each thread ran (schedstat); first the floor, a bare libpulse stream
+# (bench/pulse_floor), whose sound column is the least a stream costs the server.
+# Usage: bench/live_cost.sh [path-to-vireel]   (default build/vireel; SAMPLE_SECONDS=8, REPEAT=5)
+# Each figure is min/median/max of REPEAT samples. Targets: every scene under 1.2% in all with
+# sound on, the main thread under 0.8%, the sound column within 10% of the floor's; peak memory
+# under 35 MB.
 set -uo pipefail
 
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 GAME=$(realpath "${1:-$REPO/build/vireel}")
 SAMPLE_SECONDS=${SAMPLE_SECONDS:-8}
-REPEAT=${REPEAT:-3}
+REPEAT=${REPEAT:-5}
 XVFB_SCREEN=1920x1080x24
 REPLAY="$REPO/tests/golden/boost_game.replay"
 . "$REPO/tests/window_lib.sh"
@@ -35,43 +38,39 @@ WM_PID=$!
 
 start_pulse
 
-thread_ticks() { cpu_ticks "$1/task/$2"; }
-ticks_of() {  # a pid, or pid/task/tid for one thread
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo 0; return; }
-  stat=${stat##*) }
-  set -- $stat
-  echo $(( ${12} + ${13} ))
-}
+# Nanoseconds on a processor of every thread of process $1, or of thread $1/task/$2 alone, from
+# schedstat (a thread gone before the read is not counted: each scene keeps its threads).
+process_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+thread_ns() { awk '{ print $1 }' "/proc/$1/task/$2/schedstat" 2>/dev/null || echo 0; }
 
 # One sample of the process $1 (its main thread too) with the servers: prints
-# "game main sound x total" in tenths of a percent of one core.
+# "game main sound x total" in hundredths of a percent of one core.
 sample_once() {
-  local pid=$1 t0 m0 p0 x0 t1 m1 p1 x1 ns0 ns1 ms hz
-  hz=$(getconf CLK_TCK)
-  t0=$(ticks_of "$pid"); m0=$(ticks_of "$pid/task/$pid"); p0=$(ticks_of "$PULSE_PID"); x0=$(ticks_of "$XVFB_PID")
-  ns0=$(date +%s%N)
+  local pid=$1 g0 m0 p0 x0 g1 m1 p1 x1 w0 w1
+  g0=$(process_ns "$pid"); m0=$(thread_ns "$pid" "$pid"); p0=$(process_ns "$PULSE_PID"); x0=$(process_ns "$XVFB_PID")
+  w0=$(date +%s%N)
   sleep "$SAMPLE_SECONDS"
-  t1=$(ticks_of "$pid"); m1=$(ticks_of "$pid/task/$pid"); p1=$(ticks_of "$PULSE_PID"); x1=$(ticks_of "$XVFB_PID")
-  ns1=$(date +%s%N)
-  ms=$(( (ns1 - ns0) / 1000000 ))
-  permille() { echo $(( $1 * 1000 * 1000 / hz / ms )); }
+  g1=$(process_ns "$pid"); m1=$(thread_ns "$pid" "$pid"); p1=$(process_ns "$PULSE_PID"); x1=$(process_ns "$XVFB_PID")
+  w1=$(date +%s%N)
+  share() { echo $(( $1 * 10000 / (w1 - w0) )); }
   local g m p x
-  g=$(permille $((t1 - t0))); m=$(permille $((m1 - m0))); p=$(permille $((p1 - p0))); x=$(permille $((x1 - x0)))
+  g=$(share $((g1 - g0))); m=$(share $((m1 - m0))); p=$(share $((p1 - p0))); x=$(share $((x1 - x0)))
   echo "$g $m $p $x $((g + p + x))"
 }
 
-# The median of the samples on standard input, column by column, as a table row named $1.
+# The samples on standard input, column by column, as a table row named $1: min/median/max.
 median_row() {
   python3 -c '
 import sys, statistics
 rows = [list(map(int, l.split())) for l in sys.stdin if l.strip()]
-med = [statistics.median(c) / 10 for c in zip(*rows)]
-name = sys.argv[1]
-print("%-30s %6.1f %6.1f %6.1f %6.1f %7.1f" % (name, *med))' "$1"
+cells = []
+for c in zip(*rows):
+    lo, med, hi = min(c) / 100, statistics.median(c) / 100, max(c) / 100
+    cells.append("%.2f/%.2f/%.2f" % (lo, med, hi) if len(c) > 1 else "%.2f" % med)
+print("%-34s %16s %16s %16s %16s %16s" % (sys.argv[1], *cells))' "$1"
 }
 
-# The median of REPEAT samples of the process $1 as it runs on, as a table row named $2.
+# REPEAT samples of the process $1 as it runs on, as a table row named $2.
 sample_row() {
   local pid=$1 name=$2 rows=()
   for _ in $(seq "$REPEAT"); do rows+=("$(sample_once "$pid")"); done
@@ -87,56 +86,94 @@ play_keys() {
 }
 stop_keys() { [ -n "$KEYS_PID" ] && kill "$KEYS_PID" 2>/dev/null; wait "$KEYS_PID" 2>/dev/null; KEYS_PID=""; }
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $SAMPLE_SECONDS s samples, median of $REPEAT"
-printf '%-30s %6s %6s %6s %6s %7s\n' "% of one core" game main sound X "in all"
+# A game of 60 seconds holds about seven samples after its countdown: more would measure the result.
+[ $((REPEAT * SAMPLE_SECONDS)) -le 52 ] || fail "REPEAT x SAMPLE_SECONDS must stay within a game (52 s at most)"
 
-# --- Vireel, in its default window, then in full screen ---
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $SAMPLE_SECONDS s samples, min/median/max of $REPEAT"
+printf '%-34s %16s %16s %16s %16s %16s\n' "% of one core" game main sound X "in all"
+
+# --- The floor: a bare libpulse stream with the game's buffer and requests, nothing drawn ---
+FLOOR="$(dirname "$GAME")/bench/pulse_floor"
+if [ -x "$FLOOR" ]; then
+  "$FLOOR" &
+  PEER_PID=$!
+  sleep 2
+  sample_row "$PEER_PID" "floor: bench/pulse_floor (sound)"
+  kill "$PEER_PID" 2>/dev/null
+  wait "$PEER_PID" 2>/dev/null
+  PEER_PID=""
+else
+  echo "floor: $FLOOR not built (cmake -DVIREEL_BENCH=ON)"
+fi
+
+# --- Vireel: each scene in a run of its own, so every sample stays inside it ---
+# Starts the game ($@ its options) and a game in it, past the countdown.
+start_game() {
+  launch_game "$@"
+  sleep 7  # the title's intro
+  # (the menu is looked for in a window; in full screen the intro's time is enough)
+  [ $# -gt 0 ] || wait_until 10 in_title_menu || fail "the title menu never showed"
+  press z
+  sleep 4  # the countdown
+}
+end_game() {
+  stop_keys
+  close_window "$WID"
+  wait_game_exit 10
+}
+
 launch_game
-sleep 7  # the title's intro
+sleep 7
 wait_until 10 in_title_menu || fail "the title menu never showed"
 sample_row "$GAME_PID" "vireel title menu"
-press z
-sleep 4  # the countdown
+end_game
+
+start_game
 play_keys
 sample_row "$GAME_PID" "vireel game"
-stop_keys
+peak=$(game_rss_mb)
+end_game
+
+start_game
 press m
 sleep 0.5
 play_keys
 sample_row "$GAME_PID" "vireel game, muted"
-stop_keys
-press m
+press m  # the game keeps the mute for its next start
+sleep 0.5
+end_game
+
+start_game
 xdotool windowminimize "$WID"
 sleep 0.5
 sample_row "$GAME_PID" "vireel game, minimised"
 xdotool windowactivate "$WID" 2>/dev/null
-peak=$(game_rss_mb)
-close_window "$WID"
-wait_game_exit 10
+end_game
 
-launch_game --fullscreen
-sleep 7
-press z
-sleep 4
+start_game --fullscreen
 play_keys
 sample_row "$GAME_PID" "vireel game, full screen"
-stop_keys
-close_window "$WID"
-wait_game_exit 10
+end_game
 
-# A playback at 16x lasts about nine seconds after its countdown, so each sample has one of its own.
-playback_rows=()
-for _ in $(seq "$REPEAT"); do
-  launch_game "$REPLAY"
-  sleep 5  # its countdown
-  xdotool keydown shift keydown Right
-  playback_rows+=("$(sample_once "$GAME_PID")")
-  xdotool keyup Right keyup shift
-  p2=$(game_rss_mb)
-  close_window "$WID"
-  wait_game_exit 10
-done
-printf '%s\n' "${playback_rows[@]}" | median_row "vireel playback at 16x"
+# A playback: each sample has one of its own (at 16x one lasts about nine seconds after its
+# countdown); $1 the keys held, $2 the row's name.
+playback_row() {
+  local keys=$1 name=$2 rows=()
+  for _ in $(seq "$REPEAT"); do
+    launch_game "$REPLAY"
+    sleep 5  # its countdown
+    for key in $keys; do xdotool keydown "$key"; done
+    rows+=("$(sample_once "$GAME_PID")")
+    for key in $keys; do xdotool keyup "$key"; done
+    p2=$(game_rss_mb)
+    close_window "$WID"
+    wait_game_exit 10
+  done
+  printf '%s\n' "${rows[@]}" | median_row "$name"
+}
+playback_row "" "vireel playback at 1x (BOOST in it)"
+playback_row "Right" "vireel playback at 4x"
+playback_row "shift Right" "vireel playback at 16x"
 echo "vireel peak memory (VmHWM): $peak MB in a window, $p2 MB in a playback (target under 35 MB)"
 
 # --- The peers, each on the screen it opens with ---

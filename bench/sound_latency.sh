@@ -3,7 +3,7 @@
 # PulseAudio server of its own, whose output is recorded from the sink's monitor while ten turns
 # are made in a game; prints each, the best and the median.
 # Usage: bench/sound_latency.sh [path-to-vireel]   (default build/vireel; TURNS=10)
-# Target: within a frame and a buffer of the key (17 + 46 ms). The recording is written in 5 ms
+# Target: within a frame and 43 ms of the key (17 + 43 ms). The recording is written in 5 ms
 # pieces and lags the sink by its own latency, so a figure is the heard delay within about 10 ms.
 # (SDL's disk driver, which the sound test uses, writes 93 ms at a time: too coarse for this.)
 set -uo pipefail
@@ -11,7 +11,7 @@ set -uo pipefail
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 GAME=$(realpath "${1:-$REPO/build/vireel}")
 TURNS=${TURNS:-10}
-TARGET_MS=63
+TARGET_MS=60
 MIX_TOOL="$REPO/tests/mix_tool.py"
 . "$REPO/tests/window_lib.sh"
 

@@ -1,5 +1,7 @@
 // The browser build in headless Chromium: first frame, a pass with drawing against the native
-// game, a whole game re-enacted, the main thread's share in play, and the download's size.
+// game painting the same frames (timed inside its one process), beside the floor of a frame put
+// on the canvas alone, a whole game re-enacted, the main thread's share in play, and the
+// download's size.
 //
 // usage: node bench/web_bench.js WEB_FOLDER WEB_REFERENCE [SOURCE_FOLDER]
 // Targets: first frame under 1.5 s from a cold cache, and under 1.0 s over a 10 Mbit/s link with
@@ -46,15 +48,15 @@ function firstFrameBytes() {
 // The game's script to the play field: the title, the menu, Game Start and the countdown.
 const TO_PLAY = ['pass 400', 'down KeyZ', 'pass 1', 'up KeyZ', 'pass 260'];
 
+// The same passes natively, each painting its frame as the page's does, timed inside the one
+// process that runs them (start-up left out).
 function nativePassMs(scratch) {
-  const run = (passes) => {
-    const data = fs.mkdtempSync(path.join(scratch, 'native-'));
-    const start = process.hrtime.bigint();
-    childProcess.execFileSync(referenceTool, [data, data], { input: [...TO_PLAY, `pass ${passes}`].join('\n') + '\n', cwd: sourceDir });
-    return Number(process.hrtime.bigint() - start) / 1e6;
-  };
-  run(0);  // warm the file cache
-  return (run(PASSES) - run(0)) / PASSES;
+  const data = fs.mkdtempSync(path.join(scratch, 'native-'));
+  const output = childProcess.execFileSync(referenceTool, [data, data],
+    { input: [...TO_PLAY, `time ${PASSES / 2}`].join('\n') + '\n', cwd: sourceDir }).toString();
+  const found = /pass_ms ([0-9.]+)/.exec(output);
+  if (!found) throw new Error(`web_reference printed no time: ${output}`);
+  return Number(found[1]);
 }
 
 async function main() {
@@ -96,23 +98,27 @@ async function main() {
     }
     // The page's pass presents its frame on the canvas; the headless one shows it nowhere, so the
     // pass is also timed with the canvas left out.
-    const [wasmMs, unpresentedMs] = await page.evaluate((n) => {
-      const timed = () => {
+    // The floor: a 640 x 480 frame put on the canvas and nothing else, as often.
+    const [wasmMs, unpresentedMs, presentMs] = await page.evaluate((n) => {
+      const timed = (work) => {
         const start = performance.now();
-        Module._web_run_passes(n);
+        work();
         return (performance.now() - start) / n;
       };
-      const presented = timed();
+      const presented = timed(() => Module._web_run_passes(n));
       const putFrame = Module.vireelPage.putFrame;
       Module.vireelPage.putFrame = () => {};
-      const unpresented = timed();
+      const unpresented = timed(() => Module._web_run_passes(n));
       Module.vireelPage.putFrame = putFrame;
-      return [presented, unpresented];
+      const frame = Module.vireelPage.presentedFrame().byteOffset;
+      const present = timed(() => { for (let k = 0; k < n; k++) putFrame(frame); });
+      return [presented, unpresented, present];
     }, PASSES / 2);
     const nativeMs = nativePassMs(scratch);
     report('a pass in a game with drawing, wasm, presented on the canvas', wasmMs, 'ms');
     report('a pass in a game with drawing, wasm, canvas left out', unpresentedMs, 'ms');
-    report('a pass in a game with drawing, native headless', nativeMs, 'ms');
+    report('a pass in a game with drawing, native headless, painted', nativeMs, 'ms');
+    report('floor: a 640 x 480 frame put on the canvas alone', presentMs, 'ms');
     report('wasm / native, presented', wasmMs / nativeMs, 'x', 2);
     report('wasm / native, canvas left out', unpresentedMs / nativeMs, 'x', 2);
 

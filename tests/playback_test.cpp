@@ -54,16 +54,7 @@ protected:
         std::memset(key_hold, 0, sizeof key_hold);
         open_playback();
     }
-    // One pass of the playback scene with exactly `down` held (counters go up as the loop's do).
-    static void pass(const std::vector<int>& down)
-    {
-        unsigned char keys[256] = {};
-        for (int code : down)
-            keys[code] = 1;
-        update_key_hold(keys);
-        i_clear_screen();
-        playback_screen();
-    }
+    static void pass(const std::vector<int>& down) { playback_pass(down); }
     void expect_plain_state(const std::string& where)
     {
         ASSERT_GE(transport_frame, 1) << where;

@@ -4,6 +4,8 @@
 
 #include "test_support.h"
 
+#include "screens/playback_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -35,6 +37,17 @@ inline void set_keys(std::initializer_list<int> codes, int count = 1)
         k = 0;
     for (int code : codes)
         key_hold[code] = count;
+}
+
+// One pass of the playback scene with exactly `down` held (counters go up as the loop's do).
+inline void playback_pass(const std::vector<int>& down)
+{
+    unsigned char keys[256] = {};
+    for (int code : down)
+        keys[code] = 1;
+    update_key_hold(keys);
+    i_clear_screen();
+    playback_screen();
 }
 
 // Pixels of colour 0xRRGGBB in the box x0 <= x < x1, y0 <= y < y1 of the back buffer.

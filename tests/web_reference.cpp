@@ -18,6 +18,8 @@
 //   touch 1|0     the touch screen's buttons in use or not (the hints name the buttons while in use)
 //   log NAME      from now on writes one hash of each frame shown to OUT_DIR/NAME.hashes, pass by
 //                 pass, whatever the steps; `log end` stops
+//   time N        runs N passes, each painting its frame as the page's does, and writes
+//                 "pass_ms X" (the mean) to standard output: bench/web_bench.js's native pass
 // The page (tests/web/browser_test.js) runs the same script; both must show the same frames.
 #include "platform/i_video.h"
 #include "platform/null/i_null.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 enum { SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT };
@@ -110,6 +113,24 @@ static int write_sounds(const std::string& path)
     return std::fclose(file);
 }
 
+static double now_ms(void)
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static int time_passes(int passes)
+{
+    double start = now_ms();
+    for (int k = 0; k < passes; k++) {
+        game_pass();
+        i_screen_pixels();  // painted, as the page's present paints it
+    }
+    std::printf("pass_ms %.6f\n", passes > 0 ? (now_ms() - start) / passes : 0.0);
+    return 0;
+}
+
 static int run_step(const char* line, const std::string& out)
 {
     char word[16], arg[256];
@@ -148,6 +169,8 @@ static int run_step(const char* line, const std::string& out)
         null_set_touch_in_use(std::atoi(arg));
         return 0;
     }
+    if (std::strcmp(word, "time") == 0)
+        return time_passes(std::atoi(arg));
     return -1;
 }
 

@@ -11,8 +11,8 @@ if [ "${1:-}" = --check ]; then check=yes; shift; fi
 # SDL_ttf, HarfBuzz, FreeType, fontconfig and the two fonts are for building: the glyph atlas is
 # rasterised and shaped with them.
 declare -A sets=(
-  [play]="cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libfreetype-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libfontconfig-dev libvorbis-dev libcurl4-openssl-dev nlohmann-json3-dev gettext fonts-kouzan-mouhitsu fonts-ipafont-gothic fonts-comic-neue"
-  [test]="libgtest-dev libgmock-dev xvfb xdotool xauth x11-apps x11-utils python3 openbox desktop-file-utils appstream man-db dpkg-dev file"
+  [play]="cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libfreetype-dev libsdl2-mixer-dev libpulse-dev libpng-dev zlib1g-dev libfontconfig-dev libvorbis-dev libcurl4-openssl-dev nlohmann-json3-dev gettext fonts-kouzan-mouhitsu fonts-ipafont-gothic fonts-comic-neue"
+  [test]="libgtest-dev libgmock-dev xvfb xdotool xauth x11-apps x11-utils python3 openbox pulseaudio pulseaudio-utils desktop-file-utils appstream man-db dpkg-dev file"
   [bench]="libbenchmark-dev xvfb xdotool xauth x11-apps python3 openbox pulseaudio valgrind gweled crack-attack"
   [asan]="clang libclang-rt-14-dev"
   [deb]="dpkg-dev file"

@@ -1,6 +1,7 @@
 // The software renderer behind every draw call: images, tiles, boxes and blending into the back buffer.
 #include "platform/draw_internal.h"
 #include "platform/png.h"
+#include "platform/simd_level.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 enum { IMAGE_LIMIT = 4096 };
 
 unsigned back_buffer[SCREEN_WIDTH * SCREEN_HEIGHT];
+int paint_top = 0, paint_bottom = SCREEN_HEIGHT;
 
 static ImageRecord images[IMAGE_LIMIT];
 static int image_count;  // handles 0..image_count-1 are in use; none is ever given back singly
@@ -22,7 +24,9 @@ static int blend_param = 255;
 // Draw calls are kept in a list and painted when the frame is looked at (presented, or read by a
 // test or a tool). Most frames of a puzzle game repeat the one before: when the list equals the
 // one that painted the back buffer, the back buffer already holds the frame, and neither painting
-// nor sending it costs anything.
+// nor sending it costs anything. Otherwise each row has a signature of the calls that touch it, in
+// order: only the rows whose signature moved are painted again (and sent), each from the last
+// opaque picture that covers it.
 
 // A frame draws a few hundred things; a longer one paints at once from there on.
 enum { DRAW_LIST_MAX = 2048 };
@@ -41,6 +45,8 @@ struct DrawCommand {
     double scale, angle;              // DRAW_TURNED
     const unsigned* pixels;           // DRAW_TEXT: the text cache's block...
     unsigned long long stamp;         // ...and the stamp of what it holds
+    int top, bottom;                  // the screen rows it can touch (found from the above)
+    int covers;                       // 1: it hides every pixel of those rows, the whole width
 };
 }  // namespace
 
@@ -52,8 +58,95 @@ static int painted_count;
 static int painted_valid = 1;               // 0: the back buffer is not what `painted` paints
 static int painting_at_once;                // 1: calls paint as they come, until the next clear
 static unsigned screen_version_now;         // moves each time the back buffer is painted
+static int paint_way = PAINT_QUICK;
+static unsigned long long painted_signature[SCREEN_HEIGHT];  // each row's, for `painted`
+static unsigned char rows_painted[SCREEN_HEIGHT];  // painted since the present path took them
+static int rows_painted_unknown = 1;               // 1: something was painted without a row record
 
 static void paint_command(const DrawCommand& command);
+
+void set_paint_way(int way)
+{
+    paint_way = way == PAINT_PLAIN ? PAINT_PLAIN : PAINT_QUICK;
+    painted_valid = 0;
+    pending_settled = 0;
+}
+
+// A well-mixed 64-bit number for a call, from every byte that decides its pixels.
+static unsigned long long command_hash(const DrawCommand& command)
+{
+    static_assert(sizeof(DrawCommand) % sizeof(unsigned long long) == 0, "hashed a word at a time");
+    unsigned long long words[sizeof(DrawCommand) / sizeof(unsigned long long)];
+    std::memcpy(words, &command, sizeof words);
+    unsigned long long h = 0x9E3779B97F4A7C15ull;
+    for (unsigned long long w : words) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return h;
+}
+
+// Each row's signature: the hashes of the calls that touch it, folded in order.
+static void row_signatures(unsigned long long signature[SCREEN_HEIGHT])
+{
+    for (int y = 0; y < SCREEN_HEIGHT; y++)
+        signature[y] = 0x6A09E667F3BCC909ull;
+    for (int i = 0; i < pending_count; i++) {
+        unsigned long long h = command_hash(pending[i]);
+        for (int y = pending[i].top; y < pending[i].bottom; y++)
+            signature[y] = (signature[y] ^ h) * 0xC4CEB9FE1A85EC53ull + 1;
+    }
+}
+
+// Rows first <= y < end painted again from the pending calls: from the last one that covers them
+// all, else from black; calls that touch none of them are passed by.
+static void paint_band(RowBand rows)
+{
+    int start = pending_count;
+    while (start > 0) {
+        const DrawCommand& c = pending[start - 1];
+        if (c.covers && c.top <= rows.first && c.bottom >= rows.end)
+            break;
+        start--;
+    }
+    if (start == 0)
+        std::memset(back_buffer + rows.first * SCREEN_WIDTH, 0,
+                    static_cast<size_t>(rows.end - rows.first) * SCREEN_WIDTH * sizeof(unsigned));
+    else
+        start--;
+    paint_top = rows.first;
+    paint_bottom = rows.end;
+    for (int i = start; i < pending_count; i++)
+        if (pending[i].top < rows.end && pending[i].bottom > rows.first)
+            paint_command(pending[i]);
+    paint_top = 0;
+    paint_bottom = SCREEN_HEIGHT;
+}
+
+// The rows whose calls differ from the painted frame's are painted again.
+static void paint_changed_rows(void)
+{
+    unsigned long long signature[SCREEN_HEIGHT];
+    unsigned char changed[SCREEN_HEIGHT];
+    row_signatures(signature);
+    for (int y = 0; y < SCREEN_HEIGHT; y++)
+        changed[y] = !painted_valid || signature[y] != painted_signature[y];
+    RowBand bands[CHANGED_BANDS_MAX];
+    int count = row_bands_of(changed, bands);
+    for (int i = 0; i < count; i++)
+        paint_band(bands[i]);
+    std::memcpy(painted_signature, signature, sizeof signature);
+    for (int y = 0; y < SCREEN_HEIGHT; y++)
+        rows_painted[y] |= changed[y];
+}
+
+// The way the renderer painted before: the whole frame from black, every call.
+static void paint_plainly(void)
+{
+    std::memset(back_buffer, 0, sizeof back_buffer);
+    for (int i = 0; i < pending_count; i++)
+        paint_command(pending[i]);
+}
 
 // Paints the pending calls into the back buffer unless it holds their frame already (the frame
 // is looked at more than once a pass: the lists are compared once).
@@ -65,9 +158,11 @@ static void settle_frame(void)
     size_t bytes = static_cast<size_t>(pending_count) * sizeof(DrawCommand);
     if (painted_valid && pending_count == painted_count && std::memcmp(pending, painted, bytes) == 0)
         return;
-    std::memset(back_buffer, 0, sizeof back_buffer);
-    for (int i = 0; i < pending_count; i++)
-        paint_command(pending[i]);
+    if (paint_way == PAINT_PLAIN) {
+        paint_plainly();
+        rows_painted_unknown = 1;
+    } else
+        paint_changed_rows();
     std::memcpy(painted, pending, bytes);
     painted_count = pending_count;
     painted_valid = 1;
@@ -81,15 +176,99 @@ void paint_draws_now(void)
     painted_valid = 0;
 }
 
+void paint_plainly_into(unsigned* out)
+{
+    settle_frame();
+    if (painting_at_once) {  // no list to paint again: each call went down as it came
+        std::memcpy(out, back_buffer, sizeof back_buffer);
+        return;
+    }
+    auto* kept = static_cast<unsigned*>(std::malloc(sizeof back_buffer));
+    if (!kept)
+        std::abort();
+    std::memcpy(kept, back_buffer, sizeof back_buffer);
+    int way = paint_way;
+    paint_way = PAINT_PLAIN;
+    paint_plainly();
+    paint_way = way;
+    std::memcpy(out, back_buffer, sizeof back_buffer);
+    std::memcpy(back_buffer, kept, sizeof back_buffer);
+    std::free(kept);
+}
+
+int take_painted_rows(RowBand bands[CHANGED_BANDS_MAX])
+{
+    settle_frame();
+    int count = rows_painted_unknown ? -1 : row_bands_of(rows_painted, bands);
+    std::memset(rows_painted, 0, sizeof rows_painted);
+    rows_painted_unknown = 0;
+    return count;
+}
+
+// The rows of the screen a call can touch, and whether it hides all of them.
+static void find_rows(DrawCommand* command)
+{
+    long long top = 0, bottom = 0;
+    const PaintSetting& paint = command->paint;
+    int opaque_paint = !paint.add && paint.strength == 255;
+    int x = command->v[0], y = command->v[1];
+    const ImageRecord* image = image_record(command->handle);
+    switch (command->kind) {
+    case DRAW_IMAGE:
+    case DRAW_TURNED:
+        if (command->kind == DRAW_TURNED && !(command->scale == 1.0 && command->angle == 0.0)) {
+            // Turned or scaled: within the circle through its corners, with a row to spare.
+            double reach = std::fabs(command->scale) * std::hypot(image->w / 2.0, image->h / 2.0) + 2;
+            const double reach_most = 4.0 * static_cast<int>(SCREEN_HEIGHT);
+            if (!(reach < reach_most))
+                reach = reach_most;
+            top = y - static_cast<long long>(reach);
+            bottom = y + static_cast<long long>(reach) + 1;
+            break;
+        }
+        if (command->kind == DRAW_TURNED) {
+            x -= (image->w + 1) / 2;
+            y -= (image->h + 1) / 2;
+        }
+        top = y;
+        bottom = static_cast<long long>(y) + image->h;
+        command->covers = opaque_paint && (!paint.use_alpha || image->alpha_kind == ALPHA_OPAQUE) && x <= 0 &&
+                          static_cast<long long>(x) + image->w >= SCREEN_WIDTH;
+        break;
+    case DRAW_QUAD:
+        top = bottom = command->v[1];
+        for (int k = 1; k < 4; k++) {
+            top = command->v[2 * k + 1] < top ? command->v[2 * k + 1] : top;
+            bottom = command->v[2 * k + 1] > bottom ? command->v[2 * k + 1] : bottom;
+        }
+        bottom++;
+        break;
+    case DRAW_BOX:
+        top = y;
+        bottom = command->v[3];
+        command->covers = opaque_paint && command->flag && x <= 0 && command->v[2] >= SCREEN_WIDTH;
+        break;
+    case DRAW_TEXT:
+        top = y;
+        bottom = static_cast<long long>(y) + command->v[3];
+        break;
+    }
+    const long long height = SCREEN_HEIGHT;
+    command->top = static_cast<int>(top < 0 ? 0 : top > height ? height : top);
+    command->bottom = static_cast<int>(bottom < command->top ? command->top : bottom > height ? height : bottom);
+}
+
 // Called by every draw call once its arguments are checked: the command goes on the list, or is
 // painted at once when the list is full or painting at once.
-static void take_command(const DrawCommand& command)
+static void take_command(DrawCommand command)
 {
+    find_rows(&command);
     if (!painting_at_once && pending_count == DRAW_LIST_MAX)
         paint_draws_now();
     if (painting_at_once) {
         paint_command(command);
         screen_version_now++;
+        rows_painted_unknown = 1;
         return;
     }
     pending[pending_count++] = command;
@@ -118,8 +297,10 @@ void i_video_init(void)
     pending_settled = 1;  // an empty list on a black back buffer
     painted_count = 0;
     painted_valid = 1;
+    row_signatures(painted_signature);
     painting_at_once = 0;
     screen_version_now++;
+    rows_painted_unknown = 1;
     drawing_on = 1;
     blend_mode = BLEND_NONE;
     blend_param = 255;
@@ -133,6 +314,7 @@ void i_video_shutdown(void)
     for (int i = 0; i < image_count; i++) {
         std::free(images[i].block);
         std::free(images[i].packed);
+        std::free(images[i].spans);
     }
     std::memset(images, 0, sizeof images);
     image_count = 0;
@@ -192,6 +374,7 @@ const ImageRecord* image_record(int handle)
         return nullptr;
     return &images[handle];
 }
+
 
 // ---- Packed pictures ------------------------------------------------------------------------
 
@@ -257,6 +440,36 @@ static int alpha_kind_of(const unsigned* pixels, int pitch, int w, int h)
     return kind;
 }
 
+// Each row's transparent ends and its longest opaque run; null when there is no memory for them
+// (the picture is then painted pixel by pixel).
+static RowSpan* row_spans_of(const unsigned* pixels, int pitch, int w, int h)
+{
+    auto* spans = static_cast<RowSpan*>(std::malloc(static_cast<size_t>(h) * sizeof(RowSpan)));
+    for (int y = 0; spans && y < h; y++) {
+        const unsigned* row = pixels + static_cast<long>(y) * pitch;
+        RowSpan span = {0, 0, 0, 0};
+        int first = 0, end = w;
+        while (first < w && row[first] >> 24 == 0)
+            first++;
+        while (end > first && row[end - 1] >> 24 == 0)
+            end--;
+        span.first = span.solid_first = span.solid_end = first;
+        span.end = end;
+        for (int x = first; x < end;) {
+            int run_end = x;
+            while (run_end < end && row[run_end] >> 24 == 255)
+                run_end++;
+            if (run_end - x > span.solid_end - span.solid_first) {
+                span.solid_first = x;
+                span.solid_end = run_end;
+            }
+            x = run_end + 1;
+        }
+        spans[y] = span;
+    }
+    return spans;
+}
+
 // Fills the next record; the caller has checked there is room.
 static int add_record(const unsigned* pixels, int pitch, int w, int h, unsigned* block)
 {
@@ -267,6 +480,7 @@ static int add_record(const unsigned* pixels, int pitch, int w, int h, unsigned*
     image->h = h;
     image->alpha_kind = alpha_kind_of(pixels, pitch, w, h);
     image->block = block;
+    image->spans = image->alpha_kind == ALPHA_OPAQUE ? nullptr : row_spans_of(pixels, pitch, w, h);
     return image_count++;
 }
 
@@ -374,7 +588,10 @@ int i_image_size(int handle, int* w, int* h)
 
 // ---- Painting rows -------------------------------------------------------------------------
 
-void paint_row(unsigned* __restrict dst, const unsigned* __restrict src, int n, PaintSetting paint, int alpha_kind)
+// Built twice, for the baseline and for AVX2: the compiler vectorises the same loops for each.
+static inline __attribute__((always_inline)) void paint_row_loops(unsigned* __restrict dst,
+                                                                  const unsigned* __restrict src, int n,
+                                                                  PaintSetting paint, int alpha_kind)
 {
     // No tests per pixel in any loop below, so each runs several pixels at a time.
     unsigned strength = static_cast<unsigned>(paint.strength);
@@ -415,6 +632,31 @@ void paint_row(unsigned* __restrict dst, const unsigned* __restrict src, int n, 
         dst[i] = mix_rgb(dst[i], src[i], div255((src[i] >> 24) * strength));
 }
 
+static void paint_row_baseline(unsigned* __restrict dst, const unsigned* __restrict src, int n, PaintSetting paint,
+                               int alpha_kind)
+{
+    paint_row_loops(dst, src, n, paint, alpha_kind);
+}
+
+#if VIREEL_HAS_AVX2_PATH
+VIREEL_TARGET_AVX2 static void paint_row_avx2(unsigned* __restrict dst, const unsigned* __restrict src, int n,
+                                              PaintSetting paint, int alpha_kind)
+{
+    paint_row_loops(dst, src, n, paint, alpha_kind);
+}
+#endif
+
+void paint_row(unsigned* dst, const unsigned* src, int n, PaintSetting paint, int alpha_kind)
+{
+#if VIREEL_HAS_AVX2_PATH
+    if (simd_level() == SIMD_AVX2 && paint_way == PAINT_QUICK) {
+        paint_row_avx2(dst, src, n, paint, alpha_kind);
+        return;
+    }
+#endif
+    paint_row_baseline(dst, src, n, paint, alpha_kind);
+}
+
 // One colour over n pixels of a row, as a box paints it.
 static void paint_fill(unsigned* __restrict dst, unsigned color, int n, PaintSetting paint)
 {
@@ -434,22 +676,44 @@ static void paint_fill(unsigned* __restrict dst, unsigned color, int n, PaintSet
     }
 }
 
-// A w x h block of pixels with its top-left at (x, y), cut to the screen.
-static void blit_block(long long x, long long y, const unsigned* pixels, int pitch, int w, int h, PaintSetting paint,
+// Columns from <= x < to of a row, given the row's column `at` in src and dst.
+static void paint_part(unsigned* dst, const unsigned* src, int at, int from, int to, PaintSetting paint,
                        int alpha_kind)
 {
-    long long left = x > 0 ? x : 0, top = y > 0 ? y : 0;
+    if (from < to)
+        paint_row(dst + (from - at), src + (from - at), to - from, paint, alpha_kind);
+}
+
+// A w x h block of pixels with its top-left at (x, y), cut to the screen and the rows being
+// painted. With `spans` (a picture's, drawn by its alpha), each row skips its transparent ends and
+// copies its opaque inside: alpha 0 leaves a pixel as it is and 255 takes the picture's, in every
+// blend mode, so only the pixels between are mixed.
+static void blit_block(long long x, long long y, const unsigned* pixels, int pitch, int w, int h, PaintSetting paint,
+                       int alpha_kind, const RowSpan* spans = nullptr)
+{
+    long long left = x > 0 ? x : 0, top = y > paint_top ? y : paint_top;
     long long right = x + w, bottom = y + h;
     if (right > SCREEN_WIDTH)
         right = SCREEN_WIDTH;
-    if (bottom > SCREEN_HEIGHT)
-        bottom = SCREEN_HEIGHT;
+    if (bottom > paint_bottom)
+        bottom = paint_bottom;
     if (left >= right || top >= bottom)
         return;
-    int n = static_cast<int>(right - left);
+    int lo = static_cast<int>(left - x), hi = static_cast<int>(right - x);  // the picture's columns shown
     for (long long row = top; row < bottom; row++) {
-        const unsigned* src = pixels + (row - y) * pitch + (left - x);
-        paint_row(back_buffer + row * SCREEN_WIDTH + left, src, n, paint, alpha_kind);
+        const unsigned* src = pixels + (row - y) * pitch + lo;
+        unsigned* dst = back_buffer + row * SCREEN_WIDTH + left;
+        if (!spans) {
+            paint_row(dst, src, hi - lo, paint, alpha_kind);
+            continue;
+        }
+        RowSpan span = spans[row - y];
+        int a = span.first > lo ? span.first : lo, e = span.end < hi ? span.end : hi;
+        int sf = span.solid_first < a ? a : span.solid_first > e ? e : span.solid_first;
+        int se = span.solid_end < sf ? sf : span.solid_end > e ? e : span.solid_end;
+        paint_part(dst, src, lo, a, sf, paint, alpha_kind);
+        paint_part(dst, src, lo, sf, se, paint, ALPHA_OPAQUE);
+        paint_part(dst, src, lo, se, e, paint, alpha_kind);
     }
 }
 
@@ -522,13 +786,19 @@ void blit_text_block(int x, int y, int w, int h, const unsigned* argb, unsigned 
 
 // ---- Painting the calls --------------------------------------------------------------------
 
+// A picture's row spans, when this draw weighs it by its alpha and paints the quick way.
+static const RowSpan* quick_spans(const ImageRecord* image, PaintSetting paint)
+{
+    return paint.use_alpha && paint_way == PAINT_QUICK ? image->spans : nullptr;
+}
+
 static void paint_image(const DrawCommand& command)
 {
     const ImageRecord* image = painted_image(command.handle);
     if (!image)
         return;
     blit_block(command.v[0], command.v[1], image->pixels, image->pitch, image->w, image->h, command.paint,
-               image->alpha_kind);
+               image->alpha_kind, quick_spans(image, command.paint));
 }
 
 static void paint_turned(const DrawCommand& command)
@@ -540,7 +810,7 @@ static void paint_turned(const DrawCommand& command)
     if (command.scale == 1.0 && command.angle == 0.0) {
         // The plain case lands on whole pixels exactly where the sampled path would put it.
         blit_block(x - (image->w + 1LL) / 2, y - (image->h + 1LL) / 2, image->pixels, image->pitch, image->w,
-                   image->h, command.paint, image->alpha_kind);
+                   image->h, command.paint, image->alpha_kind, quick_spans(image, command.paint));
         return;
     }
     warp_turned(image, x, y, command.scale, command.angle, command.paint);
@@ -558,7 +828,7 @@ static void paint_quad(const DrawCommand& command)
 // Part of a row of the box, cut to the screen; (x1, x2) is half-open.
 static void box_span(int y, long long x1, long long x2, unsigned color, PaintSetting paint)
 {
-    if (y < 0 || y >= SCREEN_HEIGHT)
+    if (y < paint_top || y >= paint_bottom)
         return;
     if (x1 < 0)
         x1 = 0;
@@ -625,4 +895,5 @@ void i_blit_argb(int x, int y, int w, int h, const unsigned* argb, int pitch)
     paint_draws_now();
     blit_block(x, y, argb, pitch, w, h, current_paint(1), ALPHA_SOFT);
     screen_version_now++;
+    rows_painted_unknown = 1;
 }

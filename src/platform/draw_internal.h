@@ -1,6 +1,7 @@
 // Inside the renderer: image records, the current way of painting, and pixel mixing shared by its files.
 #pragma once
 
+#include "platform/frame_scale.h"
 #include "platform/i_video.h"
 
 // What a picture's alpha holds, which decides how fast its rows can go down.
@@ -8,6 +9,12 @@ enum {
     ALPHA_OPAQUE = 0,  // every alpha is 255: rows are copied
     ALPHA_CUTOUT = 1,  // every alpha is 0 or 255: each pixel is either taken or left
     ALPHA_SOFT = 2     // anything else: each pixel is mixed by its alpha
+};
+
+// Where one row of a picture shows: pixels outside [first, end) are fully transparent, and those
+// in [solid_first, solid_end) (its longest run of them) fully opaque.
+struct RowSpan {
+    int first, solid_first, solid_end, end;
 };
 
 // One drawable picture: a window into pixels 0xAARRGGBB. Tiles of one sheet share the sheet's
@@ -18,6 +25,7 @@ struct ImageRecord {
     int w, h;
     int alpha_kind;          // ALPHA_OPAQUE, ALPHA_CUTOUT or ALPHA_SOFT, found when it is made
     unsigned* block;         // the malloc'd block this record frees, or null
+    RowSpan* spans;          // one a row, for pictures with alpha (malloc'd, this record's own); or null
     unsigned char* packed;   // a packed picture's PNG bytes (i_load_image_packed), or null
     long packed_size;
     unsigned long long last_painted;  // packed pictures: which to drop first
@@ -35,6 +43,23 @@ enum { ROW_MAX = SCREEN_WIDTH };
 
 // The back buffer, row by row.
 extern unsigned back_buffer[SCREEN_WIDTH * SCREEN_HEIGHT];
+// The rows a paint may touch, paint_top <= y < paint_bottom: a frame is painted again only where
+// it changed.
+extern int paint_top, paint_bottom;
+
+// How a frame is painted. The plain way is what the renderer did before it knew better, kept so
+// the tests can check that the quick way paints exactly the same pixels.
+enum {
+    PAINT_QUICK = 0,  // only the rows that changed, from the last opaque picture covering them; each
+                      // picture's transparent ends skipped and its opaque inside copied
+    PAINT_PLAIN = 1   // from black, every call, every pixel by its alpha; changed rows found by comparing
+};
+// Called by benchmarks: the way frames are painted from now on (the next one painted whole).
+void set_paint_way(int way);
+// Called by the tests: the pending frame as the plain way paints it, into `out` (SCREEN_WIDTH x
+// SCREEN_HEIGHT pixels); the back buffer and what the renderer knows of it stay as they were. A
+// frame painted at once (after i_blit_argb) has no list: it is copied as it is.
+void paint_plainly_into(unsigned* out);
 
 // Called by every image draw to check its handle: the record behind a handle, or null.
 const ImageRecord* image_record(int handle);
@@ -54,6 +79,11 @@ void blit_text_block(int x, int y, int w, int h, const unsigned* argb, unsigned 
 // Called by the text renderer before it frees a block a draw may still point at: what is pending
 // is painted, and the rest of the frame paints as it is drawn.
 void paint_draws_now(void);
+// Called by the present path: the rows painted since it last asked, runs closer than a few rows
+// merged, into bands[0..CHANGED_BANDS_MAX); returns how many (0: the frame is the one it took
+// before), or -1 when they are not known (painted at once, or the plain way): then the frame must
+// be compared with the one sent.
+int take_painted_rows(RowBand bands[CHANGED_BANDS_MAX]);
 // Called by the present paths: a number that moves whenever the back buffer's pixels may have
 // changed (the pending draws painted first), so a frame like the one sent before is not sent.
 unsigned screen_version(void);

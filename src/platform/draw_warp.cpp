@@ -59,7 +59,7 @@ static void narrow(long long start, long long step, long long limit, int* lo, in
         *hi = last < *lo ? *lo - 1 : static_cast<int>(last);
 }
 
-// The screen rows a shape with these corners can touch: [*top, *bottom).
+// The screen rows a shape with these corners can touch, of those being painted: [*top, *bottom).
 static void row_range(const double corner_y[4], int* top, int* bottom)
 {
     double low = corner_y[0], high = corner_y[0];
@@ -69,6 +69,8 @@ static void row_range(const double corner_y[4], int* top, int* bottom)
     }
     *top = low < 0 ? 0 : low >= SCREEN_H ? SCREEN_HEIGHT : static_cast<int>(std::floor(low));
     *bottom = high < 0 ? 0 : high >= SCREEN_H ? SCREEN_HEIGHT : static_cast<int>(std::ceil(high));
+    *top = *top < paint_top ? paint_top : *top;  // only the rows being painted
+    *bottom = *bottom > paint_bottom ? paint_bottom : *bottom;
 }
 
 // Screen pixels whose centre maps inside the image are painted with the image pixel there.

@@ -4,11 +4,15 @@
 #include "platform/frame_scale.h"
 
 #include "platform/i_video.h"
+#include "platform/simd_level.h"
 
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if VIREEL_HAS_AVX2_PATH
+#include <immintrin.h>
 #endif
 
 // Runs of changed rows closer than this are sent as one: a request costs more than a few rows.
@@ -103,9 +107,49 @@ void widen_row<4>(const unsigned* from, unsigned* out)
 }
 #endif
 
+#if VIREEL_HAS_AVX2_PATH
+// Eight frame pixels become 8 K with K 32-byte stores: store j takes pixel (8 j + lane) / K.
+template <int K>
+VIREEL_TARGET_AVX2 static void widen_row_avx2(const unsigned* from, unsigned* out)
+{
+    __m256i picks[K];
+    for (int j = 0; j < K; j++) {
+        int lane[8];
+        for (int l = 0; l < 8; l++)
+            lane[l] = (8 * j + l) / K;
+        picks[j] = _mm256_setr_epi32(lane[0], lane[1], lane[2], lane[3], lane[4], lane[5], lane[6], lane[7]);
+    }
+    for (int x = 0; x < SCREEN_WIDTH; x += 8) {
+        __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+        auto* to = reinterpret_cast<__m256i*>(out + K * x);
+        for (int j = 0; j < K; j++)
+            _mm256_storeu_si256(to + j, _mm256_permutevar8x32_epi32(eight, picks[j]));
+    }
+}
+
+VIREEL_TARGET_AVX2 static void widen_avx2(const unsigned* from, unsigned* out, int k)
+{
+    switch (k) {
+    case 2: widen_row_avx2<2>(from, out); break;
+    case 3: widen_row_avx2<3>(from, out); break;
+    case 4: widen_row_avx2<4>(from, out); break;
+    case 5: widen_row_avx2<5>(from, out); break;
+    case 6: widen_row_avx2<6>(from, out); break;
+    case 7: widen_row_avx2<7>(from, out); break;
+    default: widen_row_avx2<8>(from, out); break;
+    }
+}
+#endif
+
 // The multiple is a run-time value; each one gets a loop with it fixed at compile time.
 static void widen(const unsigned* from, unsigned* out, int k)
 {
+#if VIREEL_HAS_AVX2_PATH
+    if (k > 1 && simd_level() == SIMD_AVX2) {
+        widen_avx2(from, out, k);
+        return;
+    }
+#endif
     switch (k) {
     case 1: std::memcpy(out, from, SCREEN_WIDTH * sizeof(unsigned)); break;
     case 2: widen_row<2>(from, out); break;
@@ -140,6 +184,62 @@ static inline unsigned blend(unsigned a, unsigned b, unsigned w)
     return rb | g;
 }
 
+// The filtered loops are built twice, for the baseline and for AVX2, which the compiler vectorises each.
+static inline __attribute__((always_inline)) void across_loop(const unsigned* __restrict from,
+                                                              unsigned* __restrict out)
+{
+    for (int x = 0; x < box_width; x++) {
+        unsigned w = columns.weight[x];
+        out[x] = w == 0 ? from[columns.from[x]] : blend(from[columns.from[x]], from[columns.to[x]], w);
+    }
+}
+
+static inline __attribute__((always_inline)) void down_loop(const unsigned* __restrict top,
+                                                            const unsigned* __restrict bottom,
+                                                            unsigned* __restrict out, unsigned w)
+{
+    for (int x = 0; x < box_width; x++)
+        out[x] = blend(top[x], bottom[x], w);
+}
+
+static void across_baseline(const unsigned* from, unsigned* out) { across_loop(from, out); }
+static void down_baseline(const unsigned* top, const unsigned* bottom, unsigned* out, unsigned w)
+{
+    down_loop(top, bottom, out, w);
+}
+
+#if VIREEL_HAS_AVX2_PATH
+VIREEL_TARGET_AVX2 static void across_avx2(const unsigned* from, unsigned* out) { across_loop(from, out); }
+VIREEL_TARGET_AVX2 static void down_avx2(const unsigned* top, const unsigned* bottom, unsigned* out, unsigned w)
+{
+    down_loop(top, bottom, out, w);
+}
+#endif
+
+// One frame row scaled across into `out`.
+static void scale_across(const unsigned* from, unsigned* out)
+{
+#if VIREEL_HAS_AVX2_PATH
+    if (simd_level() == SIMD_AVX2) {
+        across_avx2(from, out);
+        return;
+    }
+#endif
+    across_baseline(from, out);
+}
+
+// Two scaled rows blended into `out`, `w`/256 of the bottom one.
+static void scale_down(const unsigned* top, const unsigned* bottom, unsigned* out, unsigned w)
+{
+#if VIREEL_HAS_AVX2_PATH
+    if (simd_level() == SIMD_AVX2) {
+        down_avx2(top, bottom, out, w);
+        return;
+    }
+#endif
+    down_baseline(top, bottom, out, w);
+}
+
 // Frame row y scaled across, from the line buffer already holding it or into the other one.
 static const unsigned* across(const unsigned* frame, int y)
 {
@@ -148,14 +248,9 @@ static const unsigned* across(const unsigned* frame, int y)
             return line[slot];
     // Output rows go down the frame, so the buffer holding the higher frame row is the one done with.
     int slot = line_row[0] < line_row[1] ? 0 : 1;
-    unsigned* out = line[slot];
-    const unsigned* from = frame + y * SCREEN_WIDTH;
-    for (int x = 0; x < box_width; x++) {
-        unsigned w = columns.weight[x];
-        out[x] = w == 0 ? from[columns.from[x]] : blend(from[columns.from[x]], from[columns.to[x]], w);
-    }
+    scale_across(frame + y * SCREEN_WIDTH, line[slot]);
     line_row[slot] = y;
-    return out;
+    return line[slot];
 }
 
 static void scale_filtered_rows(const unsigned* frame, unsigned char* box, int pitch, RowBand rows)
@@ -169,9 +264,7 @@ static void scale_filtered_rows(const unsigned* frame, unsigned char* box, int p
             std::memcpy(out, top, static_cast<size_t>(box_width) * 4);
             continue;
         }
-        const unsigned* bottom = across(frame, rows_map.to[o]);
-        for (int x = 0; x < box_width; x++)
-            out[x] = blend(top[x], bottom[x], w);
+        scale_down(top, across(frame, rows_map.to[o]), out, w);
     }
 }
 
@@ -231,20 +324,30 @@ void frame_scale_row_source(int out, int* from, int* to, int* weight)
 
 // --- Changed rows ---
 
-int changed_row_bands(const unsigned* frame, unsigned* kept, RowBand bands[CHANGED_BANDS_MAX])
+int row_bands_of(const unsigned char* changed, RowBand bands[CHANGED_BANDS_MAX])
 {
     int count = 0;
-    const size_t row_bytes = SCREEN_WIDTH * sizeof(unsigned);
     for (int y = 0; y < SCREEN_HEIGHT; y++) {
-        const unsigned* now = frame + y * SCREEN_WIDTH;
-        unsigned* before = kept + y * SCREEN_WIDTH;
-        if (std::memcmp(now, before, row_bytes) == 0)
+        if (!changed[y])
             continue;
-        std::memcpy(before, now, row_bytes);
         if (count > 0 && (y - bands[count - 1].end < BAND_MERGE_GAP || count == CHANGED_BANDS_MAX))
             bands[count - 1].end = y + 1;
         else
             bands[count++] = RowBand{y, y + 1};
     }
     return count;
+}
+
+int changed_row_bands(const unsigned* frame, unsigned* kept, RowBand bands[CHANGED_BANDS_MAX])
+{
+    unsigned char changed[SCREEN_HEIGHT];
+    const size_t row_bytes = SCREEN_WIDTH * sizeof(unsigned);
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        const unsigned* now = frame + y * SCREEN_WIDTH;
+        unsigned* before = kept + y * SCREEN_WIDTH;
+        changed[y] = std::memcmp(now, before, row_bytes) != 0;
+        if (changed[y])
+            std::memcpy(before, now, row_bytes);
+    }
+    return row_bands_of(changed, bands);
 }

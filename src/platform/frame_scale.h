@@ -33,3 +33,5 @@ void frame_scale_row_source(int out, int* from, int* to, int* weight);
 // which it updates) and writes the runs of changed rows, nearby runs merged, into
 // bands[0..CHANGED_BANDS_MAX). Returns how many: 0 when nothing changed.
 int changed_row_bands(const unsigned* frame, unsigned* kept, RowBand bands[CHANGED_BANDS_MAX]);
+// The runs of rows marked in `changed` (SCREEN_HEIGHT of them), merged as above; returns how many.
+int row_bands_of(const unsigned char* changed, RowBand bands[CHANGED_BANDS_MAX]);

@@ -1,8 +1,10 @@
 // Sound effects and music over SDL2_mixer: 22.05 kHz mono, sixteen channels, and a device that is
-// open only while something can be heard (not muted, the window in use).
+// open only while something can be heard (not muted, the window in use). The mix goes to a
+// PulseAudio stream of the game's own where a server answers, else to SDL's audio driver.
 #include "platform/i_audio.h"
 
 #include "platform/asset_file.h"
+#include "platform/sdl/pulse_output.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -19,10 +21,16 @@
 // mixes them at the music's own rate, in mono, so the mixing thread never resamples the music and
 // mixes a quarter of the samples 48 kHz stereo would take (the sound server widens the result as
 // it does for any stream); the effects are converted once, when loaded, and take a quarter of
-// the memory. 1024 samples at 22.05 kHz is 46.4 ms: a sound is heard within a frame and a buffer,
-// and the mixing thread (most of whose cost is waking up, in the sound server's client library)
-// wakes 22 times a second.
-enum { OUTPUT_RATE = AUDIO_MIX_RATE, OUTPUT_CHANNELS = 1, OUTPUT_BUFFER_SAMPLES = 1024, VOICES = 16, BYTES_PER_FRAME = 2 };
+// the memory. Through SDL's driver, 1024 samples at 22.05 kHz is 46.4 ms: a sound is heard within
+// a frame and a buffer; SDL's PulseAudio driver writes each buffer in four pieces, so its thread
+// wakes about 90 times a second, and it asks the server to adjust its latency, which then runs
+// its sink at 11.5 ms. On the game's own stream the mixer fills 512 samples (23.2 ms) at a time
+// on SDL's silent dummy driver, whose thread wakes once a buffer, and hands each to the stream,
+// keeping up to 640 samples waiting for the server: with fewer, the server's requests (every 10
+// ms) often find too little and the thread must send between them, waking the server more; with
+// a buffer and a request's worth (732) a turn is heard 12 ms later (bench/sound_latency.sh).
+enum { OUTPUT_RATE = AUDIO_MIX_RATE, OUTPUT_CHANNELS = 1, OUTPUT_BUFFER_SAMPLES = 1024, VOICES = 16, BYTES_PER_FRAME = 2,
+       STREAM_BUFFER_SAMPLES = 512, STREAM_AHEAD_SAMPLES = 640 };
 // The music comes back from where it stopped with a short fade, so a reopened device never clicks.
 enum { RESUME_FADE_MS = 60, PATH_SIZE = 4096 };
 
@@ -60,6 +68,7 @@ static int load_mixer(void)
 
 static int audio_started;  // i_audio_start ran: the device may open
 static int audio_open;     // the device is open
+static int own_stream;     // the device mixes into the game's PulseAudio stream
 static int open_failed;    // it could not be opened: silent for good, said once
 static int muted;          // the player's M
 static int held;           // the window is minimised or unfocused
@@ -98,14 +107,19 @@ static long long clock_ns(clockid_t clock)
 }
 
 // Runs on the mixing thread after each buffer: the thread's CPU time since the buffer before is
-// the cost of mixing this one; a thread more than two buffers ahead of the clock sleeps.
-static void after_mixing(void*, Uint8*, int bytes)
+// the cost of mixing this one; on the game's own stream the buffer goes to it, which keeps the
+// thread's pace; otherwise a thread more than two buffers ahead of the clock sleeps.
+static void after_mixing(void*, Uint8* samples, int bytes)
 {
     long long now = clock_ns(CLOCK_THREAD_CPUTIME_ID);
     if (mix_last_cpu_ns != 0)
         mix_cpu_ns += now - mix_last_cpu_ns;
     mix_last_cpu_ns = now;
     mix_frames += bytes / BYTES_PER_FRAME;
+    if (own_stream) {
+        pulse_output_push(samples, bytes, STREAM_AHEAD_SAMPLES);
+        return;
+    }
 
     frames_since_open += bytes / BYTES_PER_FRAME;
     long long due_ns = frames_since_open * 1000000000LL / OUTPUT_RATE;
@@ -162,21 +176,43 @@ static int load_music_slot(int id)
 
 static void start_music(int id, int fade_ms, int start_ms);
 
+// The game's own stream when a PulseAudio server answers: SDL then mixes on its dummy driver,
+// which plays nothing and waits a buffer's time between buffers. Else SDL's own choice of driver.
+static void choose_output(void)
+{
+    own_stream = pulse_output_wanted() && pulse_output_open(OUTPUT_RATE) == 0;
+    if (own_stream)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+static void close_output(void)
+{
+    if (own_stream)
+        pulse_output_close();
+    own_stream = 0;
+}
+
 static int open_device(void)
 {
     if (load_mixer() != 0)
         return -1;
+    choose_output();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "vireel: no sound: %s\n", SDL_GetError());
+        close_output();
         return -1;
     }
     mixer.Init(MIX_INIT_OGG);
     // The format is fixed (SDL converts for a device that wants another), so effects converted
     // before the device opened fit it.
-    if (mixer.OpenAudioDevice(OUTPUT_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, OUTPUT_BUFFER_SAMPLES, nullptr, 0) != 0) {
+    int samples = own_stream ? STREAM_BUFFER_SAMPLES : OUTPUT_BUFFER_SAMPLES;
+    if (mixer.OpenAudioDevice(OUTPUT_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, samples, nullptr, 0) != 0) {
         std::fprintf(stderr, "vireel: no sound: %s\n", Mix_GetError());
         mixer.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        close_output();
         return -1;
     }
     mixer.AllocateChannels(VOICES);
@@ -205,6 +241,7 @@ static void close_device(void)
     mixer.HaltMusic();
     mixer.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    close_output();  // the mixing thread has stopped
     audio_open = 0;
     pending_music = playing_music = AUDIO_NO_MUSIC;
 }

@@ -2,6 +2,7 @@
 // window's shared-memory pixels, sending only the rows that changed once the borders are black.
 #include "platform/sdl/sdl_present.h"
 
+#include "platform/draw_internal.h"
 #include "platform/frame_fit.h"
 #include "platform/frame_scale.h"
 #include "platform/i_system.h"
@@ -122,11 +123,26 @@ static void copy_on_gpu(FrameRect box)
     }
 }
 
+// The rows that changed since the frame sent before: known from what the renderer painted, or,
+// when it cannot say, found by comparing the frame with the one sent.
+static int rows_to_send(const unsigned* pixels, RowBand bands[CHANGED_BANDS_MAX])
+{
+    int count = take_painted_rows(bands);
+    if (count < 0)
+        return changed_row_bands(pixels, last_sent, bands);
+    for (int i = 0; i < count; i++) {
+        size_t at = static_cast<size_t>(bands[i].first) * SCREEN_WIDTH;
+        size_t rows = static_cast<size_t>(bands[i].end - bands[i].first);
+        std::memcpy(last_sent + at, pixels + at, rows * SCREEN_WIDTH * sizeof(unsigned));
+    }
+    return count;
+}
+
 // A frame like the one before is not drawn again: the window keeps showing it.
 static void present_on_gpu(const unsigned* pixels)
 {
     RowBand bands[CHANGED_BANDS_MAX];
-    if (changed_row_bands(pixels, last_sent, bands) == 0 && !send_whole_window)
+    if (rows_to_send(pixels, bands) == 0 && !send_whole_window)
         return;
     send_whole_window = 0;
     int w = 0;
@@ -163,6 +179,8 @@ static void send_whole(const unsigned* pixels)
 {
     SDL_FillRect(window_pixels, nullptr, 0);
     frame_scale_rows(pixels, box_pixels(), window_pixels->pitch, RowBand{0, box.h});
+    RowBand known[CHANGED_BANDS_MAX];
+    take_painted_rows(known);  // all of them are sent now
     std::memcpy(last_sent, pixels, sizeof last_sent);
     SDL_UpdateWindowSurface(present_window);
     send_whole_window = 0;
@@ -174,7 +192,7 @@ static void send_changed_rows(const unsigned* pixels)
 {
     RowBand bands[CHANGED_BANDS_MAX];
     SDL_Rect sent[CHANGED_BANDS_MAX];
-    int count = changed_row_bands(pixels, last_sent, bands);
+    int count = rows_to_send(pixels, bands);
     for (int i = 0; i < count; i++) {
         RowBand rows = frame_scale_rows_showing(bands[i]);
         frame_scale_rows(pixels, box_pixels(), window_pixels->pitch, rows);

@@ -1,0 +1,92 @@
+// A pass of the replay theatre at 1x, 4x and 16x as the window's main thread runs it: the rule
+// frames, the drawing, the painting and the rows a 2x window is sent scaled, painted the quick way
+// or the plain way it replaced, with AVX2 or the baseline. Fixed pass counts, so callgrind can
+// count its instructions a pass (bench/frame_instructions.sh).
+#include "puzzle_golden.h"
+#include "test_support.h"
+
+#include "platform/draw_internal.h"
+#include "platform/simd_level.h"
+#include "puzzle/playback.h"
+#include "screens/playback_screen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int PASSES = 240;  // 16x plays 3,840 rule frames: the boost game to its end and past it
+const int BOX_W = 2 * SCREEN_WIDTH, BOX_H = 2 * SCREEN_HEIGHT;
+
+void start_once(void)
+{
+    static bool started = false;
+    if (started)
+        return;
+    enter_scratch_dir();
+    if (game_start() != 0)
+        std::abort();
+    finish_loading();
+    started = true;
+}
+
+// The rows the window is sent, scaled into `box` as the framebuffer path does.
+void send_rows(std::vector<unsigned>& box, std::vector<unsigned>& last_sent)
+{
+    RowBand bands[CHANGED_BANDS_MAX];
+    const unsigned* frame = i_screen_pixels();
+    int count = take_painted_rows(bands);
+    if (count < 0)
+        count = changed_row_bands(frame, last_sent.data(), bands);
+    for (int i = 0; i < count; i++)
+        frame_scale_rows(frame, reinterpret_cast<unsigned char*>(box.data()), BOX_W * 4,
+                         frame_scale_rows_showing(bands[i]));
+    benchmark::DoNotOptimize(box.data());
+}
+
+// One pass, on its own so callgrind can count it alone (--toggle-collect='*theatre_pass*').
+__attribute__((noinline)) void theatre_pass(const unsigned char* keys, std::vector<unsigned>& box,
+                                            std::vector<unsigned>& last_sent)
+{
+    update_key_hold(keys);
+    i_clear_screen();
+    playback_screen();
+    send_rows(box, last_sent);
+}
+
+// Arguments: the speed (1, 4 or 16), the way (PAINT_QUICK or PAINT_PLAIN), the level (SIMD_*).
+void BM_PlaybackPass(benchmark::State& state)
+{
+    start_once();
+    GoldenReplay replay;
+    if (!read_golden_replay(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", replay))
+        std::abort();
+    int speed = static_cast<int>(state.range(0));
+    set_paint_way(static_cast<int>(state.range(1)));
+    if (set_simd_level(static_cast<int>(state.range(2))) != state.range(2)) {
+        state.SkipWithError("no AVX2 here");
+        return;
+    }
+    std::vector<unsigned> box(static_cast<size_t>(BOX_W) * BOX_H), last_sent(SCREEN_WIDTH * SCREEN_HEIGHT);
+    frame_scale_prepare(BOX_W, BOX_H, 0);
+    decode_replay(replay.bytes, replay.size);
+    std::memset(key_hold, 0, sizeof key_hold);
+    open_playback();
+    unsigned char keys[256] = {};
+    keys[KEY_RIGHT] = speed > 1;
+    keys[KEY_LEFT_SHIFT] = speed > 4;
+    for (auto _ : state)
+        theatre_pass(keys, box, last_sent);
+    set_paint_way(PAINT_QUICK);
+    set_simd_level(SIMD_AVX2);
+}
+BENCHMARK(BM_PlaybackPass)
+    ->ArgNames({"speed", "plain", "level"})
+    ->ArgsProduct({{1, 4, 16}, {PAINT_QUICK, PAINT_PLAIN}, {SIMD_BASELINE, SIMD_AVX2}})
+    ->Iterations(PASSES)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

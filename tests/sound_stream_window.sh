@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The game's own PulseAudio stream, on a sound server of the test's own: the game plays through
+# one stream of its own making, none while muted, a turn heard on the server; VIREEL_AUDIO=sdl
+# takes SDL's PulseAudio driver instead, and with the server gone the game plays on silent.
+# Arguments: path-to-vireel repo-dir.
+set -u
+GAME=$(realpath "$1")
+REPO=$(realpath "$2")
+. "$REPO/tests/window_lib.sh"
+MIX_TOOL="$REPO/tests/mix_tool.py"
+
+need_tools test pulseaudio pactl parec
+start_xvfb
+make_scratch
+start_pulse
+
+# The media names of the streams playing on the server, one a line.
+streams() { pactl list sink-inputs | sed -n 's/^[[:space:]]*media.name = "\(.*\)"$/\1/p'; }
+stream_count() { streams | grep -c .; }
+own_stream_alone() { [ "$(streams)" = Vireel ]; }
+no_stream() { [ "$(stream_count)" = 0 ]; }
+
+MIX="$WORK/heard.raw"
+parec --device=bench.monitor --format=s16le --rate=22050 --channels=1 --latency-msec=5 --raw >"$MIX" &
+RECORDER_PID=$!
+extra_cleanup() { kill "$RECORDER_PID" 2>/dev/null; }
+printf '[sound]\nmusic_volume = 0\n' >settings.ini
+
+launch_game 2>"$WORK/stderr"
+wait_until 10 in_title_menu || fail "the title menu never showed"
+wait_until 5 own_stream_alone || fail "not the game's own stream alone: $(streams | tr '\n' ',')"
+tap z
+sleep 4.4  # the countdown dies away
+key_at=$(python3 "$MIX_TOOL" press "$MIX" z)
+heard() { [ "$(python3 "$MIX_TOOL" rise "$MIX" "$key_at")" != none ]; }
+wait_until 5 heard || fail "a turn was not heard on the server"
+press m
+wait_until 5 no_stream || fail "a stream stayed while muted: $(streams | tr '\n' ',')"
+press m
+wait_until 5 own_stream_alone || fail "the stream did not come back after unmuting"
+close_window "$WID"
+wait_game_exit 10
+[ "$STATUS" = 0 ] || fail "the game ended with $STATUS"
+
+# SDL's own driver when asked for.
+VIREEL_AUDIO=sdl launch_game 2>/dev/null
+wait_until 10 in_title_menu || fail "the title menu never showed with SDL's audio"
+has_sdl_stream() { [ "$(stream_count)" = 1 ] && ! own_stream_alone; }
+wait_until 5 has_sdl_stream || fail "SDL's driver did not play: $(streams | tr '\n' ',')"
+close_window "$WID"
+wait_game_exit 10
+
+# The server gone: said once, and the game plays on.
+kill "$RECORDER_PID" 2>/dev/null
+kill "$PULSE_PID"
+wait "$PULSE_PID" 2>/dev/null
+launch_game 2>"$WORK/stderr"
+wait_until 10 in_title_menu || fail "no title without a sound server"
+close_window "$WID"
+wait_game_exit 10
+[ "$STATUS" = 0 ] || fail "without a sound server the game ended with $STATUS"
+[ "$(grep -c 'no sound' "$WORK/stderr")" = 1 ] || fail "the missing server was not reported once: $(cat "$WORK/stderr")"
+echo "ok"
