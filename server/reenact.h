@@ -1,6 +1,8 @@
 // Re-enacting a replay received by the server: the score it computes itself, never the file's.
 #pragma once
 
+#include "fairplay.h"
+
 #include <string>
 
 // What re-enacting one replay file found.
@@ -14,6 +16,7 @@ struct Reenactment {
     int clears;
     int frames;
     double seconds;       // time the re-enactment took (not counting its wait for its turn)
+    FairPlaySignals signals;  // how its presses were timed
 };
 
 // Called by POST /api/games for a body of exactly a replay file's size: plays it to its end

@@ -14,10 +14,12 @@ struct Measuring {
     GameFigures* figures;
     int was_combo, was_boost, was_counting;
     bool time_ran_out;
+    void (*also_each_frame)(int frame, void* context);
+    void* also_context;
 };
 }  // namespace
 
-static void note_frame(int /*frame*/, void* context)
+static void note_frame(int frame, void* context)
 {
     Measuring* m = static_cast<Measuring*>(context);
     GameFigures* figures = m->figures;
@@ -34,13 +36,16 @@ static void note_frame(int /*frame*/, void* context)
     m->was_combo = combo;
     m->was_boost = boost_active;
     m->was_counting = countdown > 0;
+    if (m->also_each_frame)
+        m->also_each_frame(frame, m->also_context);
 }
 
-int measure_playback(GameFigures* figures, int frame_cap)
+int measure_playback(GameFigures* figures, int frame_cap, void (*also_each_frame)(int frame, void* context),
+                     void* context)
 {
     std::memset(figures, 0, sizeof *figures);
     restart_playback();
-    Measuring m = {figures, combo, boost_active, countdown > 0, false};
+    Measuring m = {figures, combo, boost_active, countdown > 0, false, also_each_frame, context};
     int frames = play_to_end(frame_cap, note_frame, &m);
     if (frames < 0)
         figures->score = 0;
