@@ -5,6 +5,7 @@
 
 #include "crypto.h"
 #include "daily.h"
+#include "game_page.h"
 #include "metrics.h"
 #include "pages.h"
 #include "reenact.h"
@@ -71,6 +72,8 @@ const char* route_label(const std::string& path)
                                                                                    : "/api/games/:id";
     if (path.rfind("/daily/", 0) == 0)
         return "/daily/:date";
+    if (path.rfind("/games/", 0) == 0)
+        return "/games/:id";
     if (path.rfind("/play/", 0) == 0 || path == "/play")
         return "/play/";
     return "other";
@@ -150,6 +153,9 @@ json game_json(const GameRow& game)
                 {"frames", game.frames},
                 {"daily", game.daily.empty() ? json(nullptr) : json(game.daily)},
                 {"submitted", timestamp_of_micros(game.submitted)},
+                {"review", game.review},
+                {"hidden", game.hidden},
+                {"banned", game.banned},
                 {"replay", "/api/games/" + id + "/replay"}};
 }
 
@@ -160,7 +166,8 @@ json submission_json(const GameRow& game)
     return json{{"id", game.id},
                 {"score", game.score},
                 {"daily", game.daily.empty() ? json(nullptr) : json(game.daily)},
-                {"rank", rank_on_board(board, game)}};
+                {"rank", rank_on_board(board, game)},
+                {"review", game.review}};
 }
 
 void get_daily(const httplib::Request&, httplib::Response& res)
@@ -203,6 +210,8 @@ void post_game(const httplib::Request& req, httplib::Response& res, const std::s
     }
     if (int wait = service.per_player->take(std::to_string(player->id)))
         return send_too_many(res, wait);
+    if (player_banned(player->id))
+        return send_error(res, 403, "this name is banned from the ranking");
     if (body.size() != REPLAY_FILE_BYTES)
         return refuse_game(res, "size", "not a replay file: " + std::to_string(body.size()) +
                                             " bytes where a replay holds " + std::to_string(REPLAY_FILE_BYTES));
@@ -216,8 +225,9 @@ void post_game(const httplib::Request& req, httplib::Response& res, const std::s
     long long now = now_micros();
     GameRow game{0, player->name, player->id, played.seed, played.score, played.largest_chain, played.boosts,
                  played.clears, played.frames,
-                 daily_date_of(service.secret, played.seed, static_cast<time_t>(now / 1000000)), now};
-    bool stored = add_game(&game, hash, body);
+                 daily_date_of(service.secret, played.seed, static_cast<time_t>(now / 1000000)), now,
+                 false, false, false};
+    bool stored = add_game(&game, hash, body, &played.signals);
     if (stored)
         res.set_header("Location", "/api/games/" + std::to_string(game.id));
     send_json(res, stored ? 201 : 200, submission_json(game));
@@ -250,7 +260,8 @@ void get_rankings(const httplib::Request& req, httplib::Response& res)
                                {"id", e.game_id},
                                {"chain", e.chain},
                                {"boosts", e.boosts},
-                               {"submitted", timestamp_of_micros(e.submitted)}});
+                               {"submitted", timestamp_of_micros(e.submitted)},
+                               {"review", e.review}});
     send_json(res, 200, json{{"entries", entries}, {"total", ranking.total}});
 }
 
@@ -282,15 +293,20 @@ void get_replay(const httplib::Request& req, httplib::Response& res)
     res.set_content(*bytes, "application/octet-stream");
 }
 
+// The pages run no script and load nothing from elsewhere, whatever a name holds.
+void send_html(httplib::Response& res, const std::string& html)
+{
+    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'");
+    res.set_content(html, "text/html; charset=utf-8");
+}
+
 void send_page(httplib::Response& res, time_t day_start)
 {
     Daily daily = daily_for(service.secret, day_start);
     std::string html = ranking_page_html(daily, day_start == today_start(),
                                          ranking_page(daily.date, PAGE_RANKING_ROWS, 0),
                                          ranking_page("all", PAGE_RANKING_ROWS, 0));
-    // The pages run no script and load nothing from elsewhere, whatever a name holds.
-    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'");
-    res.set_content(html, "text/html; charset=utf-8");
+    send_html(res, html);
 }
 
 void get_home(const httplib::Request&, httplib::Response& res) { send_page(res, today_start()); }
@@ -304,6 +320,18 @@ void get_daily_page(const httplib::Request& req, httplib::Response& res)
         return;
     }
     send_page(res, day);
+}
+
+void get_game_page(const httplib::Request& req, httplib::Response& res)
+{
+    std::optional<long long> id = game_id_of(req);
+    std::optional<GameRow> game = id ? game_with_id(*id) : std::nullopt;
+    if (!game) {
+        res.status = 404;
+        res.set_content("No such game.\n", "text/plain; charset=utf-8");
+        return;
+    }
+    send_html(res, game_page_html(*game, signals_of_game(game->id)));
 }
 
 void get_health(const httplib::Request&, httplib::Response& res)
@@ -381,6 +409,7 @@ void install_routes(GuardedServer& server, const ServerOptions& options, const s
     server.Get(R"(/api/games/(\d+)/replay)", guarded(get_replay));
     server.Get("/", guarded(get_home));
     server.Get(R"(/daily/(\d{4}-\d{2}-\d{2}))", guarded(get_daily_page));
+    server.Get(R"(/games/(\d+))", guarded(get_game_page));
     server.Get("/healthz", guarded(get_health));
     server.Get("/metrics", guarded(get_metrics));
     if (!options.web_dir.empty() && !server.set_mount_point("/play", options.web_dir))

@@ -25,6 +25,21 @@ enum Statement {
     HEALTH_CHECK,
     SCHEMA_VERSION,
     SCHEMA_VERSION_SET,
+    PLAYER_BANNED,
+    PLAYER_BY_NAME_KEY,
+    PLAYER_SET_BANNED,
+    GAME_SET_HIDDEN,
+    GAME_SET_REVIEW,
+    BOARDS_OF_PLAYER,
+    BEST_VISIBLE_GAME,
+    BEST_SET,
+    BEST_DELETE,
+    SIGNALS_INSERT,
+    SIGNALS_OF_GAME,
+    FLAGGED_GAMES,
+    MODERATION_NOTE,
+    MODERATION_LOG,
+    MODERATION_COUNTS,
     STATEMENT_COUNT
 };
 // The SQL of a statement, its parameters written $1, $2, … (both databases read that form).

@@ -1,4 +1,5 @@
 // vireel-server: opens the database and the secret, listens, and stops cleanly on SIGTERM.
+#include "admin.h"
 #include "api.h"
 #include "daily.h"
 #include "guard.h"
@@ -11,6 +12,7 @@
 #include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -124,6 +126,8 @@ int main(int argc, char** argv)
     // every core per request).
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    if (argc > 1 && std::strcmp(argv[1], "admin") == 0)
+        return run_admin(argc - 1, argv + 1, [] { return "sqlite:" + data_folder() + "/vireel.sqlite"; });
     ServerOptions options;
     int status = parse_options(argc, argv, &options);
     if (status == OPTIONS_EXIT_OK)

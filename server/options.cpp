@@ -10,6 +10,7 @@ static const char usage_text[] =
     "usage: vireel-server [--listen ADDR:PORT] [--db URL] [--web DIR] [--secret-file PATH]\n"
     "                     [--threads N] [--max-connections N] [--request-timeout SECONDS]\n"
     "                     [--rate-address N] [--rate-player N] [--trusted-proxy ADDR] [--access-log]\n"
+    "       vireel-server admin [--db URL] COMMAND   (vireel-server admin --help lists them)\n"
     "       vireel-server --help | --version\n";
 static const char help_text[] =
     "\n"

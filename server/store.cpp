@@ -31,6 +31,7 @@ static Rows run(Statement statement, const std::vector<Param>& params)
 
 static long long number(const std::optional<std::string>& field) { return field ? std::stoll(*field) : 0; }
 static int small(const std::optional<std::string>& field) { return static_cast<int>(number(field)); }
+static bool flag(const std::optional<std::string>& field) { return number(field) != 0; }
 
 bool add_player(const PlayerName& name, const std::string& token_hash, long long now)
 {
@@ -53,7 +54,8 @@ static std::optional<GameRow> first_game(const Rows& rows)
         return std::nullopt;
     const Row& r = rows[0];
     return GameRow{number(r[0]), r[1].value_or(""), number(r[2]), number(r[3]), number(r[4]), small(r[5]),
-                   small(r[6]), small(r[7]), small(r[8]), r[9].value_or(""), number(r[10])};
+                   small(r[6]), small(r[7]), small(r[8]), r[9].value_or(""), number(r[10]), flag(r[11]),
+                   flag(r[12]), flag(r[13])};
 }
 
 std::optional<GameRow> game_with_hash(const std::string& replay_hash)
@@ -77,9 +79,21 @@ static void move_best(Connection& used, const std::string& board, const GameRow&
                       integer_param(game.score), integer_param(game.submitted)});
 }
 
+// The signals of a stored game, and the review they call for.
+static void store_signals(Connection& used, GameRow* game, const FairPlaySignals& s)
+{
+    used.run(SIGNALS_INSERT, {integer_param(game->id), integer_param(s.presses), integer_param(s.peak_presses),
+                              integer_param(s.settles), integer_param(s.first_frame_presses),
+                              integer_param(s.reaction_median), integer_param(s.burst_intervals),
+                              integer_param(s.burst_spread), text_param(s.flagged)});
+    game->review = !s.flagged.empty();
+    if (game->review)
+        used.run(GAME_SET_REVIEW, {integer_param(game->id), integer_param(1)});
+}
+
 // The transaction of add_game, on its connection: true when this call stored the game.
 static bool store_game(Connection& used, GameRow* game, const std::string& replay_hash,
-                       const std::string& replay_bytes)
+                       const std::string& replay_bytes, const FairPlaySignals* signals)
 {
     used.run(REPLAY_INSERT, {text_param(replay_hash), blob_param(replay_bytes)});
     Param daily = game->daily.empty() ? null_param() : text_param(game->daily);
@@ -90,21 +104,25 @@ static bool store_game(Connection& used, GameRow* game, const std::string& repla
     if (rows.empty())
         return false;
     game->id = number(rows[0][0]);
+    if (signals)
+        store_signals(used, game, *signals);
+    game->banned = flag(used.run(PLAYER_BANNED, {integer_param(game->player_id)}).at(0).at(0));
+    if (game->banned)  // banned while this game was being re-enacted
+        return true;
     move_best(used, "all", *game);
     if (!game->daily.empty())
         move_best(used, game->daily, *game);
     return true;
 }
 
-bool add_game(GameRow* game, const std::string& replay_hash, const std::string& replay_bytes)
+void in_transaction(const std::function<void(Connection&)>& work)
 {
     Connection& used = connection();
-    bool stored;
     try {
         used.begin();
-        stored = store_game(used, game, replay_hash, replay_bytes);
+        work(used);
         used.commit();
-    } catch (const StorageUnavailable&) {
+    } catch (...) {
         try {
             used.rollback();
         } catch (const StorageUnavailable&) {
@@ -115,6 +133,13 @@ bool add_game(GameRow* game, const std::string& replay_hash, const std::string& 
             thread_connection.reset();
         throw;
     }
+}
+
+bool add_game(GameRow* game, const std::string& replay_hash, const std::string& replay_bytes,
+              const FairPlaySignals* signals)
+{
+    bool stored = false;
+    in_transaction([&](Connection& used) { stored = store_game(used, game, replay_hash, replay_bytes, signals); });
     if (!stored) {
         std::optional<GameRow> first = game_with_hash(replay_hash);
         if (!first)
@@ -138,10 +163,34 @@ Ranking ranking_page(const std::string& board, long long limit, long long offset
     for (size_t i = 0; i < rows.size(); i++) {
         const Row& r = rows[i];
         ranking.entries.push_back(RankingEntry{offset + static_cast<long long>(i) + 1, r[0].value_or(""), number(r[1]),
-                                               number(r[2]), small(r[3]), small(r[4]), number(r[5])});
+                                               number(r[2]), small(r[3]), small(r[4]), number(r[5]), flag(r[6])});
     }
     ranking.total = number(run(RANKING_TOTAL, {text_param(board)}).at(0).at(0));
     return ranking;
+}
+
+bool player_banned(long long player_id)
+{
+    Rows rows = run(PLAYER_BANNED, {integer_param(player_id)});
+    return !rows.empty() && flag(rows[0][0]);
+}
+
+std::optional<FairPlaySignals> signals_of_game(long long id)
+{
+    Rows rows = run(SIGNALS_OF_GAME, {integer_param(id)});
+    if (rows.empty())
+        return std::nullopt;
+    const Row& r = rows[0];
+    FairPlaySignals s;
+    s.presses = small(r[0]);
+    s.peak_presses = small(r[1]);
+    s.settles = small(r[2]);
+    s.first_frame_presses = small(r[3]);
+    s.reaction_median = small(r[4]);
+    s.burst_intervals = small(r[5]);
+    s.burst_spread = small(r[6]);
+    s.flagged = r[7].value_or("");
+    return s;
 }
 
 bool database_answers()

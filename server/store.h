@@ -4,8 +4,10 @@
 #pragma once
 
 #include "database.h"
+#include "fairplay.h"
 #include "names.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ struct GameRow {
     int chain, boosts, clears, frames;
     std::string daily;    // "" when the game counts for no daily challenge
     long long submitted;  // microseconds since 1970, UTC
+    bool review;          // flagged by its fair-play signals: on its boards, under review
+    bool hidden;          // taken off every board by the operator
+    bool banned;          // its player is banned: on no board
 };
 // Called by POST /api/games before re-enacting: the game already made from a file with this
 // content hash.
@@ -43,10 +48,13 @@ std::optional<GameRow> game_with_id(long long id);
 // Called by GET /api/games/ID/replay: the replay file's bytes.
 std::optional<std::string> replay_of_game(long long id);
 
-// Called by POST /api/games after re-enacting: stores the file and the game in one transaction
-// and moves the player's best on "all" (and on the daily's board). `game.id` is filled in.
-// Returns false when another request stored the same file first (`game` then holds that one).
-bool add_game(GameRow* game, const std::string& replay_hash, const std::string& replay_bytes);
+// Called by POST /api/games after re-enacting: stores the file, the game and its fair-play
+// signals (when given) in one transaction and moves the player's best on "all" (and on the
+// daily's board) unless the player is banned. `game.id` is filled in, and `game.review` when the
+// signals flag it. Returns false when another request stored the same file first (`game` then
+// holds that one).
+bool add_game(GameRow* game, const std::string& replay_hash, const std::string& replay_bytes,
+              const FairPlaySignals* signals = nullptr);
 // The place `game` takes on `board` ("all" or a date), counting the other players' bests only.
 long long rank_on_board(const std::string& board, const GameRow& game);
 
@@ -57,6 +65,7 @@ struct RankingEntry {
     long long game_id;
     int chain, boosts;
     long long submitted;
+    bool review;
 };
 struct Ranking {
     std::vector<RankingEntry> entries;
@@ -64,6 +73,16 @@ struct Ranking {
 };
 // Called by GET /api/rankings and the pages: best first, ties by earlier submission.
 Ranking ranking_page(const std::string& board, long long limit, long long offset);
+
+// Called by POST /api/games for the player a token names.
+bool player_banned(long long player_id);
+// Called by the game's page: the signals stored with a game (none for games stored before they
+// were measured).
+std::optional<FairPlaySignals> signals_of_game(long long id);
+
+// Runs `work` on the calling thread's connection inside one transaction: committed when it
+// returns, rolled back when it throws (the exception goes on).
+void in_transaction(const std::function<void(Connection&)>& work);
 
 // Called by GET /healthz: true when the database answers.
 bool database_answers();

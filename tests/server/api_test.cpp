@@ -4,6 +4,7 @@
 
 #include "daily.h"
 #include "names.h"
+#include "reenact.h"
 #include "platform/i_video.h"
 #include "save/replay_file.h"
 
@@ -12,6 +13,7 @@
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +42,14 @@ std::string postgres_url()
     return url ? url : "";
 }
 
+// The game just played, as the bytes of its replay file.
+std::string replay_of_game_played()
+{
+    std::string bytes(REPLAY_FILE_BYTES, '\0');
+    encode_replay(reinterpret_cast<unsigned char*>(bytes.data()));
+    return bytes;
+}
+
 // A bot game from `seed` as the bytes of its replay file. Games are cached: each takes a few ms.
 std::string bot_replay(int seed, unsigned bot = 11, int seek_until = 4000)
 {
@@ -47,11 +58,17 @@ std::string bot_replay(int seed, unsigned bot = 11, int seek_until = 4000)
     if (made.count(key) == 0) {
         i_set_drawing(0);
         play_bot_game(seed, bot, seek_until, 200000);
-        std::string bytes(REPLAY_FILE_BYTES, '\0');
-        encode_replay(reinterpret_cast<unsigned char*>(bytes.data()));
-        made[key] = bytes;
+        made[key] = replay_of_game_played();
     }
     return made[key];
+}
+
+// A game of the bot held to the timing of a hand, the most human-like games there are here.
+std::string hand_paced_replay(int seed, unsigned bot, const HandPace& pace = HUMAN_PACE)
+{
+    i_set_drawing(0);
+    play_paced_bot_game(seed, bot, 30000, pace, 200000);
+    return replay_of_game_played();
 }
 
 int stored_score(const std::string& replay)
@@ -212,6 +229,20 @@ protected:
         if (!token.empty())
             headers.emplace("Authorization", "Bearer " + token);
         return client(port).Post("/api/games", headers, replay, "application/octet-stream");
+    }
+    // `vireel-server admin --db DB ARGS...`: its exit status and what it printed (both streams).
+    std::pair<int, std::string> admin(const std::vector<std::string>& args)
+    {
+        std::string command = std::string(VIREEL_SERVER_PROGRAM) + " admin --db '" + db_ + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
+        FILE* out = popen((command + " 2>&1").c_str(), "r");
+        std::string text;
+        char buffer[512];
+        while (out && std::fgets(buffer, sizeof buffer, out))
+            text += buffer;
+        int status = out ? pclose(out) : -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
     }
     json get_json(const std::string& path, int expect = 200)
     {
@@ -501,7 +532,11 @@ TEST_F(ServerApi, PagesListTheRankingsWithWatchAndDownloadLinks)
         auto res = client().Get(path.c_str());
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200) << path;
-        EXPECT_NE(res->body.find("<td>Zo\xc3\xab</td>"), std::string::npos) << path;
+        // A bot's game: on the board, marked and linked to its page.
+        EXPECT_NE(res->body.find("<td>Zo\xc3\xab <a class=review href=\"/games/" + id + "\">under review</a></td>"),
+                  std::string::npos)
+            << path;
+        EXPECT_NE(res->body.find("href=\"/games/" + id + "\">game</a>"), std::string::npos);
         EXPECT_NE(res->body.find("href=\"/play/#replay=/api/games/" + id + "/replay\""), std::string::npos);
         EXPECT_NE(res->body.find("href=\"/api/games/" + id + "/replay\" download"), std::string::npos);
         EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
@@ -712,6 +747,189 @@ TEST_F(ServerApi, CommandLine)
         int status = std::system((command + " >/dev/null 2>&1").c_str());
         EXPECT_EQ(WEXITSTATUS(status), c.status) << command;
     }
+}
+
+TEST(FairPlaySignals, BotGamesAreFlaggedAndHandPacedGamesNever)
+{
+    const HandPace fastest_hand = {9, 9, 3, 2};  // 12 to 20 presses a second, reactions from 150 ms
+    for (int n = 0; n < 6; n++) {
+        int seed = 4242 + n * 7919;
+        FairPlaySignals bot = reenact_replay(bot_replay(seed, 11u + n, 4000 + 4000 * n)).signals;
+        EXPECT_FALSE(bot.flagged.empty()) << seed;
+        // Each signal catches the bot on its own: the others cleared, it is still flagged.
+        FairPlaySignals rate_only = bot, first_frame_only = bot, regularity_only = bot;
+        rate_only.settles = rate_only.burst_intervals = 0;
+        first_frame_only.peak_presses = first_frame_only.burst_intervals = 0;
+        regularity_only.peak_presses = regularity_only.settles = 0;
+        for (FairPlaySignals* alone : {&rate_only, &first_frame_only, &regularity_only}) {
+            judge_fair_play(alone);
+            EXPECT_FALSE(alone->flagged.empty()) << seed << ": " << bot.peak_presses << " " << bot.first_frame_presses
+                                                 << "/" << bot.settles << " " << bot.burst_spread;
+        }
+        for (const HandPace& pace : {HUMAN_PACE, fastest_hand}) {
+            FairPlaySignals hand = reenact_replay(hand_paced_replay(seed, 11u + n, pace)).signals;
+            EXPECT_TRUE(hand.flagged.empty()) << seed << ": " << hand.flagged;
+            EXPECT_GT(hand.presses, 100) << seed;
+            EXPECT_GT(hand.reaction_median, 8) << seed;
+        }
+    }
+}
+
+TEST_F(ServerApi, ABotGameIsFlaggedForReviewStaysOnItsBoardAndKeepsItsFlagAfterARestart)
+{
+    start();
+    std::string bot = new_player("Bot"), hand = new_player("Hand");
+    int seed = get_json("/api/daily")["seed"];
+    auto bot_entry = json::parse(submit(bot, bot_replay(seed))->body);
+    auto hand_entry = json::parse(submit(hand, hand_paced_replay(seed, 5))->body);
+    EXPECT_EQ(bot_entry["review"], true) << bot_entry;
+    EXPECT_EQ(hand_entry["review"], false) << hand_entry;
+    std::string bot_id = std::to_string(bot_entry["id"].get<long long>());
+    std::string hand_id = std::to_string(hand_entry["id"].get<long long>());
+
+    auto check_marks = [&](const char* when) {
+        for (const char* board : {"all", "daily"}) {
+            json page = get_json(std::string("/api/rankings?board=") + board);
+            ASSERT_EQ(page["total"], 2) << when << " " << board;
+            for (const json& e : page["entries"])
+                EXPECT_EQ(e["review"], e["name"] == "Bot") << when << " " << board << ": " << e;
+        }
+        EXPECT_EQ(get_json("/api/games/" + bot_id)["review"], true) << when;
+        EXPECT_EQ(get_json("/api/games/" + hand_id)["review"], false) << when;
+    };
+    check_marks("as received");
+
+    auto page = client().Get(("/games/" + bot_id).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+    EXPECT_EQ(page->body.find("<script"), std::string::npos);
+    for (const char* holds : {"<h1>Game ", "Under review: ", "presses a second", "<th>score</th><td>",
+                              "href=\"/play/#replay=/api/games/"})
+        EXPECT_NE(page->body.find(holds), std::string::npos) << holds << "\n" << page->body;
+    auto honest = client().Get(("/games/" + hand_id).c_str());
+    ASSERT_TRUE(honest);
+    EXPECT_EQ(honest->body.find("Under review"), std::string::npos) << honest->body;
+    EXPECT_EQ(client().Get("/games/999999")->status, 404);
+
+    server_->stop();
+    start();
+    check_marks("after a restart");
+    auto [status, flagged] = admin({"list-flagged"});
+    EXPECT_EQ(status, 0) << flagged;
+    EXPECT_NE(flagged.find("game " + bot_id + "  Bot  "), std::string::npos) << flagged;
+    EXPECT_EQ(flagged.find("Hand"), std::string::npos) << flagged;
+
+    auto [cleared, said] = admin({"clear", bot_id});  // the operator looked: the game stands
+    EXPECT_EQ(cleared, 0) << said;
+    EXPECT_EQ(get_json("/api/games/" + bot_id)["review"], false);
+    EXPECT_EQ(admin({"clear", bot_id}).first, 1);  // nothing left to clear
+}
+
+// The names on a board, best first.
+std::vector<std::string> names_on(const json& page)
+{
+    std::vector<std::string> names;
+    for (const json& e : page["entries"])
+        names.push_back(e["name"].get<std::string>() + " " + std::to_string(e["score"].get<int>()));
+    return names;
+}
+
+TEST_F(ServerApi, AdminHideAndBanTakeGamesOffEveryBoardAndPutThemBack)
+{
+    start();
+    std::string ann = new_player("Ann"), bob = new_player("Bob");
+    int seed = get_json("/api/daily")["seed"];
+    std::vector<std::string> games = {bot_replay(seed, 11, 30000), bot_replay(seed, 13, 8000), bot_replay(seed, 12, 1000)};
+    std::sort(games.begin(), games.end(),
+              [](const std::string& a, const std::string& b) { return stored_score(a) > stored_score(b); });
+    int best = stored_score(games[0]), middle = stored_score(games[1]), poor = stored_score(games[2]);
+    ASSERT_TRUE(best > middle && middle > poor);
+    auto first = json::parse(submit(ann, games[0])->body);
+    ASSERT_EQ(submit(bob, games[1])->status, 201);
+    ASSERT_EQ(submit(ann, games[2])->status, 201);
+    std::string ann_best = std::to_string(first["id"].get<long long>());
+    auto ann_s = [](int score) { return "Ann " + std::to_string(score); };
+    auto bob_s = [](int score) { return "Bob " + std::to_string(score); };
+
+    struct Step {
+        std::vector<std::string> command;
+        std::vector<std::string> board;  // both boards, all-time and today's, after it
+    } steps[] = {
+        {{}, {ann_s(best), bob_s(middle)}},
+        {{"hide", ann_best}, {bob_s(middle), ann_s(poor)}},  // Ann's next best takes its place
+        {{"unhide", ann_best}, {ann_s(best), bob_s(middle)}},
+        {{"ban", "ANN"}, {bob_s(middle)}},  // a name as typed, matched as names are
+        {{"unban", "Ann"}, {ann_s(best), bob_s(middle)}},
+        {{"ban", "Bob"}, {ann_s(best)}},
+    };
+    for (const Step& step : steps) {
+        std::string what = step.command.empty() ? "at first" : step.command[0];
+        if (!step.command.empty()) {
+            auto [status, said] = admin(step.command);
+            EXPECT_EQ(status, 0) << what << ": " << said;
+            EXPECT_NE(said.find(" " + step.command[0] + " "), std::string::npos) << said;
+            EXPECT_EQ(said.rfind("20", 0), 0u) << "starts with its time: " << said;
+        }
+        for (const char* board : {"all", "daily"}) {
+            json page = get_json(std::string("/api/rankings?board=") + board);
+            EXPECT_EQ(names_on(page), step.board) << what << " on " << board;
+            EXPECT_EQ(page["total"], step.board.size()) << what << " on " << board;
+        }
+    }
+    EXPECT_EQ(get_json("/api/games/" + ann_best)["hidden"], false);
+    auto refused = submit(bob, bot_replay(seed, 14, 2000));
+    EXPECT_EQ(refused->status, 403) << refused->body;
+    EXPECT_EQ(admin({"ban", "Bob"}).first, 1);  // already banned: nothing changes, nothing logged
+
+    auto [status, log] = admin({"log"});
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> actions;
+    for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = log.substr(at, end - at);
+        std::istringstream words(line);
+        std::string time, who, action;
+        words >> time >> who >> action;
+        EXPECT_EQ(time.size(), 24u) << line;  // YYYY-MM-DDTHH:MM:SS.mmmZ
+        actions.push_back(action);
+    }
+    EXPECT_EQ(actions, (std::vector<std::string>{"ban", "unban", "ban", "unhide", "hide"}));
+    auto [counted, stats] = admin({"stats"});
+    EXPECT_NE(stats.find("players 2 (banned 1)"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("moderation actions 5"), std::string::npos) << stats;
+}
+
+TEST_F(ServerApi, AdminCommandLine)
+{
+    start();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{}, 2, "usage: vireel-server admin"},
+        {{"bogus"}, 2, "usage: vireel-server admin"},
+        {{"hide"}, 2, "usage: vireel-server admin"},
+        {{"hide", "12x"}, 2, "usage: vireel-server admin"},
+        {{"hide", "1", "2"}, 2, "usage: vireel-server admin"},
+        {{"stats", "now"}, 2, "usage: vireel-server admin"},
+        {{"--help"}, 0, "list-flagged"},
+        {{"hide", "999"}, 1, "no game 999"},
+        {{"unhide", "999"}, 1, "no game 999"},
+        {{"ban", "Nobody"}, 1, "no player named Nobody"},
+        {{"ban", "<b>"}, 1, "no player named"},
+        {{"list-flagged"}, 0, "No game is under review"},
+        {{"stats"}, 0, "players 0"},
+    };
+    for (const Case& c : cases) {
+        auto [status, said] = admin(c.args);
+        EXPECT_EQ(status, c.status) << (c.args.empty() ? "" : c.args[0]) << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+    std::string command = std::string(VIREEL_SERVER_PROGRAM) + " admin --db sqlite:" + folder_ + "/none.sqlite stats";
+    EXPECT_EQ(WEXITSTATUS(std::system((command + " >/dev/null 2>&1").c_str())), 1);
+    struct stat made;
+    EXPECT_NE(stat((folder_ + "/none.sqlite").c_str(), &made), 0);  // never made by the admin command
 }
 
 }  // namespace
