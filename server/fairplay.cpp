@@ -19,14 +19,25 @@ namespace {
 //   nobody keeps 25.
 // - The first frame: a hand answers what it sees after 150 ms or more (100 ms is a false start
 //   in sprinting), so a press on the frame right after the field came to rest (17 ms) is chance:
-//   at most one rest in four for a player pressing 16 times a second without pause.
+//   one rest in three at most, for a hand pressing 20 times a second without pause. A game is
+//   flagged when even that hand would press on so many first frames less than once in 10^9.
 // - Regularity: the steadiest drummers keep intervals within 2 to 5 % (their standard deviation
 //   over the mean); in 60 frames a second, fast presses drift by a frame at least that often.
 const int PEAK_PRESSES_LIMIT = 25 * PEAK_WINDOW_FRAMES / 60;
-const int FIRST_FRAME_MIN_SETTLES = 20;
-const double FIRST_FRAME_SHARE_LIMIT = 0.5;
+const double FIRST_FRAME_CHANCE = 1.0 / 3;
+const double FIRST_FRAME_ODDS_LIMIT = 1e-9;
 const int BURST_MIN_INTERVALS = 50;
 const int BURST_SPREAD_LIMIT = 20;  // thousandths
+
+// The chance of `hits` or more in `tries`, each hitting with chance `p`.
+double chance_of_at_least(int hits, int tries, double p)
+{
+    double chance = 0;
+    for (int i = hits; i <= tries; i++)
+        chance += std::exp(std::lgamma(tries + 1.0) - std::lgamma(i + 1.0) - std::lgamma(tries - i + 1.0) +
+                           i * std::log(p) + (tries - i) * std::log1p(-p));
+    return chance;
+}
 
 int most_in_window(const std::vector<int>& frames, int window)
 {
@@ -107,7 +118,7 @@ void judge_fair_play(FairPlaySignals* s)
     if (s->peak_presses > PEAK_PRESSES_LIMIT) {
         std::snprintf(why, sizeof why, "%d presses within 5 seconds (%.1f a second)", s->peak_presses, s->peak_rate());
         s->flagged = why;
-    } else if (s->settles >= FIRST_FRAME_MIN_SETTLES && s->first_frame_presses > FIRST_FRAME_SHARE_LIMIT * s->settles) {
+    } else if (chance_of_at_least(s->first_frame_presses, s->settles, FIRST_FRAME_CHANCE) < FIRST_FRAME_ODDS_LIMIT) {
         std::snprintf(why, sizeof why, "answered the field on the first frame it could %d times of %d",
                       s->first_frame_presses, s->settles);
         s->flagged = why;

@@ -252,3 +252,29 @@ inline void play_paced_bot_game(int clock_seed, unsigned bot_seed, int seek_unti
         live_game_frame();
     }
 }
+
+// A hand that presses without looking, as fast as it can: a random move or turn every
+// `interval_min` to `interval_min + interval_spread` frames for the whole game (3 + 0..2 is 12 to
+// 20 presses a second, the fastest tappers on record, kept up far longer than they can), Z to
+// leave "TIME UP". For the fair-play signals, whose limits it must never reach.
+inline void play_mashing_game(int clock_seed, unsigned seed, int interval_min, int interval_spread, int frame_limit)
+{
+    static const int mashed_keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_Z, KEY_X};
+    for (int& k : key_hold)
+        k = 0;
+    new_live_game(clock_seed);
+    scene = SCENE_PLAY;
+    PuzzleBot hand = make_bot(seed, 0);
+    int wait = 0;
+    for (int frames = 0; scene == SCENE_PLAY && frames < frame_limit; frames++) {
+        unsigned char keys[256] = {};
+        if (play_frame > time_limit && combo == 0) {
+            keys[KEY_Z] = frames % 2;
+        } else if (countdown == 0 && --wait <= 0) {
+            keys[mashed_keys[bot_random(hand, 6)]] = 1;
+            wait = interval_min + static_cast<int>(bot_random(hand, static_cast<unsigned>(interval_spread) + 1));
+        }
+        update_key_hold(keys);
+        live_game_frame();
+    }
+}

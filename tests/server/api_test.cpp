@@ -772,6 +772,12 @@ TEST(FairPlaySignals, BotGamesAreFlaggedAndHandPacedGamesNever)
             EXPECT_GT(hand.presses, 100) << seed;
             EXPECT_GT(hand.reaction_median, 8) << seed;
         }
+        // Presses 12 to 20 times a second all game long, without looking: faster than any hand,
+        // and by chance often on the frame after the field came to rest. Still not flagged.
+        play_mashing_game(seed, 11u + n, 3, 2, 200000);
+        FairPlaySignals masher = reenact_replay(replay_of_game_played()).signals;
+        EXPECT_TRUE(masher.flagged.empty()) << seed << ": " << masher.flagged;
+        EXPECT_GT(masher.peak_rate(), 14) << seed;
     }
 }
 

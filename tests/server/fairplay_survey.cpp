@@ -4,10 +4,13 @@
 #include "puzzle_bot.h"
 
 #include "platform/i_video.h"
+#include "puzzle/figures.h"
+#include "puzzle/playback.h"
 #include "reenact.h"
 #include "save/replay_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,18 +92,33 @@ void report(const Kind& kind)
         }
 }
 
+// Seconds to re-enact the game in memory `rounds` times, with the signals' meter or without.
+double reenactment_seconds(int rounds, bool with_meter)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < rounds; r++) {
+        FairPlayMeter meter;
+        GameFigures figures;
+        start_playback(input_log, game_seed);
+        measure_playback(&figures, PLAYBACK_FRAME_CAP, with_meter ? FairPlayMeter::note_frame : nullptr, &meter);
+        if (with_meter)
+            meter.signals();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int games = argc > 1 ? std::atoi(argv[1]) : 20;
     i_set_drawing(0);
-    // The fastest hand on record: presses 3 to 5 frames apart (12 to 20 a second), reactions of
-    // 150 to 300 ms.
+    // A quicker hand: presses at least 4 frames apart (up to 15 a second), reactions from 150 ms.
     const HandPace fastest_hand = {9, 9, 3, 2};
     Kind kinds[] = {{"the bot (tools/puzzle_bot.h)", {}},
                     {"the bot at the pace of a hand", {}},
-                    {"the bot at the pace of the fastest hand", {}},
+                    {"the bot at the pace of a quicker hand", {}},
+                    {"a hand mashing 12 to 20 times a second all game", {}},
                     {"splice: a paced opening (50%), best of 100 random endings", {}},
                     {"splice: a paced opening (50%), best of 100 endings at 8 presses a second", {}}};
     for (int n = 0; n < games; n++) {
@@ -113,11 +131,18 @@ int main(int argc, char** argv)
         kinds[1].games.push_back(paced_game.signals);
         play_paced_bot_game(seed, 11u + static_cast<unsigned>(n), 30000, fastest_hand, 200000);
         kinds[2].games.push_back(reenact_replay(replay_bytes()).signals);
+        play_mashing_game(seed, 11u + static_cast<unsigned>(n), 3, 2, 200000);
+        kinds[3].games.push_back(reenact_replay(replay_bytes()).signals);
         int keep = COUNTDOWN_FRAMES + (paced_game.frames - COUNTDOWN_FRAMES) / 2;
-        kinds[3].games.push_back(best_splice(paced, keep, 3, 100, 7u + static_cast<unsigned>(n)).signals);
-        kinds[4].games.push_back(best_splice(paced, keep, 8, 100, 9u + static_cast<unsigned>(n)).signals);
+        kinds[4].games.push_back(best_splice(paced, keep, 3, 100, 7u + static_cast<unsigned>(n)).signals);
+        kinds[5].games.push_back(best_splice(paced, keep, 8, 100, 9u + static_cast<unsigned>(n)).signals);
     }
     for (const Kind& kind : kinds)
         report(kind);
+    play_bot_game(1000, 11, 30000, 200000);
+    const int ROUNDS = 200;
+    double alone = reenactment_seconds(ROUNDS, false), measured = reenactment_seconds(ROUNDS, true);
+    std::printf("re-enacting a bot game of %d presses: %.3f ms alone, %.3f ms with the signals\n",
+                reenact_replay(replay_bytes()).signals.presses, alone * 1000 / ROUNDS, measured * 1000 / ROUNDS);
     return 0;
 }
