@@ -26,6 +26,8 @@ const char admin_usage[] =
     "  clear GAME     end a game's review: it keeps its place, no longer marked\n"
     "  ban NAME       take every game of NAME off every board and refuse its new games\n"
     "  unban NAME     put them back\n"
+    "  measure        re-enact the games stored before their signals were measured, and flag\n"
+    "                 those they call for\n"
     "  stats          players, games, hidden, banned and under review\n"
     "  log            the last 50 actions, newest first\n"
     "--db as for the server (default: its own SQLite file). Every action is kept in the database\n"
@@ -98,6 +100,7 @@ int unhide(const std::string& game) { return print_note(set_game_hidden(game_num
 int clear(const std::string& game) { return print_note(end_review(game_number(game), operator_name())), 0; }
 int ban(const std::string& name) { return print_note(set_player_banned(name, true, operator_name())), 0; }
 int unban(const std::string& name) { return print_note(set_player_banned(name, false, operator_name())), 0; }
+int measure(const std::string&) { return print_note(measure_stored_games(operator_name())), 0; }
 
 enum Argument { NO_ARGUMENT, GAME, NAME };
 struct Command {
@@ -112,6 +115,7 @@ const Command commands[] = {
     {"clear", GAME, clear},
     {"ban", NAME, ban},
     {"unban", NAME, unban},
+    {"measure", NO_ARGUMENT, measure},
     {"stats", NO_ARGUMENT, show_stats},
     {"log", NO_ARGUMENT, show_log},
 };

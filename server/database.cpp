@@ -84,6 +84,8 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "(SELECT COUNT(*) FROM games), (SELECT COUNT(*) FROM games WHERE hidden = 1), "
     "(SELECT COUNT(*) FROM games WHERE review = 1), (SELECT COUNT(*) FROM signals), "
     "(SELECT MAX(peak_presses) FROM signals WHERE flagged = ''), (SELECT COUNT(*) FROM moderation_log)",
+    // GAMES_UNMEASURED: games stored before their signals were measured, oldest first.
+    "SELECT g.id FROM games g LEFT JOIN signals s ON s.game_id = g.id WHERE s.game_id IS NULL ORDER BY g.id LIMIT $1",
 };
 
 const char* statement_sql(Statement statement) { return statement_rows[statement]; }

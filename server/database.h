@@ -40,6 +40,7 @@ enum Statement {
     MODERATION_NOTE,
     MODERATION_LOG,
     MODERATION_COUNTS,
+    GAMES_UNMEASURED,
     STATEMENT_COUNT
 };
 // The SQL of a statement, its parameters written $1, $2, … (both databases read that form).

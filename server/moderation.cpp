@@ -3,6 +3,7 @@
 #include "moderation.h"
 
 #include "names.h"
+#include "reenact.h"
 #include "store.h"
 
 #include <chrono>
@@ -115,6 +116,29 @@ ModerationNote set_player_banned(const std::string& name, bool banned, const std
             boards.push_back(row[0].value_or(""));
         note = log_note(used, operator_name, banned ? "ban" : "unban", stored_name,
                         "best now " + recompute_boards(used, player_id, boards));
+    });
+    return note;
+}
+
+ModerationNote measure_stored_games(const std::string& operator_name)
+{
+    enum { GAMES_A_ROUND = 500 };
+    int measured = 0, flagged = 0;
+    for (std::vector<long long> ids; !(ids = games_unmeasured(GAMES_A_ROUND)).empty();) {
+        for (long long id : ids) {
+            std::optional<std::string> bytes = replay_of_game(id);
+            if (!bytes)
+                throw std::runtime_error("game " + std::to_string(id) + " has no replay");
+            FairPlaySignals signals = reenact_replay(*bytes).signals;
+            add_signals(id, signals);
+            measured++;
+            flagged += !signals.flagged.empty();
+        }
+    }
+    ModerationNote note;
+    in_transaction([&](Connection& used) {
+        note = log_note(used, operator_name, "measure", std::to_string(measured) + " games",
+                        std::to_string(flagged) + " flagged for review");
     });
     return note;
 }

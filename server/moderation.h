@@ -21,6 +21,10 @@ ModerationNote set_game_hidden(long long game_id, bool hidden, const std::string
 ModerationNote end_review(long long game_id, const std::string& operator_name);
 ModerationNote set_player_banned(const std::string& name, bool banned, const std::string& operator_name);
 
+// Re-enacts every game stored before the fair-play signals were measured and stores its signals,
+// flagging for review what they call for. Logs how many it measured and flagged.
+ModerationNote measure_stored_games(const std::string& operator_name);
+
 // The latest `count` notes, newest first.
 std::vector<ModerationNote> moderation_log(int count);
 

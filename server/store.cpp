@@ -79,16 +79,16 @@ static void move_best(Connection& used, const std::string& board, const GameRow&
                       integer_param(game.score), integer_param(game.submitted)});
 }
 
-// The signals of a stored game, and the review they call for.
-static void store_signals(Connection& used, GameRow* game, const FairPlaySignals& s)
+// The signals of a stored game, and the review they call for: true when they flag it.
+static bool store_signals(Connection& used, long long game_id, const FairPlaySignals& s)
 {
-    used.run(SIGNALS_INSERT, {integer_param(game->id), integer_param(s.presses), integer_param(s.peak_presses),
+    used.run(SIGNALS_INSERT, {integer_param(game_id), integer_param(s.presses), integer_param(s.peak_presses),
                               integer_param(s.settles), integer_param(s.first_frame_presses),
                               integer_param(s.reaction_median), integer_param(s.burst_intervals),
                               integer_param(s.burst_spread), text_param(s.flagged)});
-    game->review = !s.flagged.empty();
-    if (game->review)
-        used.run(GAME_SET_REVIEW, {integer_param(game->id), integer_param(1)});
+    if (!s.flagged.empty())
+        used.run(GAME_SET_REVIEW, {integer_param(game_id), integer_param(1)});
+    return !s.flagged.empty();
 }
 
 // The transaction of add_game, on its connection: true when this call stored the game.
@@ -105,7 +105,7 @@ static bool store_game(Connection& used, GameRow* game, const std::string& repla
         return false;
     game->id = number(rows[0][0]);
     if (signals)
-        store_signals(used, game, *signals);
+        game->review = store_signals(used, game->id, *signals);
     game->banned = flag(used.run(PLAYER_BANNED, {integer_param(game->player_id)}).at(0).at(0));
     if (game->banned)  // banned while this game was being re-enacted
         return true;
@@ -167,6 +167,19 @@ Ranking ranking_page(const std::string& board, long long limit, long long offset
     }
     ranking.total = number(run(RANKING_TOTAL, {text_param(board)}).at(0).at(0));
     return ranking;
+}
+
+void add_signals(long long game_id, const FairPlaySignals& signals)
+{
+    in_transaction([&](Connection& used) { store_signals(used, game_id, signals); });
+}
+
+std::vector<long long> games_unmeasured(int count)
+{
+    std::vector<long long> ids;
+    for (const Row& row : run(GAMES_UNMEASURED, {integer_param(count)}))
+        ids.push_back(number(row[0]));
+    return ids;
 }
 
 bool player_banned(long long player_id)

@@ -76,6 +76,11 @@ Ranking ranking_page(const std::string& board, long long limit, long long offset
 
 // Called by POST /api/games for the player a token names.
 bool player_banned(long long player_id);
+// Called by `admin measure` for a game stored before its signals were measured: stores them,
+// and flags the game for review when they call for it.
+void add_signals(long long game_id, const FairPlaySignals& signals);
+// Up to `count` games without signals, oldest first.
+std::vector<long long> games_unmeasured(int count);
 // Called by the game's page: the signals stored with a game (none for games stored before they
 // were measured).
 std::optional<FairPlaySignals> signals_of_game(long long id);

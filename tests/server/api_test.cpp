@@ -12,6 +12,7 @@
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -229,6 +230,22 @@ protected:
         if (!token.empty())
             headers.emplace("Authorization", "Bearer " + token);
         return client(port).Post("/api/games", headers, replay, "application/octet-stream");
+    }
+    // Runs `sql` on the test's database directly, as an older server would have left it.
+    void execute_sql(const std::string& sql)
+    {
+        if (postgres_url().empty()) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((folder_ + "/db.sqlite").c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+            return;
+        }
+        PGconn* pg = PQconnectdb(postgres_url().c_str());
+        PGresult* result = PQexec(pg, sql.c_str());
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(pg);
+        PQclear(result);
+        PQfinish(pg);
     }
     // `vireel-server admin --db DB ARGS...`: its exit status and what it printed (both streams).
     std::pair<int, std::string> admin(const std::vector<std::string>& args)
@@ -830,6 +847,25 @@ TEST_F(ServerApi, ABotGameIsFlaggedForReviewStaysOnItsBoardAndKeepsItsFlagAfterA
     EXPECT_EQ(cleared, 0) << said;
     EXPECT_EQ(get_json("/api/games/" + bot_id)["review"], false);
     EXPECT_EQ(admin({"clear", bot_id}).first, 1);  // nothing left to clear
+}
+
+TEST_F(ServerApi, AdminMeasureFlagsTheGamesStoredBeforeTheSignals)
+{
+    start();
+    std::string bot = new_player("Bot"), hand = new_player("Hand");
+    int seed = get_json("/api/daily")["seed"];
+    std::string bot_id = std::to_string(json::parse(submit(bot, bot_replay(seed))->body)["id"].get<long long>());
+    std::string hand_id = std::to_string(json::parse(submit(hand, hand_paced_replay(seed, 5))->body)["id"].get<long long>());
+    execute_sql("DELETE FROM signals; UPDATE games SET review = 0");
+    EXPECT_EQ(get_json("/api/games/" + bot_id)["review"], false);
+    EXPECT_NE(client().Get(("/games/" + bot_id).c_str())->body.find("Not measured"), std::string::npos);
+
+    auto [status, said] = admin({"measure"});
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find(" measure 2 games: 1 flagged for review"), std::string::npos) << said;
+    EXPECT_EQ(get_json("/api/games/" + bot_id)["review"], true);
+    EXPECT_EQ(get_json("/api/games/" + hand_id)["review"], false);
+    EXPECT_NE(admin({"measure"}).second.find(" measure 0 games"), std::string::npos);
 }
 
 // The names on a board, best first.
