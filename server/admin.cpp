@@ -51,10 +51,12 @@ std::string operator_name()
     return user ? user->pw_name : "uid " + std::to_string(geteuid());
 }
 
-void print_note(const ModerationNote& note)
+// Prints what an action did, one line as `log` shows it; returns the exit status of a command done.
+int print_note(const ModerationNote& note)
 {
     std::printf("%s %s %s %s: %s\n", timestamp_of_micros(note.at).c_str(), note.operator_name.c_str(),
                 note.action.c_str(), note.target.c_str(), note.detail.c_str());
+    return 0;
 }
 
 bool is_game_number(const std::string& text)
@@ -90,17 +92,20 @@ int show_stats(const std::string&)
 
 int show_log(const std::string&)
 {
-    for (const ModerationNote& note : moderation_log(LOG_LINES_SHOWN))
+    std::vector<ModerationNote> notes = moderation_log(LOG_LINES_SHOWN);
+    if (notes.empty())
+        std::printf("No action yet.\n");
+    for (const ModerationNote& note : notes)
         print_note(note);
     return 0;
 }
 
-int hide(const std::string& game) { return print_note(set_game_hidden(game_number(game), true, operator_name())), 0; }
-int unhide(const std::string& game) { return print_note(set_game_hidden(game_number(game), false, operator_name())), 0; }
-int clear(const std::string& game) { return print_note(end_review(game_number(game), operator_name())), 0; }
-int ban(const std::string& name) { return print_note(set_player_banned(name, true, operator_name())), 0; }
-int unban(const std::string& name) { return print_note(set_player_banned(name, false, operator_name())), 0; }
-int measure(const std::string&) { return print_note(measure_stored_games(operator_name())), 0; }
+int hide(const std::string& game) { return print_note(set_game_hidden(game_number(game), true, operator_name())); }
+int unhide(const std::string& game) { return print_note(set_game_hidden(game_number(game), false, operator_name())); }
+int clear(const std::string& game) { return print_note(end_review(game_number(game), operator_name())); }
+int ban(const std::string& name) { return print_note(set_player_banned(name, true, operator_name())); }
+int unban(const std::string& name) { return print_note(set_player_banned(name, false, operator_name())); }
+int measure(const std::string&) { return print_note(measure_stored_games(operator_name())); }
 
 enum Argument { NO_ARGUMENT, GAME, NAME };
 struct Command {
@@ -148,8 +153,10 @@ int run_admin(int argc, char** argv, const std::function<std::string()>& default
     std::string db;
     std::vector<std::string> words;
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-            return std::fputs(admin_usage, stdout), 0;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(admin_usage, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--db") == 0) {
             if (i + 1 >= argc || !*argv[i + 1])
                 return usage_error("--db needs a value");
