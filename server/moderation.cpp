@@ -37,8 +37,11 @@ std::string recompute_best(Connection& used, long long player_id, const std::str
 std::string recompute_boards(Connection& used, long long player_id, const std::vector<std::string>& boards)
 {
     std::string detail;
-    for (const std::string& board : boards)
-        detail += (detail.empty() ? "" : "; ") + recompute_best(used, player_id, board);
+    for (const std::string& board : boards) {
+        if (!detail.empty())
+            detail += "; ";
+        detail += recompute_best(used, player_id, board);
+    }
     return detail;
 }
 
