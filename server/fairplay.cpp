@@ -14,17 +14,17 @@ namespace {
 
 // What no human hand does, each limit well beyond the published records, so that an honest
 // player, however fast, is never flagged:
-// - Sustained rate: the fastest tappers hold 14 to 16 presses a second on one button for a few
-//   seconds, and rhythm-game players alternating two fingers about 20; over a whole 5 seconds
-//   nobody keeps 25.
-// - The first frame: a hand answers what it sees after 150 ms or more (100 ms is a false start
+// - Sustained rate: the fastest tappers press one button 16 times a second for a moment; rhythm-
+//   game players rolling four fingers over four keys reach 30 in bursts. Over a whole 5 seconds
+//   nobody keeps more than 30.
+// - The first frame: a hand answers what it sees after 100 ms at the very least (a false start
 //   in sprinting), so a press on the frame right after the field came to rest (17 ms) is chance:
-//   one rest in three at most, for a hand pressing 20 times a second without pause. A game is
-//   flagged when even that hand would press on so many first frames less than once in 10^9.
+//   one rest in two at most, for hands pressing 30 times a second without pause. A game is
+//   flagged when even those hands would press on so many first frames less than once in 10^9.
 // - Regularity: the steadiest drummers keep intervals within 2 to 5 % (their standard deviation
 //   over the mean); in 60 frames a second, fast presses drift by a frame at least that often.
-const int PEAK_PRESSES_LIMIT = 25 * PEAK_WINDOW_FRAMES / 60;
-const double FIRST_FRAME_CHANCE = 1.0 / 3;
+const int PEAK_PRESSES_LIMIT = 30 * PEAK_WINDOW_FRAMES / 60;
+const double FIRST_FRAME_CHANCE = 0.5;
 const double FIRST_FRAME_ODDS_LIMIT = 1e-9;
 const int BURST_MIN_INTERVALS = 50;
 const int BURST_SPREAD_LIMIT = 20;  // thousandths

@@ -6,6 +6,7 @@
 #include "names.h"
 #include "reenact.h"
 #include "platform/i_video.h"
+#include "puzzle/controls.h"
 #include "save/replay_file.h"
 
 #include <gtest/gtest.h>
@@ -773,16 +774,23 @@ TEST(FairPlaySignals, BotGamesAreFlaggedAndHandPacedGamesNever)
         int seed = 4242 + n * 7919;
         FairPlaySignals bot = reenact_replay(bot_replay(seed, 11u + n, 4000 + 4000 * n)).signals;
         EXPECT_FALSE(bot.flagged.empty()) << seed;
-        // Each signal catches the bot on its own: the others cleared, it is still flagged.
-        FairPlaySignals rate_only = bot, first_frame_only = bot, regularity_only = bot;
-        rate_only.settles = rate_only.burst_intervals = 0;
+        // Two signals catch the bot each on its own: the others cleared, it is still flagged.
+        FairPlaySignals first_frame_only = bot, regularity_only = bot;
         first_frame_only.peak_presses = first_frame_only.burst_intervals = 0;
         regularity_only.peak_presses = regularity_only.settles = 0;
-        for (FairPlaySignals* alone : {&rate_only, &first_frame_only, &regularity_only}) {
+        for (FairPlaySignals* alone : {&first_frame_only, &regularity_only}) {
             judge_fair_play(alone);
-            EXPECT_FALSE(alone->flagged.empty()) << seed << ": " << bot.peak_presses << " " << bot.first_frame_presses
-                                                 << "/" << bot.settles << " " << bot.burst_spread;
+            EXPECT_FALSE(alone->flagged.empty()) << seed << ": " << bot.first_frame_presses << "/" << bot.settles
+                                                 << " " << bot.burst_spread;
         }
+        // A log pressing a key on every step after a hand's first ten seconds: the rate alone flags it.
+        std::string every_step = hand_paced_replay(seed, 11u + n);
+        for (int entry = COUNTDOWN_FRAMES + 600; entry < INPUT_LOG_FRAMES; entry++)
+            every_step[entry] = static_cast<char>(entry % 2 ? LOG_UP : LOG_DOWN);
+        FairPlaySignals rate_only = reenact_replay(every_step).signals;
+        rate_only.settles = rate_only.burst_intervals = 0;
+        judge_fair_play(&rate_only);
+        EXPECT_NE(rate_only.flagged.find("presses within 5 seconds"), std::string::npos) << seed << ": " << rate_only.peak_presses;
         for (const HandPace& pace : {HUMAN_PACE, fastest_hand}) {
             FairPlaySignals hand = reenact_replay(hand_paced_replay(seed, 11u + n, pace)).signals;
             EXPECT_TRUE(hand.flagged.empty()) << seed << ": " << hand.flagged;

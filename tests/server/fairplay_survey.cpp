@@ -65,11 +65,26 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Whether the signal kept (0 rate, 1 first frame, 2 regularity) flags the game on its own.
+bool flagged_by(FairPlaySignals s, int kept)
+{
+    if (kept != 0)
+        s.peak_presses = 0;
+    if (kept != 1)
+        s.settles = s.first_frame_presses = 0;
+    if (kept != 2)
+        s.burst_intervals = 0;
+    judge_fair_play(&s);
+    return !s.flagged.empty();
+}
+
 void report(const Kind& kind)
 {
     std::vector<double> rate, first, reaction, spread;
-    int flagged = 0;
+    int flagged = 0, by[3] = {};
     for (const FairPlaySignals& s : kind.games) {
+        for (int kept = 0; kept < 3; kept++)
+            by[kept] += flagged_by(s, kept);
         rate.push_back(s.peak_rate());
         first.push_back(s.settles ? static_cast<double>(s.first_frame_presses) / s.settles : 0);
         reaction.push_back(s.reaction_median * 1000.0 / 60);
@@ -80,7 +95,8 @@ void report(const Kind& kind)
         std::printf("  %-28s min %7.2f  median %7.2f  max %7.2f\n", what, *std::min_element(v.begin(), v.end()),
                     median(v), *std::max_element(v.begin(), v.end()));
     };
-    std::printf("%s: %zu games, %d flagged\n", kind.name, kind.games.size(), flagged);
+    std::printf("%s: %zu games, %d flagged (by the rate alone %d, the first frame alone %d, regularity alone %d)\n",
+                kind.name, kind.games.size(), flagged, by[0], by[1], by[2]);
     range("peak presses a second (5 s)", rate);
     range("first-frame share", first);
     range("median reaction (ms)", reaction);
@@ -120,7 +136,8 @@ int main(int argc, char** argv)
                     {"the bot at the pace of a quicker hand", {}},
                     {"a hand mashing 12 to 20 times a second all game", {}},
                     {"splice: a paced opening (50%), best of 100 random endings", {}},
-                    {"splice: a paced opening (50%), best of 100 endings at 8 presses a second", {}}};
+                    {"splice: a paced opening (50%), best of 100 endings at 8 presses a second", {}},
+                    {"splice: a paced opening (50%), best of 100 endings pressing on every step", {}}};
     for (int n = 0; n < games; n++) {
         int seed = 1000 + n * 7919;
         play_bot_game(seed, 11u + static_cast<unsigned>(n), 4000 + n * 1000, 200000);
@@ -136,6 +153,7 @@ int main(int argc, char** argv)
         int keep = COUNTDOWN_FRAMES + (paced_game.frames - COUNTDOWN_FRAMES) / 2;
         kinds[4].games.push_back(best_splice(paced, keep, 3, 100, 7u + static_cast<unsigned>(n)).signals);
         kinds[5].games.push_back(best_splice(paced, keep, 8, 100, 9u + static_cast<unsigned>(n)).signals);
+        kinds[6].games.push_back(best_splice(paced, keep, 1, 100, 5u + static_cast<unsigned>(n)).signals);
     }
     for (const Kind& kind : kinds)
         report(kind);
