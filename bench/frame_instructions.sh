@@ -34,39 +34,8 @@ callgrind_control -d "$GAME_PID" >/dev/null  # part 2: the game
 close_window "$WID"
 wait_game_exit 120
 
-# Sums, over every call site of each function named, its calls and the instructions spent in
-# it and below; callgrind names a function in full once, then by its number.
 for part in 1 2; do
 [ $part = 1 ] && echo "-- the title menu" || echo "-- a game"
-python3 - "$OUT.$part" <<'PY'
-import re, sys
-names, calls, cost = {}, {}, {}
-wanted = ["game_pass", "i_process_messages", "i_clear_screen", "title_screen", "live_game_frame",
-          "update_sound_after_scene", "draw_frame_rate", "i_present"]
-target, expect_cost = None, False
-for line in open(sys.argv[1], errors="replace"):
-    m = re.match(r"c?fn=\((\d+)\)(?: (.*))?", line)
-    if m:
-        if m.group(2):
-            names[m.group(1)] = m.group(2).split("(")[0].strip()
-        if line.startswith("cfn="):
-            target = names.get(m.group(1))
-        continue
-    if line.startswith("calls="):
-        n = int(line.split("=")[1].split()[0])
-        calls[target] = calls.get(target, 0) + n
-        expect_cost = True
-        continue
-    if expect_cost:
-        parts = line.split()
-        if len(parts) >= 2:
-            cost[target] = cost.get(target, 0) + int(parts[1])
-        expect_cost = False
-frames = calls.get("game_pass", 0)
-if not frames:
-    sys.exit("no frame was counted")
-print("frames run under callgrind: %d" % frames)
-for name in wanted:
-    print("%-26s %12.0f instructions a frame" % (name, cost.get(name, 0) / frames))
-PY
+python3 "$REPO/bench/callgrind_costs.py" "$OUT.$part" game_pass game_pass i_process_messages i_clear_screen \
+  title_screen live_game_frame update_sound_after_scene draw_frame_rate i_present
 done

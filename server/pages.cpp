@@ -56,8 +56,8 @@ static std::string ranking_table(const Ranking& ranking)
                 "</td><td class=n>" + std::to_string(e.score) + "</td><td class=n>" + std::to_string(e.chain) +
                 "</td><td class=n>" + std::to_string(e.boosts) + "</td><td>" +
                 escape_html(timestamp_of_micros(e.submitted)) + "</td><td><a href=\"/games/" + id +
-                "\">game</a> <a href=\"/play/#replay=" + replay + "\">watch</a> <a href=\"" + replay +
-                "\" download>download</a></td></tr>\n";
+                "\">game</a> <a href=\"/play/#replay=" + replay + "\">watch</a> <a href=\"/play/#race=" + replay +
+                "\">race</a> <a href=\"" + replay + "\" download>download</a></td></tr>\n";
     }
     return html + "</table>\n";
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The files an installed game brings: the desktop entry and metainfo validate, both man pages
 # render, every file of `cmake --install` is in the Debian package under /usr (which needs no
-# font), and the icons have the sizes their folders name; the installed replay tool finds its pictures.
+# font), and the icons have the sizes their folders name; the installed replay tool finds its pictures;
+# a build configured with other install folders puts every file in its folder, every program in its bindir.
 # Arguments: build-dir repo-dir.
 set -u
 BUILD=$(realpath "$1")
@@ -35,6 +36,28 @@ mkdir "$WORK/elsewhere"
   fail "the installed render failed: $(cat "$WORK/render.err")"
 [ -s "$WORK/render.err" ] && fail "the installed render warned: $(cat "$WORK/render.err")"
 rm -rf "$WORK/elsewhere"
+
+# Every folder comes from GNUInstallDirs: a build configured with other folders installs the same
+# files, each moved to its folder, every program in the one bindir. Only the install rules are
+# configured there; they install the programs built here (which look for each other where this
+# build put them, so they are not run).
+OTHER="$WORK/other"
+server=OFF
+grep -q '^VIREEL_SERVER_BUILT:INTERNAL=1' "$BUILD/CMakeCache.txt" && server=ON
+cmake -S "$REPO" -B "$OTHER/build" -DBUILD_TESTING=OFF -DVIREEL_SERVER=$server -DCMAKE_INSTALL_BINDIR=games \
+  -DCMAKE_INSTALL_LIBEXECDIR=lib -DCMAKE_INSTALL_DATAROOTDIR=data >"$WORK/other.log" 2>&1 ||
+  { cat "$WORK/other.log"; fail "configuring with other install folders failed"; }
+for program in bin/* libexec/vireel/*; do
+  cp "$BUILD/$(basename "$program")" "$OTHER/build/" || fail "$program is not a program of the build"
+done
+cmake --install "$OTHER/build" --prefix "$OTHER/prefix" >/dev/null || fail "cmake --install with other folders failed"
+find . -type f -o -type l | sed 's|^\./bin/|./games/|; s|^\./libexec/|./lib/|; s|^\./share/|./data/|' | sort >"$WORK/moved"
+(cd "$OTHER/prefix" && find . -type f -o -type l | sort) >"$WORK/other-installed"
+diff "$WORK/moved" "$WORK/other-installed" || fail "a file is not where its install folder says (left: expected)"
+for program in bin/*; do
+  [ -x "$OTHER/prefix/games/$(basename "$program")" ] || fail "$(basename "$program") is not in the bindir games/"
+done
+rm -rf "$OTHER"
 
 # The package holds exactly what the install does, under /usr.
 (cd "$BUILD" && cpack -G DEB -B "$WORK/package" >/dev/null) || fail "cpack failed"

@@ -10,6 +10,12 @@
 #include "screens/online_sends.h"
 #include "screens/online_texts.h"
 #include "screens/title.h"
+#include "save/file_io.h"
+#include "save/replay_file.h"
+#include "screens/ghost_panel.h"
+#include "screens/race.h"
+#include "screens/takeover.h"
+#include "shell/ghost_fetch.h"
 #include "shell/online.h"
 #include "shell/settings.h"
 #include "test_support.h"
@@ -35,19 +41,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A vireel-server on 127.0.0.1 with its SQLite database and secret in `folder`, or a hostile one
-// (tests/fake_server.py) answering `routes`; stopped with SIGTERM.
+// A vireel-server on 127.0.0.1 with its SQLite database and secret in `folder` (and the files of
+// `web` at /play/ when given), or a hostile one (tests/fake_server.py) answering `routes`;
+// stopped with SIGTERM.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& folder)
+    explicit ServerProcess(const std::string& folder, const std::string& web = "")
     {
 #ifdef VIREEL_SERVER_PROGRAM
         std::string db = "sqlite:" + folder + "/db.sqlite", secret = folder + "/secret";
-        start({VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db, "--secret-file", secret, "--min-play-time",
-               "0"},
-              2);
+        std::vector<std::string> args = {VIREEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db,
+                                         "--secret-file", secret, "--min-play-time", "0"};
+        if (!web.empty()) {
+            args.push_back("--web");
+            args.push_back(web);
+        }
+        start(args, 2);
 #else
         (void)folder;
+        (void)web;
 #endif
     }
     static std::unique_ptr<ServerProcess> hostile(const std::string& routes)
@@ -181,9 +193,9 @@ protected:
         if (!server_folder_.empty())
             fs::remove_all(server_folder_, ignored);
     }
-    void start_server()
+    void start_server(const std::string& web = "")
     {
-        server_ = std::make_unique<ServerProcess>(server_folder_);
+        server_ = std::make_unique<ServerProcess>(server_folder_, web);
         ASSERT_GT(server_->port(), 0);
     }
     // The game started on `server` and its menu showing.
@@ -399,23 +411,26 @@ TEST_F(Online, ANewNameIsClaimedBeforeTheNextGameIsSent)
     EXPECT_NE(token[0], '\0');
 }
 
-// In the history browser U sends the chosen game by its file; a game given up from the pause is
-// refused on its line, and nothing goes to the server for it.
-TEST_F(Online, HistoryBrowserSendsTheChosenGameAndRefusesAQuitOne)
+// In the history browser U sends the chosen game by its file; a game given up from the pause, a
+// practice and a race are refused on their lines, and nothing goes to the server for them.
+TEST_F(Online, HistoryBrowserSendsTheChosenGameAndRefusesAQuitPracticeOrRaceOne)
 {
     fs::create_directories("history");
-    char finished[HISTORY_NAME_MAX], quit[HISTORY_NAME_MAX];
+    char finished[HISTORY_NAME_MAX], quit[HISTORY_NAME_MAX], practice[HISTORY_NAME_MAX], race[HISTORY_NAME_MAX];
     ASSERT_EQ(history_file_name(1797455073LL, 0, finished, sizeof finished), 0);
-    std::snprintf(quit, sizeof quit, "%.*s_quit.dat", static_cast<int>(std::strlen(finished) - 4), finished);
+    int stem = static_cast<int>(std::strlen(finished) - 4);
+    std::snprintf(quit, sizeof quit, "%.*s_quit.dat", stem, finished);
+    std::snprintf(practice, sizeof practice, "%.*s_practice600.dat", stem, finished);
+    std::snprintf(race, sizeof race, "%.*s_race.dat", stem, finished);
     ASSERT_EQ(history_name_quit(quit), 1);
     std::string golden = std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay";
-    fs::copy_file(golden, fs::path("history") / finished);
-    fs::copy_file(golden, fs::path("history") / quit);
+    for (const char* name : {finished, quit, practice, race})
+        fs::copy_file(golden, fs::path("history") / name);
 
     start_server();
     start_game(server_->url());
     open_history_browser();
-    ASSERT_EQ(history_game_count, 2);
+    ASSERT_EQ(history_game_count, 4);
     auto choose = [](const char* name) {
         for (int i = 0; i < history_game_count; i++)
             if (std::strcmp(history_games[i].name, name) == 0)
@@ -424,11 +439,17 @@ TEST_F(Online, HistoryBrowserSendsTheChosenGameAndRefusesAQuitOne)
     };
 
     int asked_before = i_net_requests_started();
-    choose(quit);
-    tap_key(SEND_KEY);
-    run_passes(10);
-    ASSERT_NE(history_send_note(quit), nullptr);
-    EXPECT_EQ(history_send_note(quit), note(TEXT_QUIT_NOT_SENT));
+    const struct {
+        const char* name;
+        const char* why;
+    } refused[] = {{quit, TEXT_QUIT_NOT_SENT}, {practice, TEXT_PRACTICE_NOT_SENT}, {race, TEXT_PRACTICE_NOT_SENT}};
+    for (const auto& game : refused) {
+        choose(game.name);
+        tap_key(SEND_KEY);
+        run_passes(10);
+        ASSERT_NE(history_send_note(game.name), nullptr) << game.name;
+        EXPECT_EQ(history_send_note(game.name), note(game.why)) << game.name;
+    }
     EXPECT_EQ(outbox_count(), 0);
     EXPECT_EQ(i_net_requests_started(), asked_before);
 
@@ -721,4 +742,68 @@ TEST(OnlineSettings, ServerAndNameAreReadAndWrittenBack)
     std::string too_long = "[online]\nname = " + std::string(ONLINE_SETTING_MAX, 'a') + "\n";
     EXPECT_EQ(parse_settings(too_long.c_str(), &fresh, "s", nullptr), 1);
     EXPECT_STREQ(fresh.online_name, "");
+}
+
+// vireel --race URL: the replay is fetched in the background (no ranking server needed: the URL
+// is the player's own asking), and the race starts on the title once it is in; an address that
+// has no replay starts nothing.
+TEST_F(Online, ARaceByURLFetchesItsReplayAndStartsOnTheTitle)
+{
+    fs::path web = fs::path(server_folder_) / "web";
+    fs::create_directories(web);
+    fs::path golden = fs::path(VIREEL_SOURCE_DIR) / "tests/golden/boost_game.replay";
+    fs::copy_file(golden, web / "ghost.dat");
+    start_server(web.string());
+    start_game("");
+    finish_loading();
+
+    ASSERT_EQ(fetch_ghost((server_->url() + "/play/missing.dat").c_str()), 0);
+    ASSERT_TRUE(pass_until([] { return !ghost_fetch_waiting(); }));
+    EXPECT_EQ(scene, SCENE_TITLE);
+    EXPECT_EQ(race_running, 0);
+
+    ASSERT_EQ(fetch_ghost((server_->url() + "/play/ghost.dat").c_str()), 0);
+    ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; }));
+    EXPECT_EQ(race_running, 1);
+    EXPECT_EQ(live_kind, HISTORY_RACE);
+    unsigned char bytes[REPLAY_FILE_BYTES];
+    ASSERT_EQ(read_whole_file(golden.c_str(), bytes, REPLAY_FILE_BYTES), REPLAY_FILE_BYTES);
+    EXPECT_EQ(ghost_final_score, static_cast<int>(get_le32(bytes + REPLAY_SCORE_OFFSET)));
+}
+
+// On the title, R races today's #1 and B the player's own best of the day: the board's game is
+// fetched, and the race runs on the day's seed, never as the day's ranked game (nothing is sent);
+// an empty board says so and starts nothing.
+TEST_F(Online, TodaysGamesAreRacedFromTheTitleNeverRanked)
+{
+    start_server();
+    start_game(server_->url());
+    tap_key(RACE_TOP_KEY);
+    ASSERT_TRUE(pass_until([] { return std::string(race_note) == tr("今日のランキングにはまだゲームがありません"); }))
+        << race_note;
+    EXPECT_EQ(scene, SCENE_TITLE);
+
+    start_daily_game();
+    int daily_seed = game_seed;
+    play_to_result();
+    ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
+    int ranked_score = score;
+    for (int key : {RACE_TOP_KEY, RACE_MINE_KEY}) {
+        SCOPED_TRACE(key == RACE_TOP_KEY ? "today's #1" : "the player's best");
+        tap_key(KEY_Z);
+        ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE && title_frame > 331; }));
+        int asked_before = i_net_requests_started();
+        tap_key(key);
+        ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; })) << race_note;
+        EXPECT_EQ(i_net_requests_started(), asked_before + 2) << "the board, then the game's replay";
+        EXPECT_EQ(race_running, 1);
+        EXPECT_EQ(live_kind, HISTORY_RACE);
+        EXPECT_EQ(daily_game_running, 0);
+        EXPECT_EQ(game_seed, daily_seed);
+        EXPECT_EQ(ghost_final_score, ranked_score);
+        play_to_result();
+        run_passes(10);
+        EXPECT_EQ(result_game_queued, 0);
+        EXPECT_EQ(i_net_requests_started(), asked_before + 2) << "a race is never sent";
+    }
 }

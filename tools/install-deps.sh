@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one kind of work on Vireel needs; does nothing when all are present.
-# usage: tools/install-deps.sh [play|test|bench|asan|deb|server|server-test|web]...   (default: play)
+# usage: tools/install-deps.sh [--check] [play|test|bench|asan|deb|server|server-test|web]...   (default: play)
 # The web set also installs the pinned npm packages of tests/web (puppeteer-core) when missing.
+# --check installs nothing: it names what is missing on stderr and exits 1 when anything is.
 set -eu
+check=no
+if [ "${1:-}" = --check ]; then check=yes; shift; fi
 
 # One row a set: what it is for, then its packages. Every set beyond play also builds the game.
 # SDL_ttf, HarfBuzz, FreeType, fontconfig and the two fonts are for building: the glyph atlas is
@@ -25,6 +28,12 @@ for name in "${@:-play}"; do
   wanted+=("${sets[$name]}")
 done
 
+# Without dpkg nothing can be told apart: a check leaves it to the build.
+if [ $check = yes ] && ! command -v dpkg-query >/dev/null; then
+  echo "install-deps: no dpkg-query here, so what is missing cannot be told" >&2
+  exit 0
+fi
+
 missing=()
 for p in ${wanted[*]}; do
   # npm comes with some builds of node (NodeSource's) that Debian's own npm would conflict with.
@@ -43,6 +52,13 @@ install_npm_packages() {
   [ -d "$here/tests/web/node_modules/puppeteer-core" ] && return 0
   (cd "$here/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
 }
+
+if [ $check = yes ]; then
+  case " $* " in *" web "*) [ -d "$(dirname "$0")/../tests/web/node_modules/puppeteer-core" ] || missing+=("puppeteer-core (npm)") ;; esac
+  [ ${#missing[@]} -eq 0 ] && exit 0
+  echo "install-deps: missing for ${*:-play}: ${missing[*]}" >&2
+  exit 1
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   case " $* " in *" web "*) install_npm_packages ;; esac

@@ -613,6 +613,11 @@ static void paint_command(const DrawCommand& command)
 
 // Any block of pixels from outside the renderer: its memory may change or go once the call
 // returns, so it is painted at once (with everything before it).
+void i_draw_pixels(int x, int y, int w, int h, const unsigned* argb, unsigned long long version)
+{
+    blit_text_block(x, y, w, h, argb, version);  // a block of pixels the same way: its address and version tell it
+}
+
 void i_blit_argb(int x, int y, int w, int h, const unsigned* argb, int pitch)
 {
     if (!drawing_on || !argb || w <= 0 || h <= 0 || pitch < w)

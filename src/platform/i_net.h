@@ -6,7 +6,7 @@
 // NET_SLOTS requests may be under way at once; NET_ANSWER_MAX bytes of an answer are kept (the
 // rest is dropped); NET_SEND_MAX bytes of a body are sent; NET_URL_MAX bytes of a URL, NET_HEADER_MAX
 // of each of at most NET_HEADERS headers.
-enum { NET_SLOTS = 4, NET_ANSWER_MAX = 16384, NET_SEND_MAX = 65536, NET_URL_MAX = 1024 };
+enum { NET_SLOTS = 4, NET_ANSWER_MAX = 40960, NET_SEND_MAX = 65536, NET_URL_MAX = 1024 };
 enum { NET_HEADERS = 4, NET_HEADER_MAX = 256 };
 
 // What i_net_poll says of a request.

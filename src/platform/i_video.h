@@ -73,6 +73,11 @@ void i_set_blend(int mode, int param);
 // For the text renderer only: draws a w x h block of 0xAARRGGBB pixels (`pitch` pixels a row)
 // with its top-left at (x, y), honouring alpha and the blend mode, clipped to the screen.
 void i_blit_argb(int x, int y, int w, int h, const unsigned* argb, int pitch);
+// Called by a screen that keeps a picture of its own (the ghost's panel): w x h pixels 0xAARRGGBB
+// (w a row, kept by the caller until the frame is shown) at (x, y), drawn like an image with
+// alpha. `version` names what they hold: the caller changes it whenever it changes them, so a
+// frame drawing the same picture again is known to be the same frame (and not painted again).
+void i_draw_pixels(int x, int y, int w, int h, const unsigned* argb, unsigned long long version);
 
 // Writes w x h pixels 0xAARRGGBB as an RGBA PNG (the asset generator, the replay renderer,
 // screenshots in tests). Returns 0, or -1 when the file cannot be written.

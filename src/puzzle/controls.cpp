@@ -142,6 +142,18 @@ static int decode_log_entry(const unsigned char* log, int* shift_out)
     return shift < 8 ? (log[play_frame] >> shift) & LOG_KEYS : 0;
 }
 
+int take_over_controls(void)
+{
+    waiting_presses = 0;
+    if (decoded_step != play_frame || !play_frame_in_log()) {
+        last_controls_step = -1;
+        return 0;
+    }
+    last_controls_step = play_frame;
+    int shift = LOG_KEY_BITS * decodes_of_step;
+    return shift < 8 ? (1 << shift) - 1 : 0xFF;
+}
+
 // Every key the decoded entry holds acts: the recorder sets a bit only for a press, and a key
 // pressed before a clear and again on the first frame after its animation is two presses.
 int replay_controls(const unsigned char* log)

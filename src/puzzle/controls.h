@@ -23,6 +23,11 @@ int replay_controls(const unsigned char* log);
 // the entry, whose keys changed the game: a key the playback never decoded, or a move against
 // the field's edge, is not among them. The server keeps only these bits of a log.
 extern int replay_bits_acted;
+// Called when a playback is taken over where it stands: the live controls go on from the
+// playback's place in the current step (a step whose entry the playback already performed takes
+// new presses on its next step, as a live game would). Returns the bits of the current entry the
+// playback performed so far (0xFF for all of it, 0 when it performed none).
+int take_over_controls(void);
 
 // The quarter turns of the four cells under the cursor (colours only).
 void turn_clockwise(void);

@@ -67,3 +67,40 @@ void new_playback_game(int seed)
     forget_waiting_presses();
     replay_mode = 1;
 }
+
+void keep_shown_state(ShownState* state)
+{
+    *state = ShownState{countdown, clear_wait, score,        combo,        time_limit, play_frame,
+                        boost_gauge, boost_active, cursor_col, cursor_row, {},          {},
+                        {}};
+    for (int c = 0; c < BOARD_COLUMNS; c++) {
+        for (int r = 0; r < BOARD_ROWS; r++) {
+            int cell = c * BOARD_ROWS + r;
+            state->color[cell] = static_cast<signed char>(board[c][r].color);
+            state->links[cell] = static_cast<signed char>(board[c][r].links);
+            state->breaking[cell] = static_cast<signed char>(breaking[c][r]);
+        }
+    }
+}
+
+void show_state(const ShownState& state)
+{
+    countdown = state.countdown;
+    clear_wait = state.clear_wait;
+    score = state.score;
+    combo = state.combo;
+    time_limit = state.time_limit;
+    play_frame = state.play_frame;
+    boost_gauge = state.boost_gauge;
+    boost_active = state.boost_active;
+    cursor_col = state.cursor_col;
+    cursor_row = state.cursor_row;
+    for (int c = 0; c < BOARD_COLUMNS; c++) {
+        for (int r = 0; r < BOARD_ROWS; r++) {
+            int cell = c * BOARD_ROWS + r;
+            board[c][r].color = state.color[cell];
+            board[c][r].links = state.links[cell];
+            breaking[c][r] = state.breaking[cell];
+        }
+    }
+}

@@ -34,6 +34,21 @@ extern int breaking[BOARD_COLUMNS][BOARD_ROWS];  // colour being cleared in a ce
 extern int game_seed;       // the live game's seed; a replay file's once read
 extern unsigned char input_log[INPUT_LOG_FRAMES];  // the live game's record; a replay file's log once read
 
+// The part of the state a picture of the game shows (every value the play field's drawing
+// reads), kept and put back whole: a ghost's record of a game is made of these.
+struct ShownState {
+    int countdown, clear_wait, score, combo, time_limit, play_frame;
+    int boost_gauge, boost_active, cursor_col, cursor_row;
+    signed char color[BOARD_CELLS];     // board order
+    signed char links[BOARD_CELLS];
+    signed char breaking[BOARD_CELLS];
+};
+// Called by the ghost's recorder at each drawing point of a re-enactment.
+void keep_shown_state(ShownState* state);
+// Called by the ghost's panel around its drawing: the game's state shows `state` until the
+// live game's own, kept before, is put back. Cells' group labels are never touched.
+void show_state(const ShownState& state);
+
 // Called by the title menu right after it sets the play scene, with the clock as `seed`:
 // seeds the generator, clears the log, deals the board and resets the game state.
 void new_live_game(int seed);

@@ -53,3 +53,15 @@ int play_to_end(int frame_cap, void (*each_frame)(int frame, void* context), voi
     }
     return -1;
 }
+
+void take_over_playback(void)
+{
+    std::memset(input_log, 0, sizeof input_log);
+    int taken = play_frame < 0 ? 0 : play_frame < INPUT_LOG_FRAMES ? play_frame : INPUT_LOG_FRAMES;
+    std::memcpy(input_log, playback_log, static_cast<size_t>(taken));
+    int performed = take_over_controls();
+    if (taken < INPUT_LOG_FRAMES)
+        input_log[taken] = static_cast<unsigned char>(playback_log[taken] & performed);
+    game_seed = playback_seed;
+    replay_mode = 0;
+}

@@ -33,3 +33,9 @@ extern unsigned char playback_acted[INPUT_LOG_FRAMES];
 // `each_frame(frame, context)` (when given) after every frame, frame 1 being the first played.
 // Returns the number of frames, or -1 when it was still running after `frame_cap` frames.
 int play_to_end(int frame_cap, void (*each_frame)(int frame, void* context), void* context);
+
+// Called by the theatre's take-over: the game goes on live from exactly where the playback
+// stands. Memory's log becomes the replay's log up to this step (the part of the current entry
+// the playback performed included) and empty after it, game_seed the replay's seed, and the live
+// controls carry on in the step. Every other part of the state is the playback's already.
+void take_over_playback(void);

@@ -24,9 +24,12 @@ int history_game_count;
 // "YYYY-MM-DD_HH-MM-SS_" then the score's digits (at least six), an optional "-N" when two
 // games ended in the same second, then ".dat".
 enum { NAME_STAMP_LENGTH = 20, NAME_MIN_SCORE_DIGITS = 6, NAME_CLASH_TRIES = 9 };
+enum { TAKEN_AT_LARGEST = 999999 };
 static const char NAME_STAMP_SHAPE[] = "dddd-dd-dd_dd-dd-dd_";  // 'd' a digit, anything else itself
 static const char REPLAY_SUFFIX[] = ".dat";
 static const char QUIT_MARK[] = "_quit";  // after the score in the name of a game given up
+static const char PRACTICE_MARK[] = "_practice";  // then the frame it was taken over at
+static const char RACE_MARK[] = "_race";
 static const char HISTORY_FOLDER_NAME[] = "history";
 static const char INDEX_HEADER[] = "vireel-history-index 1\n";
 enum { INDEX_LINE_MAX = 160, INDEX_BYTES = HISTORY_LIST_MAX * INDEX_LINE_MAX + 64 };
@@ -73,11 +76,45 @@ static const char* after_name_score(const char* name, int* value_out)
     return p;
 }
 
-// The rest of a history name: an optional quit mark, an optional clash suffix of one digit, ".dat".
+static bool starts_with(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The mark after the score: nothing, the quit mark, the race mark or the practice mark with 1 to
+// TAKEN_AT_DIGITS_MAX digits of its frame. Returns where the mark ends, the kind and frame in
+// *kind and *taken_at, *quit set for the quit mark.
+static const char* read_name_mark(const char* p, int* kind, int* taken_at, int* quit)
+{
+    *kind = HISTORY_PLAIN;
+    *taken_at = 0;
+    *quit = 0;
+    if (starts_with(p, QUIT_MARK)) {
+        *quit = 1;
+        return p + std::strlen(QUIT_MARK);
+    }
+    if (starts_with(p, RACE_MARK)) {
+        *kind = HISTORY_RACE;
+        return p + std::strlen(RACE_MARK);
+    }
+    if (!starts_with(p, PRACTICE_MARK))
+        return p;
+    const char* digits = p + std::strlen(PRACTICE_MARK);
+    int count = 0, frame = 0;
+    for (; is_digit(digits[count]) && count < TAKEN_AT_DIGITS_MAX; count++)
+        frame = frame * 10 + (digits[count] - '0');
+    if (count == 0 || frame == 0)
+        return p;  // not a mark: the name then fails as a whole
+    *kind = HISTORY_PRACTICE;
+    *taken_at = frame;
+    return digits + count;
+}
+
+// The rest of a history name: an optional mark, an optional clash suffix of one digit, ".dat".
 static bool valid_name_end(const char* p)
 {
-    if (std::strncmp(p, QUIT_MARK, sizeof QUIT_MARK - 1) == 0)
-        p += sizeof QUIT_MARK - 1;
+    int kind, taken_at, quit;
+    p = read_name_mark(p, &kind, &taken_at, &quit);
     if (*p == '-') {
         if (!is_digit(p[1]))
             return false;
@@ -100,6 +137,17 @@ int history_name_quit(const char* name)
     return end && valid_name_end(end) && std::strncmp(end, QUIT_MARK, sizeof QUIT_MARK - 1) == 0;
 }
 
+int history_name_kind(const char* name, int* taken_at)
+{
+    int value = 0, kind = HISTORY_PLAIN, quit = 0;
+    *taken_at = 0;
+    const char* end = after_name_score(name, &value);
+    if (!end || !valid_name_end(end))
+        return HISTORY_PLAIN;
+    read_name_mark(end, &kind, taken_at, &quit);
+    return kind;
+}
+
 static int join_path(const char* folder, const char* name, char* out, int size)
 {
     int length = folder[0] == '\0' ? std::snprintf(out, static_cast<size_t>(size), "%s", name)
@@ -107,18 +155,31 @@ static int join_path(const char* folder, const char* name, char* out, int size)
     return length > 0 && length < size ? 0 : -1;
 }
 
-// The first free name for the game: the plain one (marked when quit), or with "-2" .. "-9" when
-// games clash.
-static int free_game_path(const char* folder, long long when, int how, char* path, int size)
+// The mark of a kept game's name: its kind's, else the quit mark for a game given up.
+static int name_mark(int how, int kind, int taken_at, char* out, int size)
 {
-    char name[HISTORY_NAME_MAX];
-    if (history_file_name(when, score, name, sizeof name) != 0)
+    int length = 0;
+    if (kind == HISTORY_PRACTICE)
+        length = std::snprintf(out, static_cast<size_t>(size), "%s%d", PRACTICE_MARK, taken_at);
+    else
+        length = std::snprintf(out, static_cast<size_t>(size), "%s",
+                               kind == HISTORY_RACE ? RACE_MARK : how == GAME_QUIT ? QUIT_MARK : "");
+    return length >= 0 && length < size ? 0 : -1;
+}
+
+// The first free name for the game: the plain one (marked), or with "-2" .. "-9" when games clash.
+static int free_game_path(const char* folder, long long when, int how, int kind, int taken_at, char* path, int size)
+{
+    char name[HISTORY_NAME_MAX], mark[HISTORY_NAME_MAX];
+    if (history_file_name(when, score, name, sizeof name) != 0 || name_mark(how, kind, taken_at, mark, sizeof mark) != 0)
         return -1;
-    if (how == GAME_QUIT) {
+    if (mark[0]) {
         size_t stem = std::strlen(name) - std::strlen(REPLAY_SUFFIX);
         char plain[HISTORY_NAME_MAX];
         std::snprintf(plain, sizeof plain, "%s", name);
-        std::snprintf(name, sizeof name, "%.*s%s%s", static_cast<int>(stem), plain, QUIT_MARK, REPLAY_SUFFIX);
+        int length = std::snprintf(name, sizeof name, "%.*s%s%s", static_cast<int>(stem), plain, mark, REPLAY_SUFFIX);
+        if (length < 0 || length >= static_cast<int>(sizeof name) - 2)
+            return -1;  // no room left for a clash suffix: the name would not be read back
     }
     if (join_path(folder, name, path, size) != 0)
         return -1;
@@ -138,6 +199,11 @@ static int free_game_path(const char* folder, long long when, int how, char* pat
 
 int save_game_to_history_at(const char* folder, long long when, int how)
 {
+    return save_marked_game_to_history_at(folder, when, how, HISTORY_PLAIN, 0);
+}
+
+int save_marked_game_to_history_at(const char* folder, long long when, int how, int kind, int taken_at)
+{
     char path[SAVE_PATH_MAX];
     if (play_frame >= INPUT_LOG_FRAMES) {  // the log could not hold it all, so it would not replay
         std::fprintf(stderr, "vireel: the game was too long to keep in the history\n");
@@ -150,7 +216,9 @@ int save_game_to_history_at(const char* folder, long long when, int how)
                      std::strerror(errno));
         return -1;
     }
-    if (free_game_path(folder, when, how, path, sizeof path) != 0) {
+    if (kind == HISTORY_PRACTICE && (taken_at < 1 || taken_at > TAKEN_AT_LARGEST))
+        taken_at = TAKEN_AT_LARGEST;  // never a file's frame: the names hold six digits
+    if (free_game_path(folder, when, how, kind, taken_at, path, sizeof path) != 0) {
         std::fprintf(stderr, "vireel: the game was not kept in the history: no free name in %s\n", folder);
         return -1;
     }
@@ -179,14 +247,16 @@ void remove_stale_history_temporaries(void)
         remove_stale_temporaries_where(folder, history_file);
 }
 
-int save_game_to_history(int how)
+int save_game_to_history(int how) { return save_marked_game_to_history(how, HISTORY_PLAIN, 0); }
+
+int save_marked_game_to_history(int how, int kind, int taken_at)
 {
     char folder[SAVE_PATH_MAX];
     if (history_folder_path(folder, sizeof folder) != 0) {
         std::fprintf(stderr, "vireel: the game was not kept in the history: the folder's path is too long\n");
         return -1;
     }
-    return save_game_to_history_at(folder, static_cast<long long>(std::time(nullptr)), how);
+    return save_marked_game_to_history_at(folder, static_cast<long long>(std::time(nullptr)), how, kind, taken_at);
 }
 
 // ---- Figures ----
@@ -245,7 +315,9 @@ static int read_named_scores(DIR* dir)
         if (slot < 0)
             continue;
         std::snprintf(prune_list[slot].name, HISTORY_NAME_MAX, "%s", entry->d_name);
-        prune_list[slot].score = name_score;
+        int taken_at = 0;
+        // A practice is kept among the latest alone: it is never one of the best.
+        prune_list[slot].score = history_name_kind(entry->d_name, &taken_at) == HISTORY_PRACTICE ? -1 : name_score;
         prune_list[slot].keep = false;
     }
     return count;
@@ -372,6 +444,7 @@ static bool take_listed_name(const char* name, HistoryGame* game)
     std::memset(game, 0, sizeof *game);
     std::memcpy(game->name, name, length + 1);
     game->quit = history_name_quit(name);
+    game->kind = history_name_kind(name, &game->taken_at);
     return true;
 }
 

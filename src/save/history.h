@@ -12,6 +12,11 @@ enum { HISTORY_NEWEST_FIRST = 0, HISTORY_BEST_FIRST = 1 };
 
 // How a kept game ended: played to "TIME UP", or given up from the pause (its name says so).
 enum { GAME_FINISHED = 0, GAME_QUIT = 1 };
+// What a kept game was: a game played from its start, a practice taken over from a replay
+// ("_practice" and the playback frame it was taken at in its name; never one of the best), or a
+// race against a ghost ("_race").
+enum { HISTORY_PLAIN = 0, HISTORY_PRACTICE = 1, HISTORY_RACE = 2 };
+enum { TAKEN_AT_DIGITS_MAX = 6 };
 
 // One file of a listing.
 struct HistoryGame {
@@ -20,6 +25,8 @@ struct HistoryGame {
     long long modified_ns;        // which decide whether the index still describes it
     int readable;                 // 0: not a replay file (wrong size, unreadable, endless)
     int quit;                     // 1: the game was given up from the pause (history_name_quit)
+    int kind;                     // HISTORY_* (history_name_kind), and for a practice
+    int taken_at;                 // the playback frame it was taken over at
     GameFigures figures;          // all zero when unreadable
     int pending;                  // 1 while it waits to be described (start_history_listing)
 };
@@ -51,6 +58,11 @@ void remove_stale_history_temporaries(void);
 int save_game_to_history(int how);
 // The same into `folder` with a given time (seconds since the epoch), for tests.
 int save_game_to_history_at(const char* folder, long long when, int how);
+// The same for a game of another kind (HISTORY_*), marked in its name; a practice with the
+// playback frame `taken_at` (1 and up) it was taken over at. A practice or a race quit from the
+// pause is marked with its kind alone.
+int save_marked_game_to_history(int how, int kind, int taken_at);
+int save_marked_game_to_history_at(const char* folder, long long when, int how, int kind, int taken_at);
 
 // The file name of a game that ended at `when` (local time) with `score`:
 // "2026-12-16_21-04-33_012345.dat". Returns 0, or -1 when it does not fit.
@@ -60,6 +72,9 @@ int history_file_name(long long when, int score, char* out, int size);
 int history_name_score(const char* name);
 // 1 when `name` is the history name of a game quit from the pause, else 0.
 int history_name_quit(const char* name);
+// The HISTORY_* kind of a history name, with a practice's take-over frame in *taken_at (0 for
+// the other kinds); HISTORY_PLAIN for a name that is not one.
+int history_name_kind(const char* name, int* taken_at);
 
 // Removes every history-named file of `folder` that is neither among the HISTORY_KEEP_BEST best
 // scores (the newer first among equal scores) nor the HISTORY_KEEP_LATEST latest; other files

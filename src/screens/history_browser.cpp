@@ -15,7 +15,10 @@
 #include "screens/menu.h"
 #include "screens/online_sends.h"
 #include "screens/playback_screen.h"
+#include "screens/race.h"
 #include "screens/scene.h"
+#include "screens/sounds.h"
+#include "screens/takeover.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,12 +35,13 @@ static_assert(FIRST_ROW_Y + int{HISTORY_VISIBLE_ROWS} * ROW_PITCH <= SEND_LINE_Y
 enum { UNREADABLE_COLOR = 0x909090 };
 // A game given up from the pause is marked right of its date.
 enum { QUIT_MARK_X = 190, QUIT_MARK_DY = 3 };
-static const char quit_mark[] = "quit";
+// The mark of a game quit, of a practice and of a race, by HISTORY_* kind (a quit game at 0).
+static const char* const kind_marks[] = {"quit", TR_MARK("練習"), TR_MARK("レース")};
 
 // The columns of a row, left to right: the date, then the figures.
 enum { DATE_X = ROW_X, SCORE_X = 240, CHAIN_X = 360, BOOSTS_X = 440, CLEARS_X = 530 };
 
-static const char history_hint[] = TR_MARK("{up}/{down}：選ぶ　{z}：再生　Tab：並べ替え　{x}：戻る");
+static const char history_hint[] = TR_MARK("{up}{down}：選ぶ　{z}：再生　R：レース　Tab：順序　{x}：戻る");
 
 static char history_folder[SAVE_PATH_MAX];  // the history folder's path, set when the browser opens
 static int games_pending;  // games of the listing still to be described, a slice a frame
@@ -94,8 +98,8 @@ static void draw_game_row(int row, int index)
     char label[HISTORY_NAME_MAX];
     game_label(game, label, sizeof label);
     i_draw_font_text(DATE_X, y, color, font_small, MENU_EDGE_COLOR, label);
-    if (game.quit)
-        i_draw_text(QUIT_MARK_X, y + QUIT_MARK_DY, UNREADABLE_COLOR, quit_mark);
+    if (game.quit || game.kind != HISTORY_PLAIN)
+        i_draw_text(QUIT_MARK_X, y + QUIT_MARK_DY, UNREADABLE_COLOR, game.quit ? kind_marks[0] : tr(kind_marks[game.kind]));
     if (game.pending) {
         i_draw_font_text(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, pending_mark);
         return;
@@ -180,16 +184,31 @@ static void go_on_describing(void)
         sort_keeping_choice();
 }
 
-// An unreadable game stays in the list but plays nothing.
-static void play_chosen_game(void)
+// The chosen game's file read into memory's log and seed; false for none (an unreadable game
+// stays in the list but plays nothing).
+static bool read_chosen_game(void)
 {
     if (history_game_count == 0 || !history_games[history_choice].readable)
-        return;
+        return false;
     char path[SAVE_PATH_MAX];
     int length = std::snprintf(path, sizeof path, "%s/%s", history_folder, history_games[history_choice].name);
-    if (length <= 0 || length >= static_cast<int>(sizeof path) || read_replay_path(path, nullptr) < 0)
+    return length > 0 && length < static_cast<int>(sizeof path) && read_replay_path(path, nullptr) >= 0;
+}
+
+static void race_chosen_game(void)
+{
+    if (!read_chosen_game() || race_loaded_replay() != 0)
+        play_sound(SOUND_REFUSE);
+    else
+        play_sound(SOUND_MENU_CONFIRM);
+}
+
+static void play_chosen_game(void)
+{
+    if (!read_chosen_game())
         return;
     open_playback_from(SCENE_HISTORY);
+    note_theatre_file(history_games[history_choice].name);
 }
 
 // Drawn before the keys, like the menus, so a change shows from the next frame.
@@ -205,6 +224,8 @@ void history_browser_screen(void)
     look_text_box = LookBox{};
     if (menu_confirm_pressed())
         play_chosen_game();
+    else if (key_pressed(RACE_KEY))
+        race_chosen_game();
     else if (menu_back_pressed())
         scene = SCENE_REPLAY_SELECT;
 }

@@ -69,11 +69,13 @@ static void ask_history_send(const HistoryGame& game)
     if (history_send_of(game.name))
         return;  // asked for already: its line tells how it went
     HistorySend* send = new_history_send();
-    if (!send || !game.readable || game.quit) {
+    bool refused = game.quit || game.kind != HISTORY_PLAIN;
+    if (!send || !game.readable || refused) {
         play_sound(SOUND_REFUSE);
-        if (send && game.quit) {
+        if (send && refused) {
             std::snprintf(send->name, sizeof send->name, "%s", game.name);
-            std::snprintf(send->note, sizeof send->note, "%s", tr(TEXT_QUIT_NOT_SENT));
+            std::snprintf(send->note, sizeof send->note, "%s",
+                          tr(game.quit ? TEXT_QUIT_NOT_SENT : TEXT_PRACTICE_NOT_SENT));
             send->state = HISTORY_SEND_DONE;
         }
         return;

@@ -32,3 +32,4 @@ const char TEXT_TOKEN_REFUSED[] = TR_MARK("未送信: サーバーがこのプ�
 const char TEXT_SEND_HINT[] = TR_MARK("U: このゲームをランキングに送る");
 const char TEXT_HISTORY_SEND_HINT[] = TR_MARK("U: 選んだゲームをランキングに送る");
 const char TEXT_QUIT_NOT_SENT[] = TR_MARK("途中でやめたゲームは送れません");
+const char TEXT_PRACTICE_NOT_SENT[] = TR_MARK("練習とレースのゲームは送れません");

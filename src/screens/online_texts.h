@@ -31,3 +31,4 @@ extern const char TEXT_TOKEN_REFUSED[];
 extern const char TEXT_SEND_HINT[];          // the result screen, before the game is sent
 extern const char TEXT_HISTORY_SEND_HINT[];  // the history browser, under its list
 extern const char TEXT_QUIT_NOT_SENT[];      // the history browser, for a game given up from the pause
+extern const char TEXT_PRACTICE_NOT_SENT[];  // the history browser, for a practice or a race

@@ -18,7 +18,10 @@ enum {
     KEY_LIT_COLOR = 0xFFD000,
     KEY_DARK_COLOR = 0x707070,
     KEY_FACE_COLOR = 0xFFFFFF,
+    MARK_COLOR = 0x30C0FF,
 };
+// The take-over mark stands out above and below the bar.
+enum { MARK_WIDTH = 3, MARK_OVERHANG = 3 };
 enum { KEY_SIZE = 20, KEY_GAP = 2 };
 enum { LABEL_DX = 5, LABEL_DY = 2 };
 
@@ -51,7 +54,7 @@ static const char* const theatre_key_lines[] = {
     TR_MARK("←：5秒戻る　Shift+←：最初に戻る"),
     TR_MARK(". と ,：コマ送り（停止中）"),
     TR_MARK("Tab：表示を隠す　Esc：休憩（Q で出る）"),
-    TR_MARK("H：このキーの説明"),
+    TR_MARK("T：ここから自分で遊ぶ　H：このキーの説明"),
 };
 enum { KEYS_PLATE_X = 266, KEYS_PLATE_Y = 256, KEYS_PLATE_W = 362, KEYS_LINE_PITCH = 25, KEYS_PAD = 8 };
 enum { KEYS_LINE_COUNT = sizeof theatre_key_lines / sizeof theatre_key_lines[0] };
@@ -84,4 +87,15 @@ void draw_playback_overlay(int frame, int length, int speed, int paused, int key
     i_draw_textf(OVERLAY_LEFT, OVERLAY_TEXT_Y, TEXT_COLOR, "%d:%02d / %d:%02d %s", now / SECONDS_PER_MINUTE,
                  now % SECONDS_PER_MINUTE, total / SECONDS_PER_MINUTE, total % SECONDS_PER_MINUTE, mode);
     draw_input_display(INPUT_DISPLAY_X, INPUT_DISPLAY_Y, keys_lit);
+}
+
+void draw_progress_mark(int frame, int length)
+{
+    if (frame <= 0 || length <= 0)
+        return;
+    int shown = frame < length ? frame : length;
+    int x = OVERLAY_LEFT + static_cast<int>(static_cast<long long>(OVERLAY_RIGHT - OVERLAY_LEFT) * shown / length);
+    int overhang = MARK_OVERHANG;
+    i_draw_box(x - MARK_WIDTH / 2, PROGRESS_TOP - overhang, x - MARK_WIDTH / 2 + MARK_WIDTH,
+               PROGRESS_TOP + PROGRESS_HEIGHT + overhang, MARK_COLOR, BOX_FILLED);
 }

@@ -16,3 +16,6 @@ void draw_input_display(int x, int y, int keys_lit);
 // The theatre's keys on a plate of their own, over the panel right of the field: shown by the
 // theatre for a few seconds when a replay opens, and again on H.
 void draw_theatre_keys(void);
+// Called by the theatre after the overlay: a practice's take-over `frame` marked on the progress
+// bar of a playback `length` frames long (nothing for 0).
+void draw_progress_mark(int frame, int length);

@@ -10,6 +10,7 @@
 #include "screens/play_field.h"
 #include "screens/playback_overlay.h"
 #include "screens/scene.h"
+#include "screens/takeover.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,6 +41,7 @@ static void restart_from_setup(void)
 void open_playback(void)
 {
     way_back = SCENE_REPLAY_SELECT;
+    forget_theatre_file();
     start_playback(input_log, game_seed);
     transport_length = play_to_end(PLAYBACK_FRAME_CAP, nullptr, nullptr);
     if (transport_length < 0)
@@ -159,6 +161,10 @@ static void run_transport(void)
 
 void playback_screen(void)
 {
+    if (key_pressed(TAKE_OVER_KEY)) {
+        take_over_theatre();
+        return;
+    }
     if (key_pressed(KEY_TAB))
         overlay_hidden = !overlay_hidden;
     if (key_pressed(KEY_H))
@@ -167,6 +173,7 @@ void playback_screen(void)
     if (scene != SCENE_REPLAY || overlay_hidden)
         return;
     draw_playback_overlay(transport_frame, transport_length, transport_speed, transport_paused, transport_keys_lit);
+    draw_progress_mark(theatre_mark, transport_length);
     if (theatre_keys_frames > 0) {
         theatre_keys_frames--;
         draw_theatre_keys();
@@ -193,6 +200,7 @@ int open_replay_at_start(const char* path)
         std::fprintf(stderr, "vireel: %s: warning: %lld bytes, not %d; played as far as it goes\n", path,
                      static_cast<long long>(info.st_size), REPLAY_FILE_BYTES);
     open_playback_from(SCENE_TITLE);
+    note_theatre_file(path);
     return 0;
 }
 

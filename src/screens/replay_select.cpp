@@ -11,6 +11,7 @@
 #include "screens/language.h"
 #include "screens/menu.h"
 #include "screens/playback_screen.h"
+#include "screens/race.h"
 #include "screens/sounds.h"
 #include "screens/assets.h"
 #include "screens/scene.h"
@@ -18,6 +19,7 @@
 int replay_choice = 1;
 
 enum { PROMPT_COLOR = 0xFFFFFF, ITEM_X = 30, SCORE_X = 170, BACK_ITEM = 4, HISTORY_LINE_Y = 220 };
+enum { RACE_HINT_Y = 250 };
 
 // Item k of the list is row k - 1: the three slots, then "back".
 static const char* const replay_items[MENU_ITEM_COUNT] = {TR_MARK("replay1"), TR_MARK("replay2"),
@@ -39,6 +41,18 @@ static void draw_replay_list(void)
     char line[HINT_TEXT_MAX];
     hint_text(tr("history {right}"), line, sizeof line);
     i_draw_font_text(ITEM_X, HISTORY_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, line);
+    i_draw_text(ITEM_X, RACE_HINT_Y, PROMPT_COLOR, tr("R: 選んだリプレイとレースする"));
+}
+
+// R races the slot's game; a slot without a replay file, or one that never ends, says no.
+static void race_replay_choice(void)
+{
+    if (replay_choice < 1 || replay_choice > REPLAY_SLOTS || read_replay_file(replay_choice) < 0 ||
+        race_loaded_replay() != 0) {
+        play_sound(SOUND_REFUSE);
+        return;
+    }
+    play_sound(SOUND_MENU_CONFIRM);
 }
 
 static void leave_to_title(void)
@@ -76,4 +90,6 @@ void replay_select_screen(void)
         leave_to_title();
     else if (key_pressed(KEY_RIGHT) || key_pressed(KEY_TAB))  // keys the slot menu has no use for
         open_history_browser();
+    else if (key_pressed(RACE_KEY))
+        race_replay_choice();
 }

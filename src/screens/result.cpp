@@ -15,6 +15,10 @@
 #include "screens/assets.h"
 #include "screens/online_sends.h"
 #include "screens/scene.h"
+#include "screens/race.h"
+#include "screens/takeover.h"
+
+#include <cstdio>
 
 #include <cstdio>
 
@@ -29,6 +33,8 @@ enum { KEPT_NOTE_FRAMES = 3 * 60 };
 
 enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TITLE_X = 20, SAVE_TITLE_Y = 50 };
 enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
+// A race's outcome right of the heading (the line below it may hold a practice's).
+enum { RACE_LINE_GAP = 16, RACE_LINE_Y = 10 };
 // Each slot's stored score beside it, where the replay selection shows it; the question below the menu.
 enum { SLOT_SCORE_X = 170, QUESTION_PITCH = 24 };
 static const LookBox question_plate = {LOOK_MARGIN, 272, 640 - 2 * LOOK_MARGIN, 80};
@@ -37,6 +43,8 @@ static const LookBox question_box = {LOOK_LEFT, 278, LOOK_RIGHT - LOOK_LEFT, 72}
 // The lines of the replace question.
 static const char replace_question[] = TR_MARK("%dpts のリプレイを上書きしますか？");
 static const char replace_note[] = TR_MARK("終えたゲームはどれも履歴に残ります");
+// A practice goes to a slot only when the player says so, knowing what it is.
+static const char practice_question[] = TR_MARK("練習のゲームを replay%d に残しますか？");
 
 // Item k of the menu is row k - 1: the three slots, then "do not save".
 static const char* const result_items[MENU_ITEM_COUNT] = {TR_MARK("replay1"), TR_MARK("replay2"),
@@ -100,17 +108,30 @@ static void draw_story(void)
 
 static void draw_result_heading(void)
 {
-    i_draw_font_textf(0, 0, HEADING_COLOR, font_large, TEXT_EDGE, tr("result POINT %d%d%d%d%d%d"), score_digit(score, 5),
-                      score_digit(score, 4), score_digit(score, 3), score_digit(score, 2), score_digit(score, 1),
-                      score_digit(score, 0));
-    if (beats_hi_score(score))
+    char heading[ONLINE_NOTE_MAX];
+    std::snprintf(heading, sizeof heading, tr("result POINT %d%d%d%d%d%d"), score_digit(score, 5), score_digit(score, 4),
+                  score_digit(score, 3), score_digit(score, 2), score_digit(score, 1), score_digit(score, 0));
+    i_draw_font_text(0, 0, HEADING_COLOR, font_large, TEXT_EDGE, heading);
+    if (!live_game_may_be_best()) {
+        char line[ONLINE_NOTE_MAX];
+        practice_line(line, sizeof line);
+        i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, line);
+    } else if (beats_hi_score(score)) {
         i_draw_font_text(0, HI_SCORE_Y, color_white, font_small, TEXT_EDGE, tr("HI SCORE!!"));
+    }
+    char race[ONLINE_NOTE_MAX];
+    if (race_result_line(race, sizeof race))
+        i_draw_font_text(i_text_width(font_large, heading) + RACE_LINE_GAP, RACE_LINE_Y, color_white, font_small,
+                         TEXT_EDGE, race);
 }
 
 static void draw_replace_question(void)
 {
     char question[HINT_TEXT_MAX], answers[HINT_TEXT_MAX];
-    std::snprintf(question, sizeof question, tr(replace_question), replay_scores[result_asking - 1]);
+    if (!live_game_may_be_best())  // a practice or a race asks before it takes a slot at all
+        std::snprintf(question, sizeof question, tr(practice_question), result_asking);
+    else
+        std::snprintf(question, sizeof question, tr(replace_question), replay_scores[result_asking - 1]);
     hint_text(tr(hint_yes_no), answers, sizeof answers);
     look_plate(question_plate);
     const char* lines[] = {question, answers, tr(replace_note)};
@@ -166,7 +187,7 @@ static void confirm_result_choice(void)
     } else {
         play_sound(SOUND_MENU_CONFIRM);
     }
-    if (beats_hi_score(score)) {
+    if (live_game_may_be_best() && beats_hi_score(score)) {
         hi_score = score;
         scores_changed = 1;
     }
@@ -201,10 +222,11 @@ void result_screen(void)
     }
     move_menu_choice(&result_choice);
     draw_save_menu();
-    result_send_frame(game_fits_replay());
+    result_send_frame(game_fits_replay() && live_game_may_be_sent());
     if (!menu_confirm_pressed())
         return;
-    if (game_fits_replay() && result_choice < NO_SAVE_ITEM && slot_holds_better_game(result_choice)) {
+    if (game_fits_replay() && result_choice < NO_SAVE_ITEM &&
+        (slot_holds_better_game(result_choice) || !live_game_may_be_best())) {
         play_sound(SOUND_MENU_CONFIRM);
         result_asking = result_choice;
     } else {

@@ -14,6 +14,7 @@
 #include "screens/result.h"
 #include "screens/assets.h"
 #include "screens/daily_entry.h"
+#include "screens/race.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
 
@@ -199,6 +200,7 @@ void title_screen(void)
         daily_entry_frame(title_frame > BLACK_LAST_FRAME);
     else
         forget_daily_game();  // the player went elsewhere: a seed arriving later starts nothing
+    race_entry_frame(title_frame > BLACK_LAST_FRAME);
     if (title_frame == BLACK_LAST_FRAME + 1)
         play_sound(SOUND_LOGO_LAND);  // the name and the menu arrive
 }

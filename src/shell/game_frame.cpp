@@ -12,6 +12,7 @@
 #include "screens/playback_screen.h"
 #include "screens/result.h"
 #include "shell/settings.h"
+#include "screens/race.h"
 #include "shell/sound_cues.h"
 
 // The keys of the moves and turns, one row a key, and the input log bit each one sets.
@@ -56,7 +57,9 @@ void live_game_frame(void)
     if (countdown == COUNTDOWN_FRAMES)
         start_figure_count(&live_figures);  // the first frame of a new game
     live_turns = 0;
+    race_before_frame();
     int outcome = game_frame(frame_input(), counted_live_controls, draw_game_layer);
+    race_after_frame();
     count_frame_figures(&live_figures, live_turns);
     draw_time_up_prompt(key_name_of_code(game_settings.keys[ACTION_TURN_CLOCKWISE]));
     newcomer_help_on = game_settings.newcomer_help;

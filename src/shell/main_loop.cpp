@@ -16,12 +16,15 @@
 #include "screens/history_browser.h"
 #include "screens/language.h"
 #include "screens/pause.h"
+#include "screens/race.h"
 #include "screens/playback_screen.h"
 #include "screens/replay_select.h"
 #include "screens/result.h"
 #include "screens/sounds.h"
+#include "screens/takeover.h"
 #include "screens/title.h"
 #include "screens/assets.h"
+#include "shell/ghost_fetch.h"
 #include "shell/input.h"
 #include "shell/online.h"
 #include "shell/settings.h"
@@ -132,9 +135,9 @@ static void pace_frame(void)
 static void keep_finished_game(int scene_before)
 {
     if (scene_before == SCENE_PLAY && scene == SCENE_RESULT)
-        save_game_to_history(GAME_FINISHED);
+        keep_live_game(GAME_FINISHED);
     else if (scene_before == SCENE_PAUSE && scene == SCENE_TITLE && replay_mode == 0)
-        save_game_to_history(GAME_QUIT);
+        keep_live_game(GAME_QUIT);
 }
 
 // What the title's first frames do not need is loaded after the first frame, one step a pass,
@@ -214,6 +217,9 @@ int game_pass(void)
     run_scene();
     update_sound_after_scene(scene_before);
     keep_finished_game(scene_before);
+    live_kind_pass();
+    race_pass();
+    ghost_fetch_pass();
     online_pass(scene_before);
     measure_frame_rate();
     if (game_settings.show_fps)

@@ -617,3 +617,7 @@ void online_pass(int scene_before)
     if (job == JOB_NONE)
         start_next_job();
 }
+
+const char* online_server(void) { return server_url; }
+
+const char* online_player_name(void) { return player_name; }

@@ -21,5 +21,10 @@ void online_pass(int scene_before);
 // more is sent until online_start again.
 void online_stop(void);
 
+// The server in use ("http://host:port", "" for none) and the player's name, for the ghost fetch's
+// requests of the day's board.
+const char* online_server(void);
+const char* online_player_name(void);
+
 // Called by tests: 1 while a request is under way or a game is waiting to be sent this run.
 int online_busy(void);

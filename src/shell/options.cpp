@@ -12,7 +12,7 @@ GameOptions game_options;
 
 const char options_usage[] =
     "usage: vireel [--fullscreen | --windowed] [--scale N] [--data-dir DIR] [--mute] [--lang ja|en]\n"
-    "              [--server URL] [--daily] [REPLAY]\n"
+    "              [--server URL] [--daily] [--race FILE|URL] [REPLAY]\n"
     "       vireel --help | --version\n";
 
 const char options_help[] =
@@ -26,6 +26,7 @@ const char options_help[] =
     "  --lang CODE      show the texts in this language for this run: ja (Japanese) or en (English)\n"
     "  --server URL     send games to the ranking at URL for this run (over [online] server)\n"
     "  --daily          start today's challenge at once (needs a server)\n"
+    "  --race FILE|URL  race the game of a replay file (or one at an http(s) URL) at once\n"
     "  REPLAY           a replay file to watch\n"
     "  --help, --version\n";
 
@@ -85,6 +86,8 @@ static int set_daily(GameOptions* out, const char*)
     return 0;
 }
 
+static int set_race(GameOptions* out, const char* value) { return copy_path(out->race_file, value); }
+
 static int set_mute(GameOptions* out, const char*)
 {
     out->mute = 1;
@@ -111,6 +114,7 @@ static const OptionRow option_table[] = {
     {"--lang", 1, set_language, OPTIONS_RUN},
     {"--server", 1, set_server, OPTIONS_RUN},
     {"--daily", 0, set_daily, OPTIONS_RUN},
+    {"--race", 1, set_race, OPTIONS_RUN},
 };
 
 static const OptionRow* find_option(const char* name, size_t length)

@@ -19,6 +19,7 @@ struct GameOptions {
     char replay_file[OPTION_PATH_MAX];  // the one positional argument, a replay to open; "" when none
     char server[OPTION_PATH_MAX];       // --server URL: the ranking's server for this run; "" when not given
     int daily;                          // --daily: 1 to start today's challenge at once
+    char race_file[OPTION_PATH_MAX];    // --race FILE: a replay to race at once; "" when not given
 };
 
 extern GameOptions game_options;  // written once by game_main from the command line, read by start-up

@@ -581,11 +581,13 @@ static const KeyLine key_lines[] = {
     {1, TR_MARK("Shift+左"), FIXED_KEYS, TR_MARK("最初に戻る")},
     {1, TR_MARK(". と ,"), FIXED_KEYS, TR_MARK("コマ送り（停止中）")},
     {1, "Tab", FIXED_KEYS, TR_MARK("表示を隠す / 出す")},
+    {1, "T", FIXED_KEYS, TR_MARK("ここから遊ぶ")},
     {1, "Escape", FIXED_KEYS, TR_MARK("休憩（Q で出る）")},
     {1, "H", FIXED_KEYS, TR_MARK("キーの説明")},
     {1, nullptr, FIXED_KEYS, TR_MARK("履歴")},
     {1, TR_MARK("上、下"), FIXED_KEYS, TR_MARK("ゲームを選ぶ")},
     {1, "Z, Enter", FIXED_KEYS, TR_MARK("再生する")},
+    {1, "R", FIXED_KEYS, TR_MARK("レースする")},
     {1, "Tab", FIXED_KEYS, TR_MARK("新しい順／高得点順")},
     {1, "X, Escape", FIXED_KEYS, TR_MARK("戻る")},
 };

@@ -7,6 +7,8 @@
 #include "screens/assets.h"
 #include "screens/language.h"
 #include "screens/daily_entry.h"
+#include "screens/race.h"
+#include "shell/ghost_fetch.h"
 #include "screens/playback_screen.h"
 #include "screens/sounds.h"
 #include "shell/online.h"
@@ -211,6 +213,13 @@ int game_open(int argc, const char* const* argv)
     if (game_options.replay_file[0] != '\0') {
         finish_loading();
         open_replay_at_start(game_options.replay_file);
+    }
+    if (game_options.race_file[0] != '\0') {
+        finish_loading();
+        if (is_ghost_url(game_options.race_file))
+            fetch_ghost(game_options.race_file);
+        else
+            race_replay_file(game_options.race_file);
     }
     return -1;
 }

@@ -164,6 +164,43 @@ async function watchCases(browser, server, id) {
   await page.close();
 }
 
+// The ranking page's race link, and R on the title (today's #1): a live game with the ranked
+// game's ghost in the side panel (its frame drawn there), where watching it shows the plain play
+// screen.
+const GHOST_PANEL = { x: 262, y: 300, edge: [0xB8, 0xB8, 0xD0] };
+const panelEdgeOf = (rgb) => {
+  const at = (GHOST_PANEL.y * 640 + GHOST_PANEL.x) * 3;
+  return [rgb[at], rgb[at + 1], rgb[at + 2]].join();
+};
+async function raceCases(browser, server, id) {
+  const html = await (await fetch(server.base + '/')).text();
+  const link = `/play/#race=/api/games/${id}/replay`;
+  check('race: the ranking page links a race of the game', html.includes(`href="${link}"`), html.slice(0, 400));
+  const panelEdge = async (url) => {
+    const page = await lib.openPage(browser, server.base + url, MANUAL);
+    await lib.runPasses(page, 70);
+    const rgb = await lib.canvasRgb(page);
+    await page.close();
+    return panelEdgeOf(rgb);
+  };
+  const racing = await panelEdge(link);
+  const watching = await panelEdge(`/play/#replay=/api/games/${id}/replay`);
+  check('race: the ghost\'s panel stands beside the live game', racing === GHOST_PANEL.edge.join() &&
+    watching !== GHOST_PANEL.edge.join(), JSON.stringify([racing, watching]));
+
+  const page = await lib.openPage(browser, server.base + '/play/', MANUAL);
+  await lib.runPasses(page, MENU_PASSES);
+  await tap(page, 'KeyR', 0);
+  let shown = '';
+  for (const deadline = Date.now() + WAIT_MS; shown !== GHOST_PANEL.edge.join() && Date.now() < deadline;) {
+    await lib.runPasses(page, 1);
+    await sleep(5);
+    shown = panelEdgeOf(await lib.canvasRgb(page));
+  }
+  check('race: R on the title races today\'s #1', shown === GHOST_PANEL.edge.join(), shown);
+  await page.close();
+}
+
 // SIGTERM lets it finish what it serves (the page's idle connections too); SIGKILL is a crash.
 async function stopServer(server, signal) {
   if (server.process.exitCode !== null || server.process.signalCode !== null) return;
@@ -220,6 +257,7 @@ async function main() {
     };
     const id = await timed(dailyCases, server);
     await timed(watchCases, server, id);
+    await timed(raceCases, server, id);
     await timed(serverGoneCases, server);
     await timed(noServerCases);
   } finally {

@@ -10,6 +10,8 @@
 #include "save/score_file.h"
 #include "screens/daily_entry.h"
 #include "screens/playback_screen.h"
+#include "screens/race.h"
+#include "screens/takeover.h"
 #include "shell/online.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -152,6 +154,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_open_replay(const char* path, int frame,
         return -1;
     finish_loading();  // the playback draws the field at once: its pictures must be in
     return open_replay_paused_at(path, frame, overlay);
+}
+
+// A linked replay taken over at `frame` (1 and up): the game goes on live from there, a practice.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_take_over_replay(const char* path, int frame)
+{
+    finish_loading();
+    if (open_replay_paused_at(path, frame > 0 ? frame : 1, 1) != 0)
+        return -1;
+    take_over_theatre();
+    return 0;
+}
+
+// A linked replay raced from frame `from` (0: from its start): its ghost beside a live game.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_race_replay(const char* path, int from)
+{
+    finish_loading();
+    return race_replay_file_from(path, from);
 }
 
 // The page's download list: the path of replay slot `slot` (1..REPLAY_SLOTS), or of the history

@@ -646,14 +646,20 @@ var Module = (function () {
   // --- Replays: links, opened files, downloads ---
 
   // What a link's #key=value&... may say: one row a key, its value read from the text (null when absent).
+  const whole = (text) => Math.max(0, parseInt(text || '0', 10) || 0);
   const LINK_KEYS = [
     ['replay', (text) => text],
-    ['frame', (text) => Math.max(0, parseInt(text || '0', 10) || 0)],
+    ['race', (text) => text],
+    ['frame', whole],
+    ['from', whole],
     ['overlay', (text) => (text === '0' ? 0 : 1)],
+    ['takeover', (text) => text === '1'],
   ];
   function linkOptions() {
     const options = new URLSearchParams(location.hash.replace(/^#/, ''));
-    return Object.fromEntries(LINK_KEYS.map(([key, read]) => [key, read(options.get(key))]));
+    const read = Object.fromEntries(LINK_KEYS.map(([key, readKey]) => [key, readKey(options.get(key))]));
+    // #race=URL races the replay at URL (&from=N: from its frame N); #replay=URL watches it.
+    return { ...read, replay: read.race || read.replay, race: read.race !== null };
   }
   let linked = null;  // {frame, overlay} once the linked replay is in LINK_FILE
   // The linked file's bytes, or null when it cannot be fetched (said on the page).
@@ -685,6 +691,17 @@ var Module = (function () {
       note(name + ' is not a replay file (a replay is ' + REPLAY_FILE_BYTES + ' bytes the game wrote); nothing was opened.',
         NOTE_SHOWN_MS);
   }
+  // A link opens its replay to watch, taken over at its frame (&takeover=1), or to race.
+  function openLinked(options) {
+    let failed;
+    if (options.race)
+      failed = module.ccall('web_race_replay', 'number', ['string', 'number'], [LINK_FILE, options.from]);
+    else if (options.takeover)
+      failed = module.ccall('web_take_over_replay', 'number', ['string', 'number'], [LINK_FILE, options.frame]);
+    else
+      return openReplay(LINK_FILE, options.frame, options.overlay, options.replay);
+    if (failed !== 0) note(options.replay + ' is not a replay file; nothing was opened.', NOTE_SHOWN_MS);
+  }
   // A link changed before the game has started plays once it has (and its pictures are in).
   window.addEventListener('hashchange', async () => {
     const options = linkOptions();
@@ -694,7 +711,7 @@ var Module = (function () {
     await picturesIn;
     whenStarted(() => {
       module.FS.writeFile(LINK_FILE, bytes);
-      openReplay(LINK_FILE, options.frame, options.overlay, options.replay);
+      openLinked(options);
     });
   });
 
@@ -808,7 +825,7 @@ var Module = (function () {
     fetchLaterPictures();
     picturesIn.then(() => {
       module._web_pictures_arrived();
-      if (linked) openReplay(LINK_FILE, linked.frame, linked.overlay, linked.replay);
+      if (linked) openLinked(linked);
       resolveReady();
     });
   };
