@@ -5,6 +5,7 @@
 
 #include "crypto.h"
 #include "daily.h"
+#include "game_page.h"
 #include "guard.h"
 #include "log.h"
 #include "identity.h"
@@ -88,6 +89,8 @@ const char* route_label(const std::string& path)
                                                                                    : "/api/games/:id";
     if (path.rfind("/daily/", 0) == 0)
         return "/daily/:date";
+    if (path.rfind("/games/", 0) == 0)
+        return "/games/:id";
     if (path.rfind("/play/", 0) == 0 || path == "/play")
         return "/play/";
     return "other";
@@ -167,6 +170,9 @@ json game_json(const GameRow& game)
                 {"frames", game.frames},
                 {"daily", game.daily.empty() ? json(nullptr) : json(game.daily)},
                 {"submitted", timestamp_of_micros(game.submitted)},
+                {"review", game.review},
+                {"hidden", game.hidden},
+                {"banned", game.banned},
                 {"replay", "/api/games/" + id + "/replay"}};
 }
 
@@ -179,7 +185,8 @@ json submission_json(const GameRow& game, const std::string& practice = "")
                 {"score", game.score},
                 {"daily", game.daily.empty() ? json(nullptr) : json(game.daily)},
                 {"rank", rank_on_board(board, game)},
-                {"board", game.daily.empty() ? "all" : "daily"}};
+                {"board", game.daily.empty() ? "all" : "daily"},
+                {"review", game.review}};
     if (!practice.empty())
         answer["practice"] = practice;
     return answer;
@@ -301,6 +308,8 @@ void post_game(const HttpRequest& req, HttpResponse& res, const std::string& bod
         return refuse_unauthorised(res);
     if (int wait = service.per_player->take(std::to_string(player->id)))
         return send_too_many(res, wait);
+    if (player_banned(player->id))
+        return send_error(res, 403, "this name is banned from the ranking");
     if (body.size() != REPLAY_FILE_BYTES)
         return refuse_game(res, "size", "not a replay file: " + std::to_string(body.size()) +
                                             " bytes where a replay holds " + std::to_string(REPLAY_FILE_BYTES));
@@ -319,12 +328,13 @@ void post_game(const HttpRequest& req, HttpResponse& res, const std::string& bod
     long long now = now_micros();
     GameRow game{0, player->name, player->id, played.seed, played.score, played.largest_chain, played.boosts,
                  played.clears, played.frames,
-                 daily_date_of(service.secret, played.seed, static_cast<time_t>(now / 1000000)), now};
+                 daily_date_of(service.secret, played.seed, static_cast<time_t>(now / 1000000)), now,
+                 false, false, false};
     std::string practice = daily_practice(req, game, &added);
     if (!practice.empty())
         game.daily.clear();
     bool attempt_taken = false;
-    bool stored = add_game(&game, added, &attempt_taken);
+    bool stored = add_game(&game, added, &attempt_taken, &played.signals);
     if (attempt_taken)
         practice = "the day's attempt already has its game";
     if (stored)
@@ -359,7 +369,8 @@ void get_rankings(const HttpRequest& req, HttpResponse& res)
                                {"id", e.game_id},
                                {"chain", e.chain},
                                {"boosts", e.boosts},
-                               {"submitted", timestamp_of_micros(e.submitted)}});
+                               {"submitted", timestamp_of_micros(e.submitted)},
+                               {"review", e.review}});
     send_json(res, 200, json{{"entries", entries}, {"total", ranking.total}});
 }
 
@@ -391,15 +402,20 @@ void get_replay(const HttpRequest& req, HttpResponse& res)
     res.set_content(*bytes, "application/octet-stream");
 }
 
+// The pages run no script and load nothing from elsewhere, whatever a name holds.
+void send_html(HttpResponse& res, const std::string& html)
+{
+    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'");
+    res.set_content(html, "text/html; charset=utf-8");
+}
+
 void send_page(HttpResponse& res, time_t day_start)
 {
     Daily daily = daily_for(service.secret, day_start);
     std::string html = ranking_page_html(daily, day_start == today_start(),
                                          ranking_page(daily.date, PAGE_RANKING_ROWS, 0),
                                          ranking_page("all", PAGE_RANKING_ROWS, 0));
-    // The pages run no script and load nothing from elsewhere, whatever a name holds.
-    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'");
-    res.set_content(html, "text/html; charset=utf-8");
+    send_html(res, html);
 }
 
 void get_home(const HttpRequest&, HttpResponse& res) { send_page(res, today_start()); }
@@ -413,6 +429,18 @@ void get_daily_page(const HttpRequest& req, HttpResponse& res)
         return;
     }
     send_page(res, day);
+}
+
+void get_game_page(const HttpRequest& req, HttpResponse& res)
+{
+    std::optional<long long> id = game_id_of(req);
+    std::optional<GameRow> game = id ? game_with_id(*id) : std::nullopt;
+    if (!game) {
+        res.status = 404;
+        res.set_content("No such game.\n", "text/plain; charset=utf-8");
+        return;
+    }
+    send_html(res, game_page_html(*game, signals_of_game(game->id)));
 }
 
 // Alive: the process answers. Never waits on the database or behind other requests.
@@ -536,6 +564,7 @@ std::vector<HttpRoute> route_table()
         {"GET", R"(/api/games/(\d+)/replay)", reads(), guarded(get_replay)},
         {"GET", "/", reads(), guarded(get_home)},
         {"GET", R"(/daily/(\d{4}-\d{2}-\d{2}))", reads(), guarded(get_daily_page)},
+        {"GET", R"(/games/(\d+))", reads(), guarded(get_game_page)},
         {"GET", "/healthz", RouteRuns::AT_ONCE, get_health},
         {"GET", "/readyz", RouteRuns::AT_ONCE, get_ready},
         {"GET", "/metrics", RouteRuns::AT_ONCE, get_metrics},

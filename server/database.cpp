@@ -4,7 +4,10 @@
 // The columns of a game as the routes read them (GameRow in store.h, in this order).
 #define GAME_COLUMNS                                                                                   \
     "g.id, p.name, g.player_id, g.seed, g.score, g.chain, g.boosts, g.clears, g.frames, g.daily, "  \
-    "g.submitted "
+    "g.submitted, g.review, g.hidden, p.banned "
+
+#define SIGNAL_COLUMNS \
+    "presses, peak_presses, settles, first_frame_presses, reaction_median, burst_intervals, burst_spread, flagged"
 
 
 static const char* const statement_rows[STATEMENT_COUNT] = {
@@ -31,7 +34,7 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     "game_id < $5))) - (SELECT COUNT(*) FROM bests WHERE board = $1 AND player_id = $2 AND game_id <> $5 AND "
     "(score > $3 OR (score = $3 AND (submitted < $4 OR (submitted = $4 AND game_id < $5)))))",
     // RANKING_PAGE: a page near the top of a board.
-    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted FROM bests b "
+    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted, g.review FROM bests b "
     "JOIN games g ON g.id = b.game_id JOIN players p ON p.id = b.player_id WHERE b.board = $1 "
     "ORDER BY b.score DESC, b.submitted, b.game_id LIMIT $2 OFFSET $3",
     // RANKING_TOTAL
@@ -77,13 +80,13 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     // RANKING_PAGE_BELOW: a page further down, among the bests of score $2 or less: the places
     // are counted off the board's index alone (every column the inner query reads is in
     // bests_order), and only the page's own rows are joined to their games and players.
-    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted FROM (SELECT score, submitted, game_id "
+    "SELECT p.name, b.score, b.game_id, g.chain, g.boosts, b.submitted, g.review FROM (SELECT score, submitted, game_id "
     "FROM bests WHERE board = $1 AND score <= $2 ORDER BY score DESC, submitted, game_id LIMIT $3 OFFSET $4) b "
     "JOIN games g ON g.id = b.game_id JOIN players p ON p.id = g.player_id ORDER BY b.score DESC, b.submitted, "
     "b.game_id",
-    // BOARD_SIZE_ADD: one more player on a board.
-    "INSERT INTO board_sizes (board, players) VALUES ($1, 1) ON CONFLICT (board) "
-    "DO UPDATE SET players = board_sizes.players + 1",
+    // BOARD_SIZE_ADD: $2 more (or fewer) players on a board.
+    "INSERT INTO board_sizes (board, players) VALUES ($1, $2) ON CONFLICT (board) "
+    "DO UPDATE SET players = board_sizes.players + excluded.players",
     // NAME_CLAIMS_FORGET: an address's counts of earlier days.
     "DELETE FROM name_claims WHERE address = $1 AND date <> $2",
     // SCORE_BAND_ADD: $3 more (or fewer) bests with a score in band $2 (the score / SCORE_BAND).
@@ -92,6 +95,47 @@ static const char* const statement_rows[STATEMENT_COUNT] = {
     // BAND_AT_OFFSET: the band holding the board's place $2 (counted from 0), and the bests above it.
     "SELECT band, above FROM (SELECT band, SUM(players) OVER (ORDER BY band DESC) - players AS above "
     "FROM score_bands WHERE board = $1) ranked WHERE above <= $2 ORDER BY band LIMIT 1",
+    // PLAYER_BANNED
+    "SELECT banned FROM players WHERE id = $1",
+    // PLAYER_BY_NAME_KEY
+    "SELECT id, name, banned FROM players WHERE name_key = $1",
+    // PLAYER_SET_BANNED
+    "UPDATE players SET banned = $2 WHERE id = $1",
+    // GAME_SET_HIDDEN
+    "UPDATE games SET hidden = $2 WHERE id = $1",
+    // GAME_SET_REVIEW
+    "UPDATE games SET review = $2 WHERE id = $1",
+    // BOARDS_OF_PLAYER: every board a player's games can stand on.
+    "SELECT 'all' UNION SELECT DISTINCT daily FROM games WHERE player_id = $1 AND daily IS NOT NULL",
+    // BEST_VISIBLE_GAME: a player's best game on a board among those still shown, ties by earlier submission.
+    "SELECT g.id, g.score, g.submitted FROM games g JOIN players p ON p.id = g.player_id "
+    "WHERE g.player_id = $1 AND g.hidden = 0 AND p.banned = 0 AND (CAST($2 AS TEXT) = 'all' OR g.daily = $2) "
+    "ORDER BY g.score DESC, g.submitted, g.id LIMIT 1",
+    // BEST_SET: a player's entry on a board, whatever it was.
+    "INSERT INTO bests (board, player_id, game_id, score, submitted) VALUES ($1, $2, $3, $4, $5) "
+    "ON CONFLICT (board, player_id) DO UPDATE SET game_id = excluded.game_id, score = excluded.score, "
+    "submitted = excluded.submitted",
+    // BEST_DELETE
+    "DELETE FROM bests WHERE board = $1 AND player_id = $2",
+    // SIGNALS_INSERT
+    "INSERT INTO signals (game_id, " SIGNAL_COLUMNS ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
+    "ON CONFLICT DO NOTHING",
+    // SIGNALS_OF_GAME
+    "SELECT " SIGNAL_COLUMNS " FROM signals WHERE game_id = $1",
+    // FLAGGED_GAMES: every game under review, oldest first.
+    "SELECT g.id, p.name, g.score, g.submitted, g.hidden, p.banned, COALESCE(s.flagged, '') FROM games g "
+    "JOIN players p ON p.id = g.player_id LEFT JOIN signals s ON s.game_id = g.id WHERE g.review = 1 ORDER BY g.id",
+    // MODERATION_NOTE
+    "INSERT INTO moderation_log (at, operator, action, target, detail) VALUES ($1, $2, $3, $4, $5)",
+    // MODERATION_LOG: the latest actions first.
+    "SELECT at, operator, action, target, detail FROM moderation_log ORDER BY id DESC LIMIT $1",
+    // MODERATION_COUNTS
+    "SELECT (SELECT COUNT(*) FROM players), (SELECT COUNT(*) FROM players WHERE banned = 1), "
+    "(SELECT COUNT(*) FROM games), (SELECT COUNT(*) FROM games WHERE hidden = 1), "
+    "(SELECT COUNT(*) FROM games WHERE review = 1), (SELECT COUNT(*) FROM signals), "
+    "(SELECT MAX(peak_presses) FROM signals WHERE flagged = ''), (SELECT COUNT(*) FROM moderation_log)",
+    // GAMES_UNMEASURED: games stored before their signals were measured, oldest first.
+    "SELECT g.id FROM games g LEFT JOIN signals s ON s.game_id = g.id WHERE s.game_id IS NULL ORDER BY g.id LIMIT $1",
 };
 
 const char* statement_sql(Statement statement) { return statement_rows[statement]; }
@@ -120,6 +164,18 @@ const char* statement_sql(Statement statement) { return statement_rows[statement
     " issued BIGINT NOT NULL, game_id BIGINT REFERENCES games (id), PRIMARY KEY (player_id, date));" \
     "CREATE TABLE name_claims (address TEXT NOT NULL, date TEXT NOT NULL, claims INTEGER NOT NULL," \
     " PRIMARY KEY (address, date));"
+
+// The moderation columns and the signals, alike in both databases.
+#define MODERATION_SCHEMA                                                                                    \
+    "ALTER TABLE games ADD COLUMN review INTEGER NOT NULL DEFAULT 0;"                                        \
+    "ALTER TABLE games ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;"                                        \
+    "ALTER TABLE players ADD COLUMN banned INTEGER NOT NULL DEFAULT 0;"                                      \
+    "CREATE INDEX games_of_player ON games (player_id, score DESC, submitted, id);"                          \
+    "CREATE INDEX games_under_review ON games (id) WHERE review = 1;"                                        \
+    "CREATE TABLE signals (game_id BIGINT PRIMARY KEY REFERENCES games (id), presses INTEGER NOT NULL,"      \
+    " peak_presses INTEGER NOT NULL, settles INTEGER NOT NULL, first_frame_presses INTEGER NOT NULL,"        \
+    " reaction_median INTEGER NOT NULL, burst_intervals INTEGER NOT NULL, burst_spread INTEGER NOT NULL,"    \
+    " flagged TEXT NOT NULL);"
 
 // Times are microseconds since 1970 (UTC); a board is "all" or a daily's date; replays are
 // kept whole under the SHA-256 of their bytes, and a file makes one game however often it comes.
@@ -151,6 +207,17 @@ const Migration migrations[] = {
         "CREATE INDEX bests_order ON bests (board, score DESC, submitted, game_id);",
     },
     {IDENTITY_AND_ATTEMPTS_MIGRATION, IDENTITY_AND_ATTEMPTS_MIGRATION},
+    // Moderation: a game flagged for review stays on its boards; a hidden game or a banned
+    // player's games stand on none. Each game's fair-play signals, and every operator's action.
+    {
+        MODERATION_SCHEMA
+        "CREATE TABLE moderation_log (id INTEGER PRIMARY KEY, at BIGINT NOT NULL, operator TEXT NOT NULL,"
+        " action TEXT NOT NULL, target TEXT NOT NULL, detail TEXT NOT NULL);",
+
+        MODERATION_SCHEMA
+        "CREATE TABLE moderation_log (id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, at BIGINT NOT NULL,"
+        " operator TEXT NOT NULL, action TEXT NOT NULL, target TEXT NOT NULL, detail TEXT NOT NULL);",
+    },
 };
 const int migration_count = sizeof migrations / sizeof migrations[0];
 

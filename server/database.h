@@ -44,6 +44,22 @@ enum Statement {
     NAME_CLAIMS_FORGET,
     SCORE_BAND_ADD,
     BAND_AT_OFFSET,
+    PLAYER_BANNED,
+    PLAYER_BY_NAME_KEY,
+    PLAYER_SET_BANNED,
+    GAME_SET_HIDDEN,
+    GAME_SET_REVIEW,
+    BOARDS_OF_PLAYER,
+    BEST_VISIBLE_GAME,
+    BEST_SET,
+    BEST_DELETE,
+    SIGNALS_INSERT,
+    SIGNALS_OF_GAME,
+    FLAGGED_GAMES,
+    MODERATION_NOTE,
+    MODERATION_LOG,
+    MODERATION_COUNTS,
+    GAMES_UNMEASURED,
     STATEMENT_COUNT
 };
 // The SQL of a statement, its parameters written $1, $2, … (both databases read that form).

@@ -1,5 +1,6 @@
 // vireel-server: opens the database and the secret (waiting for a database not up yet), listens,
 // and stops cleanly on SIGTERM.
+#include "admin.h"
 #include "api.h"
 #include "daily.h"
 #include "database.h"
@@ -138,9 +139,15 @@ struct Subcommand {
     const char* name;
     int (*run)(int argc, char** argv);
 };
+static int admin_command(int argc, char** argv)
+{
+    return run_admin(argc - 1, argv + 1, [] { return "sqlite:" + data_folder() + "/vireel.sqlite"; });
+}
+
 static const Subcommand subcommands[] = {
     {"backup", backup_command},
     {"migrate", migrate_command},
+    {"admin", admin_command},
 };
 
 int main(int argc, char** argv)

@@ -16,6 +16,7 @@ static const char usage_text[] =
     "                     [--trusted-proxy ADDR] [--access-log] [--reuse-port]\n"
     "       vireel-server backup --db sqlite:PATH FILE\n"
     "       vireel-server migrate --from sqlite:PATH --to postgresql://USER@HOST/DB\n"
+    "       vireel-server admin [--db URL] COMMAND   (vireel-server admin --help lists them)\n"
     "       vireel-server --help | --version\n";
 static const char help_text[] =
     "\n"

@@ -11,6 +11,8 @@
 std::string escape_html(const std::string& text);
 // "YYYY-MM-DDTHH:MM:SS.mmmZ" of a time in microseconds since 1970.
 std::string timestamp_of_micros(long long micros);
+// The start of every page up to its <body>: `title` is escaped here.
+std::string page_head(const std::string& title);
 
 // Called by GET / (today) and GET /daily/DATE.
 std::string ranking_page_html(const Daily& daily, bool today, const Ranking& daily_ranking, const Ranking& all_time);

@@ -18,6 +18,7 @@ static std::mutex rules_in_use;
 Reenactment reenact_replay(const std::string& bytes)
 {
     Reenactment result{};
+    FairPlayMeter meter;
     {
         std::lock_guard<std::mutex> hold(rules_in_use);
         auto start = std::chrono::steady_clock::now();
@@ -26,7 +27,7 @@ Reenactment reenact_replay(const std::string& bytes)
         result.stored_score = score;
         GameFigures figures;
         start_playback(input_log, game_seed);
-        result.frames = measure_playback(&figures, PLAYBACK_FRAME_CAP);
+        result.frames = measure_playback(&figures, PLAYBACK_FRAME_CAP, FairPlayMeter::note_frame, &meter);
         result.score = figures.score;
         result.largest_chain = figures.largest_chain;
         result.boosts = figures.boosts;
@@ -35,6 +36,7 @@ Reenactment reenact_replay(const std::string& bytes)
             result.canonical = canonical_replay(input_log, playback_acted, game_seed, figures.score);
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    result.signals = meter.signals();
     if (result.frames < 0)
         result.refused = "the replay never ends";
     else if (result.score != result.stored_score)

@@ -1,6 +1,8 @@
 // Re-enacting a replay received by the server: the score it computes itself, never the file's.
 #pragma once
 
+#include "fairplay.h"
+
 #include <string>
 
 // The rules this server re-enacts with, stored with every game: raised with any change of the
@@ -19,6 +21,7 @@ struct Reenactment {
     int frames;
     double seconds;       // time the re-enactment took (not counting its wait for its turn)
     std::string canonical;  // the canonical file of the game (identity.h), "" when refused
+    FairPlaySignals signals;  // how its presses were timed
 };
 
 // Called by POST /api/games for a body of exactly a replay file's size: plays it to its end

@@ -33,6 +33,7 @@ static Rows run(Statement statement, const std::vector<Param>& params)
 
 static long long number(const std::optional<std::string>& field) { return field ? std::stoll(*field) : 0; }
 static int small(const std::optional<std::string>& field) { return static_cast<int>(number(field)); }
+static bool flag(const std::optional<std::string>& field) { return number(field) != 0; }
 
 bool add_player(const PlayerName& name, const std::string& token_hash, long long now)
 {
@@ -55,7 +56,8 @@ static std::optional<GameRow> first_game(const Rows& rows)
         return std::nullopt;
     const Row& r = rows[0];
     return GameRow{number(r[0]), r[1].value_or(""), number(r[2]), number(r[3]), number(r[4]), small(r[5]),
-                   small(r[6]), small(r[7]), small(r[8]), r[9].value_or(""), number(r[10])};
+                   small(r[6]), small(r[7]), small(r[8]), r[9].value_or(""), number(r[10]), flag(r[11]),
+                   flag(r[12]), flag(r[13])};
 }
 
 std::optional<GameRow> game_with_hash(const std::string& replay_hash)
@@ -93,20 +95,35 @@ static void count_score(Connection& used, const std::string& board, long long sc
     used.run(SCORE_BAND_ADD, {text_param(board), integer_param(score / SCORE_BAND), integer_param(change)});
 }
 
+void count_best_change(Connection& used, const std::string& board, std::optional<long long> before,
+                       std::optional<long long> after)
+{
+    if (before)
+        count_score(used, board, *before, -1);
+    if (after)
+        count_score(used, board, *after, 1);
+    if (before.has_value() != after.has_value())
+        used.run(BOARD_SIZE_ADD, {text_param(board), integer_param(after ? 1 : -1)});
+}
+
+std::optional<long long> best_score(Connection& used, const std::string& board, long long player_id)
+{
+    Rows rows = used.run(BEST_OF, {text_param(board), integer_param(player_id)});
+    if (rows.empty())
+        return std::nullopt;
+    return number(rows[0][0]);
+}
+
 // The player's best on `board` moves to `game` when it scores higher (or when there is none),
-// and the board's count of bests by score and its number of players follow.
+// and the board's counts follow.
 static void move_best(Connection& used, const std::string& board, const GameRow& game)
 {
-    Rows before = used.run(BEST_OF, {text_param(board), integer_param(game.player_id)});
-    if (!before.empty() && number(before[0][0]) >= game.score)
+    std::optional<long long> before = best_score(used, board, game.player_id);
+    if (before && *before >= game.score)
         return;
     used.run(BEST_UPSERT, {text_param(board), integer_param(game.player_id), integer_param(game.id),
                       integer_param(game.score), integer_param(game.submitted)});
-    if (!before.empty())
-        count_score(used, board, number(before[0][0]), -1);
-    else
-        used.run(BOARD_SIZE_ADD, {text_param(board)});
-    count_score(used, board, game.score, 1);
+    count_best_change(used, board, before, game.score);
 }
 
 // The daily attempt a game is played on gets it, unless another game has it already.
@@ -117,8 +134,21 @@ static bool use_attempt(Connection& used, const GameRow& game, long long issued)
                 .empty();
 }
 
+// The signals of a stored game, and the review they call for: true when they flag it.
+static bool store_signals(Connection& used, long long game_id, const FairPlaySignals& s)
+{
+    used.run(SIGNALS_INSERT, {integer_param(game_id), integer_param(s.presses), integer_param(s.peak_presses),
+                              integer_param(s.settles), integer_param(s.first_frame_presses),
+                              integer_param(s.reaction_median), integer_param(s.burst_intervals),
+                              integer_param(s.burst_spread), text_param(s.flagged)});
+    if (!s.flagged.empty())
+        used.run(GAME_SET_REVIEW, {integer_param(game_id), integer_param(1)});
+    return !s.flagged.empty();
+}
+
 // The transaction of add_game, on its connection: true when this call stored the game.
-static bool store_game(Connection& used, GameRow* game, const NewGame& added, bool* attempt_taken)
+static bool store_game(Connection& used, GameRow* game, const NewGame& added, bool* attempt_taken,
+                       const FairPlaySignals* signals)
 {
     used.run(PLAYER_LOCK, {integer_param(game->player_id)});
     used.run(REPLAY_PACKED_INSERT, {text_param(added.identity), blob_param(pack_replay(added.canonical))});
@@ -132,11 +162,18 @@ static bool store_game(Connection& used, GameRow* game, const NewGame& added, bo
     game->id = number(rows[0][0]);
     used.run(GAME_IDENTITY_SET, {integer_param(game->id), integer_param(added.rules_version),
                                  added.opening.empty() ? null_param() : text_param(added.opening)});
-    move_best(used, "all", *game);
+    if (signals)
+        game->review = store_signals(used, game->id, *signals);
+    // Banned while this game was being re-enacted: it is kept, on no board, yet it still takes
+    // the day's attempt, so the day stays one game however the ban ends.
+    game->banned = flag(used.run(PLAYER_BANNED, {integer_param(game->player_id)}).at(0).at(0));
+    if (!game->banned)
+        move_best(used, "all", *game);
     if (game->daily.empty())
         return true;
     if (use_attempt(used, *game, added.attempt_issued)) {
-        move_best(used, game->daily, *game);
+        if (!game->banned)
+            move_best(used, game->daily, *game);
         return true;
     }
     *attempt_taken = true;
@@ -145,15 +182,14 @@ static bool store_game(Connection& used, GameRow* game, const NewGame& added, bo
     return true;
 }
 
-bool add_game(GameRow* game, const NewGame& added, bool* attempt_taken)
+void in_transaction(const std::function<void(Connection&)>& work)
 {
     Connection& used = connection();
-    bool stored;
     try {
         used.begin();
-        stored = store_game(used, game, added, attempt_taken);
+        work(used);
         used.commit();
-    } catch (const StorageUnavailable&) {
+    } catch (...) {
         try {
             used.rollback();
         } catch (const StorageUnavailable&) {
@@ -164,6 +200,12 @@ bool add_game(GameRow* game, const NewGame& added, bool* attempt_taken)
             thread_connection.reset();
         throw;
     }
+}
+
+bool add_game(GameRow* game, const NewGame& added, bool* attempt_taken, const FairPlaySignals* signals)
+{
+    bool stored = false;
+    in_transaction([&](Connection& used) { stored = store_game(used, game, added, attempt_taken, signals); });
     if (!stored) {
         std::optional<GameRow> first = game_with_hash(added.identity);
         if (!first)
@@ -213,7 +255,7 @@ Ranking ranking_page(const std::string& board, long long limit, long long offset
     for (size_t i = 0; i < rows.size(); i++) {
         const Row& r = rows[i];
         ranking.entries.push_back(RankingEntry{offset + static_cast<long long>(i) + 1, r[0].value_or(""), number(r[1]),
-                                               number(r[2]), small(r[3]), small(r[4]), number(r[5])});
+                                               number(r[2]), small(r[3]), small(r[4]), number(r[5]), flag(r[6])});
     }
     ranking.total = number(run(RANKING_TOTAL, {text_param(board)}).at(0).at(0));
     return ranking;
@@ -236,6 +278,43 @@ long long count_name_claim(const std::string& address, const std::string& date, 
 {
     run(NAME_CLAIMS_FORGET, {text_param(address), text_param(date)});  // one row an address, not one a day
     return number(run(NAME_CLAIM_ADD, {text_param(address), text_param(date), integer_param(change)}).at(0).at(0));
+}
+
+void add_signals(long long game_id, const FairPlaySignals& signals)
+{
+    in_transaction([&](Connection& used) { store_signals(used, game_id, signals); });
+}
+
+std::vector<long long> games_unmeasured(int count)
+{
+    std::vector<long long> ids;
+    for (const Row& row : run(GAMES_UNMEASURED, {integer_param(count)}))
+        ids.push_back(number(row[0]));
+    return ids;
+}
+
+bool player_banned(long long player_id)
+{
+    Rows rows = run(PLAYER_BANNED, {integer_param(player_id)});
+    return !rows.empty() && flag(rows[0][0]);
+}
+
+std::optional<FairPlaySignals> signals_of_game(long long id)
+{
+    Rows rows = run(SIGNALS_OF_GAME, {integer_param(id)});
+    if (rows.empty())
+        return std::nullopt;
+    const Row& r = rows[0];
+    FairPlaySignals s;
+    s.presses = small(r[0]);
+    s.peak_presses = small(r[1]);
+    s.settles = small(r[2]);
+    s.first_frame_presses = small(r[3]);
+    s.reaction_median = small(r[4]);
+    s.burst_intervals = small(r[5]);
+    s.burst_spread = small(r[6]);
+    s.flagged = r[7].value_or("");
+    return s;
 }
 
 bool database_answers()

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "database.h"
+#include "fairplay.h"
 #include "names.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ struct GameRow {
     int chain, boosts, clears, frames;
     std::string daily;    // "" when the game counts for no daily challenge
     long long submitted;  // microseconds since 1970, UTC
+    bool review;          // flagged by its fair-play signals: on its boards, under review
+    bool hidden;          // taken off every board by the operator
+    bool banned;          // its player is banned: on no board
 };
 // Called by POST /api/games before re-enacting: the game already made from a file with this
 // content hash.
@@ -55,11 +60,13 @@ struct NewGame {
     int rules_version;
     long long attempt_issued;  // the daily attempt it is played on (when game.daily is set)
 };
-// Called by POST /api/games after re-enacting: stores the file and the game in one transaction
-// and moves the player's best on "all" (and on the daily's board, when the game's attempt has
-// no game yet: otherwise `game.daily` is cleared and `*attempt_taken` set). `game.id` is filled
-// in. Returns false when another request stored the same game first (`game` then holds that one).
-bool add_game(GameRow* game, const NewGame& added, bool* attempt_taken);
+// Called by POST /api/games after re-enacting: stores the file, the game and its fair-play
+// signals (when given) in one transaction and moves the player's best on "all" (and on the
+// daily's board, when the game's attempt has no game yet: otherwise `game.daily` is cleared and
+// `*attempt_taken` set) unless the player is banned. `game.id` is filled in, and `game.review`
+// when the signals flag it. Returns false when another request stored the same game first
+// (`game` then holds that one).
+bool add_game(GameRow* game, const NewGame& added, bool* attempt_taken, const FairPlaySignals* signals = nullptr);
 // The place `game` takes on `board` ("all" or a date), counting the other players' bests only.
 long long rank_on_board(const std::string& board, const GameRow& game);
 
@@ -70,6 +77,7 @@ struct RankingEntry {
     long long game_id;
     int chain, boosts;
     long long submitted;
+    bool review;
 };
 struct Ranking {
     std::vector<RankingEntry> entries;
@@ -92,6 +100,28 @@ std::optional<Attempt> attempt_of(long long player_id, const std::string& date);
 // Called by POST /api/players: adds `change` to the names claimed from `address` on `date` and
 // returns the new count.
 long long count_name_claim(const std::string& address, const std::string& date, int change);
+
+// Called by POST /api/games for the player a token names.
+bool player_banned(long long player_id);
+// Called by `admin measure` for a game stored before its signals were measured: stores them,
+// and flags the game for review when they call for it.
+void add_signals(long long game_id, const FairPlaySignals& signals);
+// Up to `count` games without signals, oldest first.
+std::vector<long long> games_unmeasured(int count);
+// Called by the game's page: the signals stored with a game (none for games stored before they
+// were measured).
+std::optional<FairPlaySignals> signals_of_game(long long id);
+
+// Runs `work` on the calling thread's connection inside one transaction: committed when it
+// returns, rolled back when it throws (the exception goes on).
+void in_transaction(const std::function<void(Connection&)>& work);
+// Inside a transaction: the score of a player's best on `board`, if any.
+std::optional<long long> best_score(Connection& used, const std::string& board, long long player_id);
+// Inside the transaction that changes a player's best on `board` from a score of `before` to
+// one of `after` (none: no best): keeps the board's counts by score, by band and its number of
+// players right, which ranks and totals are read from.
+void count_best_change(Connection& used, const std::string& board, std::optional<long long> before,
+                       std::optional<long long> after);
 
 // Called by GET /healthz: true when the database answers.
 bool database_answers();

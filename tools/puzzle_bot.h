@@ -201,3 +201,80 @@ inline BotGameStats play_bot_game(int clock_seed, unsigned bot_seed, int seek_un
     }
     return stats;
 }
+
+// A bot held to the timing of a human hand, for the fair-play tests and the survey of signals:
+// after the field comes to rest it waits a reaction time (drawn between `reaction_min` and
+// `reaction_min + reaction_spread` frames), and between two presses an interval drawn the same
+// way. Sixty frames are a second: 15 + 0..20 frames is a reaction of 250 to 580 ms, 5 + 0..8 an
+// interval of 83 to 215 ms (a hand pressing 5 to 12 times a second).
+struct HandPace {
+    int reaction_min, reaction_spread;
+    int interval_min, interval_spread;
+};
+inline constexpr HandPace HUMAN_PACE = {15, 20, 5, 8};
+
+// The keys of the paced bot's next frame: the bot's own, once the hand is ready for them.
+inline void paced_bot_keys(PuzzleBot& bot, const HandPace& pace, int* wait, bool* was_busy, unsigned char keys[256])
+{
+    bool busy = countdown > 0 || bot_board_busy();
+    if (*was_busy && !busy)
+        *wait = pace.reaction_min + static_cast<int>(bot_random(bot, static_cast<unsigned>(pace.reaction_spread) + 1));
+    *was_busy = busy;
+    if (*wait > 0 && !busy && !(play_frame > time_limit && combo == 0)) {
+        (*wait)--;
+        std::memset(keys, 0, 256);
+        return;
+    }
+    bot_keys(bot, keys);
+    for (int k = 0; k < 256; k++) {
+        if (keys[k]) {
+            *wait = pace.interval_min + static_cast<int>(bot_random(bot, static_cast<unsigned>(pace.interval_spread) + 1));
+            return;
+        }
+    }
+}
+
+// play_bot_game at the pace of a hand.
+inline void play_paced_bot_game(int clock_seed, unsigned bot_seed, int seek_until, const HandPace& pace,
+                                int frame_limit)
+{
+    for (int& k : key_hold)
+        k = 0;
+    new_live_game(clock_seed);
+    scene = SCENE_PLAY;
+    PuzzleBot bot = make_bot(bot_seed, seek_until);
+    int wait = 0;
+    bool was_busy = true;
+    for (int frames = 0; scene == SCENE_PLAY && frames < frame_limit; frames++) {
+        unsigned char keys[256];
+        paced_bot_keys(bot, pace, &wait, &was_busy, keys);
+        update_key_hold(keys);
+        live_game_frame();
+    }
+}
+
+// A hand that presses without looking, as fast as it can: a random move or turn every
+// `interval_min` to `interval_min + interval_spread` frames for the whole game (3 + 0..2 is 12 to
+// 20 presses a second, the fastest tappers on record, kept up far longer than they can), Z to
+// leave "TIME UP". For the fair-play signals, whose limits it must never reach.
+inline void play_mashing_game(int clock_seed, unsigned seed, int interval_min, int interval_spread, int frame_limit)
+{
+    static const int mashed_keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_Z, KEY_X};
+    for (int& k : key_hold)
+        k = 0;
+    new_live_game(clock_seed);
+    scene = SCENE_PLAY;
+    PuzzleBot hand = make_bot(seed, 0);
+    int wait = 0;
+    for (int frames = 0; scene == SCENE_PLAY && frames < frame_limit; frames++) {
+        unsigned char keys[256] = {};
+        if (play_frame > time_limit && combo == 0) {
+            keys[KEY_Z] = frames % 2;
+        } else if (countdown == 0 && --wait <= 0) {
+            keys[mashed_keys[bot_random(hand, 6)]] = 1;
+            wait = interval_min + static_cast<int>(bot_random(hand, static_cast<unsigned>(interval_spread) + 1));
+        }
+        update_key_hold(keys);
+        live_game_frame();
+    }
+}

@@ -35,18 +35,33 @@ void count_frame_figures(FigureCount* m, int keys)
     m->was_counting = countdown > 0;
 }
 
-static void note_frame(int /*frame*/, void* context)
+// The count and the caller's own callback, which play_to_end calls after each frame in turn.
+namespace {
+struct Measuring {
+    FigureCount count;
+    void (*also_each_frame)(int frame, void* context);
+    void* also_context;
+};
+}  // namespace
+
+static void note_frame(int frame, void* context)
 {
-    count_frame_figures(static_cast<FigureCount*>(context), playback_keys);
+    Measuring* m = static_cast<Measuring*>(context);
+    count_frame_figures(&m->count, playback_keys);
+    if (m->also_each_frame)
+        m->also_each_frame(frame, m->also_context);
 }
 
-int measure_playback(GameFigures* figures, int frame_cap)
+int measure_playback(GameFigures* figures, int frame_cap, void (*also_each_frame)(int frame, void* context),
+                     void* context)
 {
     restart_playback();
-    FigureCount count;
-    start_figure_count(&count);
-    int frames = play_to_end(frame_cap, note_frame, &count);
-    *figures = count.figures;
+    Measuring m;
+    start_figure_count(&m.count);
+    m.also_each_frame = also_each_frame;
+    m.also_context = context;
+    int frames = play_to_end(frame_cap, note_frame, &m);
+    *figures = m.count.figures;
     if (frames < 0)
         figures->score = 0;
     return frames;

@@ -24,6 +24,8 @@ void count_frame_figures(FigureCount* count, int keys);
 
 // Called by the history's figures and `vireel-replay stats` after start_playback: plays the
 // playback from its set-up to its end with play_to_end, reading the figures off the game state
-// between frames. Returns the number of frames, or -1 when it was still running after
+// between frames, and calls `also_each_frame(frame, context)` (when given) after each of them, as
+// play_to_end does. Returns the number of frames, or -1 when it was still running after
 // `frame_cap` frames.
-int measure_playback(GameFigures* figures, int frame_cap);
+int measure_playback(GameFigures* figures, int frame_cap, void (*also_each_frame)(int frame, void* context) = nullptr,
+                     void* context = nullptr);

@@ -339,8 +339,8 @@ static void game_answered(int status, const json& answer)
     } else if (status == 401) {
         player_token[0] = '\0';
         stop_sending(tr(TEXT_TOKEN_REFUSED));
-    } else if (status == 413 || status == 422) {
-        // A file the server will never take: sending it again helps nobody.
+    } else if (status == 403 || status == 413 || status == 422) {
+        // A file the server will never take (or a name it bans): sending it again helps nobody.
         if (remove_sent_game() != 0)
             sending_stopped = 1;
         std::snprintf(text, sizeof text, tr(TEXT_REFUSED), status);

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +49,14 @@ std::string postgres_url()
     return url ? url : "";
 }
 
+// The game just played, as the bytes of its replay file.
+std::string replay_of_game_played()
+{
+    std::string bytes(REPLAY_FILE_BYTES, '\0');
+    encode_replay(reinterpret_cast<unsigned char*>(bytes.data()));
+    return bytes;
+}
+
 // A bot game from `seed` as the bytes of its replay file. Games are cached: each takes a few ms.
 std::string bot_replay(int seed, unsigned bot = 11, int seek_until = 4000)
 {
@@ -55,11 +65,17 @@ std::string bot_replay(int seed, unsigned bot = 11, int seek_until = 4000)
     if (made.count(key) == 0) {
         i_set_drawing(0);
         play_bot_game(seed, bot, seek_until, 200000);
-        std::string bytes(REPLAY_FILE_BYTES, '\0');
-        encode_replay(reinterpret_cast<unsigned char*>(bytes.data()));
-        made[key] = bytes;
+        made[key] = replay_of_game_played();
     }
     return made[key];
+}
+
+// A game of the bot held to the timing of a hand, the most human-like games there are here.
+std::string hand_paced_replay(int seed, unsigned bot, const HandPace& pace = HUMAN_PACE)
+{
+    i_set_drawing(0);
+    play_paced_bot_game(seed, bot, 30000, pace, 200000);
+    return replay_of_game_played();
 }
 
 int stored_score(const std::string& replay)
@@ -290,6 +306,30 @@ protected:
         PQclear(result);
         PQfinish(pg);
     }
+    // The number a query on the test's database answers (its first row's first field).
+    long long sql_number(const std::string& sql)
+    {
+        long long value = -1;
+        if (postgres_url().empty()) {
+            sqlite3* db = nullptr;
+            sqlite3_stmt* query = nullptr;
+            EXPECT_EQ(sqlite3_open((folder_ + "/db.sqlite").c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            if (sqlite3_step(query) == SQLITE_ROW)
+                value = sqlite3_column_int64(query, 0);
+            sqlite3_finalize(query);
+            sqlite3_close(db);
+            return value;
+        }
+        PGconn* pg = PQconnectdb(postgres_url().c_str());
+        PGresult* result = PQexec(pg, sql.c_str());
+        EXPECT_EQ(PQresultStatus(result), PGRES_TUPLES_OK) << PQerrorMessage(pg);
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+            value = std::atoll(PQgetvalue(result, 0, 0));
+        PQclear(result);
+        PQfinish(pg);
+        return value;
+    }
     // Today's attempt for the player, as if asked for ten minutes ago (a whole game's time): the
     // stored attempt moved back, and its ticket signed again with the test's secret.
     std::string played_ticket(const std::string& token)
@@ -300,6 +340,20 @@ protected:
         run_sql("UPDATE attempts SET issued = " + std::to_string(ticket.issued) +
                 " WHERE player_id = " + std::to_string(ticket.player_id));
         return sign_ticket(TEST_SECRET, ticket);
+    }
+    // `vireel-server admin --db DB ARGS...`: its exit status and what it printed (both streams).
+    std::pair<int, std::string> admin(const std::vector<std::string>& args)
+    {
+        std::string command = std::string(VIREEL_SERVER_PROGRAM) + " admin --db '" + db_ + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
+        FILE* out = popen((command + " 2>&1").c_str(), "r");
+        std::string text;
+        char buffer[512];
+        while (out && std::fgets(buffer, sizeof buffer, out))
+            text += buffer;
+        int status = out ? pclose(out) : -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
     }
     json get_json(const std::string& path, int expect = 200)
     {
@@ -860,7 +914,11 @@ TEST_F(ServerApi, PagesListTheRankingsWithWatchAndDownloadLinks)
         auto res = client().Get(path.c_str());
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200) << path;
-        EXPECT_NE(res->body.find("<td>Zo\xc3\xab</td>"), std::string::npos) << path;
+        // A bot's game: on the board, marked and linked to its page.
+        EXPECT_NE(res->body.find("<td>Zo\xc3\xab <a class=review href=\"/games/" + id + "\">under review</a></td>"),
+                  std::string::npos)
+            << path;
+        EXPECT_NE(res->body.find("href=\"/games/" + id + "\">game</a>"), std::string::npos);
         EXPECT_NE(res->body.find("href=\"/play/#replay=/api/games/" + id + "/replay\""), std::string::npos);
         EXPECT_NE(res->body.find("href=\"/api/games/" + id + "/replay\" download"), std::string::npos);
         EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
@@ -1298,4 +1356,245 @@ TEST_F(ServerApi, BrowserBuildIsCachedCompressedAndNotRateLimited)
     EXPECT_EQ(client().Get("/api/daily")->status, 200);
     EXPECT_EQ(client().Get("/api/daily")->status, 429);
 }
+
+TEST(FairPlaySignals, BotGamesAreFlaggedAndHandPacedGamesNever)
+{
+    const HandPace fastest_hand = {9, 9, 3, 2};  // 12 to 20 presses a second, reactions from 150 ms
+    for (int n = 0; n < 6; n++) {
+        int seed = 4242 + n * 7919;
+        FairPlaySignals bot = reenact_replay(bot_replay(seed, 11u + n, 4000 + 4000 * n)).signals;
+        EXPECT_FALSE(bot.flagged.empty()) << seed;
+        // Two signals catch the bot each on its own: the others cleared, it is still flagged.
+        FairPlaySignals first_frame_only = bot, regularity_only = bot;
+        first_frame_only.peak_presses = first_frame_only.burst_intervals = 0;
+        regularity_only.peak_presses = regularity_only.settles = 0;
+        for (FairPlaySignals* alone : {&first_frame_only, &regularity_only}) {
+            judge_fair_play(alone);
+            EXPECT_FALSE(alone->flagged.empty()) << seed << ": " << bot.first_frame_presses << "/" << bot.settles
+                                                 << " " << bot.burst_spread;
+        }
+        // A log pressing a key on every step after a hand's first ten seconds: the rate alone flags it.
+        std::string every_step = hand_paced_replay(seed, 11u + n);
+        for (int entry = COUNTDOWN_FRAMES + 600; entry < INPUT_LOG_FRAMES; entry++)
+            every_step[entry] = static_cast<char>(entry % 2 ? LOG_UP : LOG_DOWN);
+        FairPlaySignals rate_only = reenact_replay(every_step).signals;
+        rate_only.settles = rate_only.burst_intervals = 0;
+        judge_fair_play(&rate_only);
+        EXPECT_NE(rate_only.flagged.find("presses within 5 seconds"), std::string::npos) << seed << ": " << rate_only.peak_presses;
+        for (const HandPace& pace : {HUMAN_PACE, fastest_hand}) {
+            FairPlaySignals hand = reenact_replay(hand_paced_replay(seed, 11u + n, pace)).signals;
+            EXPECT_TRUE(hand.flagged.empty()) << seed << ": " << hand.flagged;
+            EXPECT_GT(hand.presses, 100) << seed;
+            EXPECT_GT(hand.reaction_median, 8) << seed;
+        }
+        // Presses 12 to 20 times a second all game long, without looking: faster than any hand,
+        // and by chance often on the frame after the field came to rest. Still not flagged.
+        play_mashing_game(seed, 11u + n, 3, 2, 200000);
+        FairPlaySignals masher = reenact_replay(replay_of_game_played()).signals;
+        EXPECT_TRUE(masher.flagged.empty()) << seed << ": " << masher.flagged;
+        EXPECT_GT(masher.peak_rate(), 14) << seed;
+    }
+}
+
+TEST_F(ServerApi, ABotGameIsFlaggedForReviewStaysOnItsBoardAndKeepsItsFlagAfterARestart)
+{
+    start();
+    std::string bot = new_player("Bot"), hand = new_player("Hand");
+    int seed = seed_of(today_start());
+    auto bot_entry = json::parse(submit_with_ticket(bot, bot_replay(seed), played_ticket(bot))->body);
+    auto hand_entry = json::parse(submit_with_ticket(hand, hand_paced_replay(seed, 5), played_ticket(hand))->body);
+    EXPECT_EQ(bot_entry["review"], true) << bot_entry;
+    EXPECT_EQ(hand_entry["review"], false) << hand_entry;
+    std::string bot_id = std::to_string(bot_entry["id"].get<long long>());
+    std::string hand_id = std::to_string(hand_entry["id"].get<long long>());
+
+    auto check_marks = [&](const char* when) {
+        for (const char* board : {"all", "daily"}) {
+            json page = get_json(std::string("/api/rankings?board=") + board);
+            ASSERT_EQ(page["total"], 2) << when << " " << board;
+            for (const json& e : page["entries"])
+                EXPECT_EQ(e["review"], e["name"] == "Bot") << when << " " << board << ": " << e;
+        }
+        EXPECT_EQ(get_json("/api/games/" + bot_id)["review"], true) << when;
+        EXPECT_EQ(get_json("/api/games/" + hand_id)["review"], false) << when;
+    };
+    check_marks("as received");
+
+    auto page = client().Get(("/games/" + bot_id).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+    EXPECT_EQ(page->body.find("<script"), std::string::npos);
+    for (const char* holds : {"<h1>Game ", "Under review: ", "presses a second", "<th>score</th><td>",
+                              "href=\"/play/#replay=/api/games/"})
+        EXPECT_NE(page->body.find(holds), std::string::npos) << holds << "\n" << page->body;
+    auto honest = client().Get(("/games/" + hand_id).c_str());
+    ASSERT_TRUE(honest);
+    EXPECT_EQ(honest->body.find("Under review"), std::string::npos) << honest->body;
+    EXPECT_EQ(client().Get("/games/999999")->status, 404);
+
+    server_->stop();
+    start();
+    check_marks("after a restart");
+    auto [status, flagged] = admin({"list-flagged"});
+    EXPECT_EQ(status, 0) << flagged;
+    EXPECT_NE(flagged.find("game " + bot_id + "  Bot  "), std::string::npos) << flagged;
+    EXPECT_EQ(flagged.find("Hand"), std::string::npos) << flagged;
+
+    auto [cleared, said] = admin({"clear", bot_id});  // the operator looked: the game stands
+    EXPECT_EQ(cleared, 0) << said;
+    EXPECT_EQ(get_json("/api/games/" + bot_id)["review"], false);
+    EXPECT_EQ(admin({"clear", bot_id}).first, 1);  // nothing left to clear
+}
+
+TEST_F(ServerApi, AdminMeasureFlagsTheGamesStoredBeforeTheSignals)
+{
+    start();
+    std::string bot = new_player("Bot"), hand = new_player("Hand");
+    int seed = seed_of(today_start());
+    std::string bot_id = std::to_string(json::parse(submit(bot, bot_replay(seed))->body)["id"].get<long long>());
+    std::string hand_id = std::to_string(json::parse(submit(hand, hand_paced_replay(seed, 5))->body)["id"].get<long long>());
+    run_sql("DELETE FROM signals; UPDATE games SET review = 0");
+    EXPECT_EQ(get_json("/api/games/" + bot_id)["review"], false);
+    EXPECT_NE(client().Get(("/games/" + bot_id).c_str())->body.find("Not measured"), std::string::npos);
+
+    auto [status, said] = admin({"measure"});
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find(" measure 2 games: 1 flagged for review"), std::string::npos) << said;
+    EXPECT_EQ(get_json("/api/games/" + bot_id)["review"], true);
+    EXPECT_EQ(get_json("/api/games/" + hand_id)["review"], false);
+    EXPECT_NE(admin({"measure"}).second.find(" measure 0 games"), std::string::npos);
+}
+
+// The names on a board, best first.
+std::vector<std::string> names_on(const json& page)
+{
+    std::vector<std::string> names;
+    for (const json& e : page["entries"])
+        names.push_back(e["name"].get<std::string>() + " " + std::to_string(e["score"].get<int>()));
+    return names;
+}
+
+// Rows of the boards' counts (by score, by band, players per board) that differ from a count
+// of the bests themselves made afresh: 0 when they agree.
+const char* const COUNTS_ASTRAY =
+    "SELECT (SELECT COUNT(*) FROM (SELECT board, score, COUNT(*) FROM bests GROUP BY board, score EXCEPT "
+    "SELECT board, score, players FROM score_counts WHERE players <> 0) a) + "
+    "(SELECT COUNT(*) FROM (SELECT board, score, players FROM score_counts WHERE players <> 0 EXCEPT "
+    "SELECT board, score, COUNT(*) FROM bests GROUP BY board, score) b) + "
+    "(SELECT COUNT(*) FROM (SELECT board, score / 100, COUNT(*) FROM bests GROUP BY board, score / 100 EXCEPT "
+    "SELECT board, band, players FROM score_bands WHERE players <> 0) c) + "
+    "(SELECT COUNT(*) FROM (SELECT board, band, players FROM score_bands WHERE players <> 0 EXCEPT "
+    "SELECT board, score / 100, COUNT(*) FROM bests GROUP BY board, score / 100) d) + "
+    "(SELECT COUNT(*) FROM (SELECT board, COUNT(*) FROM bests GROUP BY board EXCEPT "
+    "SELECT board, players FROM board_sizes WHERE players <> 0) e) + "
+    "(SELECT COUNT(*) FROM (SELECT board, players FROM board_sizes WHERE players <> 0 EXCEPT "
+    "SELECT board, COUNT(*) FROM bests GROUP BY board) f)";
+
+TEST_F(ServerApi, AdminHideAndBanTakeGamesOffEveryBoardAndPutThemBack)
+{
+    start();
+    std::string ann = new_player("Ann"), bob = new_player("Bob");
+    int seed = seed_of(today_start());
+    std::vector<std::string> games = {bot_replay(seed, 11, 30000), bot_replay(seed, 13, 8000), bot_replay(seed, 12, 1000)};
+    std::sort(games.begin(), games.end(),
+              [](const std::string& a, const std::string& b) { return stored_score(a) > stored_score(b); });
+    int best = stored_score(games[0]), middle = stored_score(games[1]), poor = stored_score(games[2]);
+    ASSERT_TRUE(best > middle && middle > poor);
+    auto first = json::parse(submit_with_ticket(ann, games[0], played_ticket(ann))->body);
+    ASSERT_EQ(submit_with_ticket(bob, games[1], played_ticket(bob))->status, 201);
+    ASSERT_EQ(submit(ann, games[2])->status, 201);  // no attempt: practice, on the all-time board alone
+    std::string ann_best = std::to_string(first["id"].get<long long>());
+    auto ann_s = [](int score) { return "Ann " + std::to_string(score); };
+    auto bob_s = [](int score) { return "Bob " + std::to_string(score); };
+
+    struct Step {
+        std::vector<std::string> command;
+        std::vector<std::string> all, daily;  // the all-time board and today's after it
+    } steps[] = {
+        {{}, {ann_s(best), bob_s(middle)}, {ann_s(best), bob_s(middle)}},
+        {{"hide", ann_best}, {bob_s(middle), ann_s(poor)}, {bob_s(middle)}},  // Ann's next best takes its place
+        {{"unhide", ann_best}, {ann_s(best), bob_s(middle)}, {ann_s(best), bob_s(middle)}},
+        {{"ban", "ANN"}, {bob_s(middle)}, {bob_s(middle)}},  // a name as typed, matched as names are
+        {{"unban", "Ann"}, {ann_s(best), bob_s(middle)}, {ann_s(best), bob_s(middle)}},
+        {{"ban", "Bob"}, {ann_s(best)}, {ann_s(best)}},
+    };
+    for (const Step& step : steps) {
+        std::string what = step.command.empty() ? "at first" : step.command[0];
+        if (!step.command.empty()) {
+            auto [status, said] = admin(step.command);
+            EXPECT_EQ(status, 0) << what << ": " << said;
+            EXPECT_NE(said.find(" " + step.command[0] + " "), std::string::npos) << said;
+            EXPECT_EQ(said.rfind("20", 0), 0u) << "starts with its time: " << said;
+        }
+        for (const auto& [board, names] : {std::pair{"all", step.all}, std::pair{"daily", step.daily}}) {
+            json page = get_json(std::string("/api/rankings?board=") + board);
+            EXPECT_EQ(names_on(page), names) << what << " on " << board;
+            EXPECT_EQ(page["total"], names.size()) << what << " on " << board;
+        }
+        EXPECT_EQ(sql_number(COUNTS_ASTRAY), 0) << what;
+    }
+    EXPECT_EQ(get_json("/api/games/" + ann_best)["hidden"], false);
+    auto refused = submit(bob, bot_replay(seed, 14, 2000));
+    EXPECT_EQ(refused->status, 403) << refused->body;
+    EXPECT_EQ(admin({"ban", "Bob"}).first, 1);  // already banned: nothing changes, nothing logged
+
+    auto [status, log] = admin({"log"});
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> actions;
+    for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = log.substr(at, end - at);
+        std::istringstream words(line);
+        std::string time, who, action;
+        words >> time >> who >> action;
+        EXPECT_EQ(time.size(), 24u) << line;  // YYYY-MM-DDTHH:MM:SS.mmmZ
+        actions.push_back(action);
+    }
+    EXPECT_EQ(actions, (std::vector<std::string>{"ban", "unban", "ban", "unhide", "hide"}));
+    auto [counted, stats] = admin({"stats"});
+    EXPECT_NE(stats.find("players 2 (banned 1)"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("moderation actions 5"), std::string::npos) << stats;
+
+    // A new game's rank counts only the bests still shown: Bob's banned one is not ahead of it.
+    std::string cid = new_player("Cid");
+    std::string cid_game = bot_replay(seed, 15, 400);
+    auto placed = json::parse(submit(cid, cid_game)->body);
+    EXPECT_EQ(placed["rank"], stored_score(cid_game) < best ? 2 : 1) << placed;
+    EXPECT_EQ(get_json("/api/rankings?board=all")["total"], 2);
+    EXPECT_EQ(sql_number(COUNTS_ASTRAY), 0);
+}
+
+TEST_F(ServerApi, AdminCommandLine)
+{
+    start();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{}, 2, "usage: vireel-server admin"},
+        {{"bogus"}, 2, "usage: vireel-server admin"},
+        {{"hide"}, 2, "usage: vireel-server admin"},
+        {{"hide", "12x"}, 2, "usage: vireel-server admin"},
+        {{"hide", "1", "2"}, 2, "usage: vireel-server admin"},
+        {{"stats", "now"}, 2, "usage: vireel-server admin"},
+        {{"--help"}, 0, "list-flagged"},
+        {{"hide", "999"}, 1, "no game 999"},
+        {{"unhide", "999"}, 1, "no game 999"},
+        {{"ban", "Nobody"}, 1, "no player named Nobody"},
+        {{"ban", "<b>"}, 1, "no player named"},
+        {{"list-flagged"}, 0, "No game is under review"},
+        {{"stats"}, 0, "players 0"},
+    };
+    for (const Case& c : cases) {
+        auto [status, said] = admin(c.args);
+        EXPECT_EQ(status, c.status) << (c.args.empty() ? "" : c.args[0]) << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+    std::string command = std::string(VIREEL_SERVER_PROGRAM) + " admin --db sqlite:" + folder_ + "/none.sqlite stats";
+    EXPECT_EQ(WEXITSTATUS(std::system((command + " >/dev/null 2>&1").c_str())), 1);
+    struct stat made;
+    EXPECT_NE(stat((folder_ + "/none.sqlite").c_str(), &made), 0);  // never made by the admin command
+}
+
 }  // namespace

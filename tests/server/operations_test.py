@@ -8,6 +8,7 @@ import json
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -162,10 +163,23 @@ class Operations(unittest.TestCase):
     def test_migrate_to_postgres_keeps_every_game_name_and_token(self):
         server = Server(self.scratch, "sqlite:" + self.sqlite).listening()
         made = self.fill(server)
+        hidden = str(next(iter(made.values()))[0])
+        hid = run("admin", "--db", "sqlite:" + self.sqlite, "hide", hidden)  # a moderation_log row
+        self.assertEqual(hid.returncode, 0, hid.stdout + hid.stderr)
         before = self.everything(server, made)
         server.stop()
         done = run("migrate", "--from", "sqlite:" + self.sqlite, "--to", PG_URL)
         self.assertEqual(done.returncode, 0, done.stderr)
+        with sqlite3.connect(self.sqlite) as source:
+            for table in ["signals", "moderation_log"]:
+                rows = source.execute("SELECT COUNT(*) FROM " + table).fetchone()[0]
+                self.assertGreater(rows, 0, table)
+                self.assertEqual(psql("SELECT COUNT(*) FROM " + table), str(rows), table)
+        # The log's ids go on after the rows copied.
+        unhid = run("admin", "--db", PG_URL, "unhide", hidden)
+        self.assertEqual(unhid.returncode, 0, unhid.stdout + unhid.stderr)
+        hid = run("admin", "--db", PG_URL, "hide", hidden)
+        self.assertEqual(hid.returncode, 0, hid.stdout + hid.stderr)
         moved = Server(self.scratch, PG_URL).listening()
         self.assertEqual(self.everything(moved, made), before)
         self.tokens_work(moved, made, self.games[6:8])
