@@ -193,6 +193,23 @@ protected:
         if (!server_folder_.empty())
             fs::remove_all(server_folder_, ignored);
     }
+    // The golden game alone in the outbox, sent to a hostile server answering `routes` by a game
+    // started afresh: what the game said on stderr meanwhile.
+    std::string send_waiting_game_to(const std::string& routes)
+    {
+        fs::remove_all("outbox");
+        fs::create_directories("outbox");
+        fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
+        server_ = ServerProcess::hostile(routes);
+        EXPECT_GT(server_->port(), 0);
+        EXPECT_EQ(game_start(), 0);
+        testing::internal::CaptureStderr();
+        online_start(server_->url().c_str(), "Tester");
+        bool answered = pass_until([] { return !online_busy(); });
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(answered);
+        return said;
+    }
     void start_server(const std::string& web = "")
     {
         server_ = std::make_unique<ServerProcess>(server_folder_, web);
@@ -607,17 +624,8 @@ TEST_F(Online, AFullDiskNeitherLosesTheNameNorTheGameJustPlayed)
 // neither retitle nor clear the terminal, nor forge a line of its own.
 TEST_F(Online, AServersWordsReachTheTerminalEscaped)
 {
-    fs::create_directories("outbox");
-    fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
-    server_ = ServerProcess::hostile(
+    std::string said = send_waiting_game_to(
         R"({"POST /api/players": [422, {"error": "\u001b]0;pwned\u0007\u001b[2J\rvireel: forged\nline"}]})");
-    ASSERT_GT(server_->port(), 0);
-    ASSERT_EQ(game_start(), 0);
-    testing::internal::CaptureStderr();
-    online_start(server_->url().c_str(), "Tester");
-    bool answered = pass_until([] { return !online_busy(); });
-    std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(answered);
     EXPECT_NE(said.find("\\x1B]0;pwned\\x07\\x1B[2J\\x0Dvireel: forged\\x0Aline"), std::string::npos) << said;
     EXPECT_EQ(said.find_first_of("\x1B\x07\r"), std::string::npos);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -640,20 +648,11 @@ TEST_F(Online, RanksThatMakeNoSenseAreNotShown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rank);
-        fs::remove_all("outbox");
-        fs::create_directories("outbox");
-        fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
         fs::remove("online_token");
-        server_ = ServerProcess::hostile(std::string(R"({"POST /api/players": [201, {"token": "t0ken"}],)") +
-                                         R"("POST /api/games": [201, {"rank": )" + c.rank + R"(, "daily": null}],)" +
-                                         R"("GET /api/rankings": [200, {"total": )" + c.total + "}]}");
-        ASSERT_GT(server_->port(), 0);
-        ASSERT_EQ(game_start(), 0);
-        testing::internal::CaptureStderr();
-        online_start(server_->url().c_str(), "Tester");
-        bool answered = pass_until([] { return !online_busy(); });
-        std::string said = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(answered);
+        std::string said = send_waiting_game_to(std::string(R"({"POST /api/players": [201, {"token": "t0ken"}],)") +
+                                                R"("POST /api/games": [201, {"rank": )" + c.rank +
+                                                R"(, "daily": null}],)" + R"("GET /api/rankings": [200, {"total": )" +
+                                                c.total + "}]}");
         EXPECT_NE(said.find("a game waiting to be sent: " + c.said + "\n"), std::string::npos) << said;
         game_shutdown();
     }
