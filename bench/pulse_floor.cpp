@@ -36,8 +36,8 @@ void on_context_state(pa_context* context, void* buffer)
     if (pa_context_get_state(context) != PA_CONTEXT_READY)
         return;
     const int* ms = static_cast<const int*>(buffer);
-    pa_sample_spec spec = {PA_SAMPLE_S16NE, AUDIO_MIX_RATE, 1};
-    pa_stream* stream = pa_stream_new(context, "pulse_floor", &spec, nullptr);
+    pa_sample_spec format = {PA_SAMPLE_S16NE, AUDIO_MIX_RATE, 1};
+    pa_stream* stream = pa_stream_new(context, "pulse_floor", &format, nullptr);
     pa_buffer_attr attr = {static_cast<uint32_t>(-1), bytes_of_ms(ms[0]), static_cast<uint32_t>(-1), bytes_of_ms(ms[1]),
                            static_cast<uint32_t>(-1)};
     pa_stream_set_write_callback(stream, on_writable, nullptr);

@@ -143,8 +143,8 @@ static uint32_t bytes_of_ms(int ms)
 // With the lock held: the playback stream, connected.
 static int open_stream(void)
 {
-    pa_sample_spec spec = {PA_SAMPLE_S16NE, static_cast<uint32_t>(output_rate), 1};
-    stream = pulse.pa_stream_new(context, "Vireel", &spec, nullptr);
+    pa_sample_spec format = {PA_SAMPLE_S16NE, static_cast<uint32_t>(output_rate), 1};
+    stream = pulse.pa_stream_new(context, "Vireel", &format, nullptr);
     if (!stream)
         return -1;
     pulse.pa_stream_set_state_callback(stream, on_stream_state, nullptr);
