@@ -9,6 +9,7 @@
 #include "screens/language.h"
 #include "screens/online_sends.h"
 #include "screens/online_texts.h"
+#include "screens/playback_screen.h"
 #include "screens/title.h"
 #include "save/file_io.h"
 #include "save/replay_file.h"
@@ -803,7 +804,33 @@ TEST_F(Online, TodaysGamesAreRacedFromTheTitleNeverRanked)
         EXPECT_EQ(ghost_final_score, ranked_score);
         play_to_result();
         run_passes(10);
+        tap_key(SEND_KEY);
+        run_passes(10);
         EXPECT_EQ(result_game_queued, 0);
-        EXPECT_EQ(i_net_requests_started(), asked_before + 2) << "a race is never sent";
+        EXPECT_EQ(i_net_requests_started(), asked_before + 2) << "a race is never sent, not even on SEND_KEY";
     }
+}
+
+// A replay taken over in the theatre is played on to its result as a practice: SEND_KEY there
+// sends nothing, and nothing waits in the outbox for it.
+TEST_F(Online, APracticeIsNeverSentFromTheResultScreen)
+{
+    start_server();
+    start_game(server_->url());
+    std::string golden = std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay";
+    ASSERT_EQ(open_replay_paused_at(golden.c_str(), 1200, 1), 0);
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    int asked_before = i_net_requests_started();
+    tap_key(TAKE_OVER_KEY);
+    ASSERT_EQ(scene, SCENE_PLAY);
+    EXPECT_EQ(live_kind, HISTORY_PRACTICE);
+    play_to_result();
+    run_passes(5);
+    tap_key(SEND_KEY);
+    run_passes(10);
+    EXPECT_EQ(result_game_queued, 0);
+    EXPECT_STREQ(result_online_note, "");
+    EXPECT_EQ(outbox_count(), 0);
+    EXPECT_EQ(i_net_requests_started(), asked_before) << "a practice is never sent";
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 0);
 }
