@@ -779,6 +779,8 @@ TEST_F(Online, TodaysGamesAreRacedFromTheTitleNeverRanked)
 {
     start_server();
     start_game(server_->url());
+    ASSERT_TRUE(pass_until([] { return !ghost_fetch_waiting(); }));
+    EXPECT_EQ(daily_board_has_games, 0) << "an empty board: the way in offers the day's game alone";
     tap_key(RACE_TOP_KEY);
     ASSERT_TRUE(pass_until([] { return std::string(race_note) == tr("今日のランキングにはまだゲームがありません"); }))
         << race_note;
@@ -792,7 +794,8 @@ TEST_F(Online, TodaysGamesAreRacedFromTheTitleNeverRanked)
     for (int key : {RACE_TOP_KEY, RACE_MINE_KEY}) {
         SCOPED_TRACE(key == RACE_TOP_KEY ? "today's #1" : "the player's best");
         tap_key(KEY_Z);
-        ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE && title_frame > 331; }));
+        ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE && title_frame > 331 && !ghost_fetch_waiting(); }));
+        EXPECT_EQ(daily_board_has_games, 1) << "back on the title, the board holds the day's game: the races are offered";
         int asked_before = i_net_requests_started();
         tap_key(key);
         ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; })) << race_note;
