@@ -15,6 +15,7 @@
 #include "screens/result.h"
 #include "screens/takeover.h"
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -270,7 +271,9 @@ TEST(TakeOverButton, PressesTheTheatresKeyAndIsWhatItsHintNames)
     null_set_touch_in_use(1);
     std::string shown = key_hint(line);
     null_set_touch_in_use(0);
-    EXPECT_EQ(shown, std::string(touch_buttons[button].label) + "：ここから自分で遊ぶ　H：このキーの説明");
+    size_t label_length = std::strlen(touch_buttons[button].label);
+    EXPECT_EQ(shown.substr(0, label_length), touch_buttons[button].label);
+    EXPECT_EQ(shown.substr(label_length), "：ここから自分で遊ぶ　H：このキーの説明");
     EXPECT_STREQ(key_hint(line), line) << "keys are named as keys while no touch screen is in use";
 }
 
