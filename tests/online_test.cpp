@@ -9,6 +9,7 @@
 #include "screens/language.h"
 #include "screens/online_sends.h"
 #include "screens/online_texts.h"
+#include "screens/playback_screen.h"
 #include "screens/title.h"
 #include "save/file_io.h"
 #include "save/replay_file.h"
@@ -777,6 +778,8 @@ TEST_F(Online, TodaysGamesAreRacedFromTheTitleNeverRanked)
 {
     start_server();
     start_game(server_->url());
+    ASSERT_TRUE(pass_until([] { return !ghost_fetch_waiting(); }));
+    EXPECT_EQ(daily_board_has_games, 0) << "an empty board: the way in offers the day's game alone";
     tap_key(RACE_TOP_KEY);
     ASSERT_TRUE(pass_until([] { return std::string(race_note) == tr("今日のランキングにはまだゲームがありません"); }))
         << race_note;
@@ -790,7 +793,8 @@ TEST_F(Online, TodaysGamesAreRacedFromTheTitleNeverRanked)
     for (int key : {RACE_TOP_KEY, RACE_MINE_KEY}) {
         SCOPED_TRACE(key == RACE_TOP_KEY ? "today's #1" : "the player's best");
         tap_key(KEY_Z);
-        ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE && title_frame > 331; }));
+        ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE && title_frame > 331 && !ghost_fetch_waiting(); }));
+        EXPECT_EQ(daily_board_has_games, 1) << "back on the title, the board holds the day's game: the races are offered";
         int asked_before = i_net_requests_started();
         tap_key(key);
         ASSERT_TRUE(pass_until([] { return scene == SCENE_PLAY; })) << race_note;
@@ -802,7 +806,33 @@ TEST_F(Online, TodaysGamesAreRacedFromTheTitleNeverRanked)
         EXPECT_EQ(ghost_final_score, ranked_score);
         play_to_result();
         run_passes(10);
+        tap_key(SEND_KEY);
+        run_passes(10);
         EXPECT_EQ(result_game_queued, 0);
-        EXPECT_EQ(i_net_requests_started(), asked_before + 2) << "a race is never sent";
+        EXPECT_EQ(i_net_requests_started(), asked_before + 2) << "a race is never sent, not even on SEND_KEY";
     }
+}
+
+// A replay taken over in the theatre is played on to its result as a practice: SEND_KEY there
+// sends nothing, and nothing waits in the outbox for it.
+TEST_F(Online, APracticeIsNeverSentFromTheResultScreen)
+{
+    start_server();
+    start_game(server_->url());
+    std::string golden = std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay";
+    ASSERT_EQ(open_replay_paused_at(golden.c_str(), 1200, 1), 0);
+    ASSERT_TRUE(pass_until([] { return !online_busy(); }));
+    int asked_before = i_net_requests_started();
+    tap_key(TAKE_OVER_KEY);
+    ASSERT_EQ(scene, SCENE_PLAY);
+    EXPECT_EQ(live_kind, HISTORY_PRACTICE);
+    play_to_result();
+    run_passes(5);
+    tap_key(SEND_KEY);
+    run_passes(10);
+    EXPECT_EQ(result_game_queued, 0);
+    EXPECT_STREQ(result_online_note, "");
+    EXPECT_EQ(outbox_count(), 0);
+    EXPECT_EQ(i_net_requests_started(), asked_before) << "a practice is never sent";
+    EXPECT_EQ(json_number(fetch(server_->url() + "/api/rankings?board=all"), "total"), 0);
 }

@@ -5,13 +5,17 @@
 
 #include "puzzle/clear.h"
 #include "puzzle/controls.h"
+#include "platform/null/i_null.h"
+#include "platform/touch_buttons.h"
 #include "puzzle/trace.h"
 #include "save/score_file.h"
+#include "screens/key_hints.h"
 #include "screens/playback_overlay.h"
 #include "screens/playback_screen.h"
 #include "screens/result.h"
 #include "screens/takeover.h"
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -252,6 +256,25 @@ TEST_F(TakeOver, KeptAsAPracticeNeverABest)
     EXPECT_EQ(hi_score, 0);
     live_kind_pass();
     EXPECT_EQ(live_kind, HISTORY_PLAIN);
+}
+
+// On a touch screen the take-over is its own button: it presses the theatre's key itself (a
+// touch take-over is the same press as a key's), and the theatre's hint names it by its letter.
+TEST(TakeOverButton, PressesTheTheatresKeyAndIsWhatItsHintNames)
+{
+    int button = touch_button_named("take_over");
+    ASSERT_GE(button, 0);
+    EXPECT_EQ(touch_buttons[button].game_key, TAKE_OVER_KEY);
+    EXPECT_EQ(touch_buttons[button].pad_button, -1);
+    ASSERT_NE(touch_buttons[button].label, nullptr);
+    const char* line = "T：ここから自分で遊ぶ　H：このキーの説明";
+    null_set_touch_in_use(1);
+    std::string shown = key_hint(line);
+    null_set_touch_in_use(0);
+    size_t label_length = std::strlen(touch_buttons[button].label);
+    EXPECT_EQ(shown.substr(0, label_length), touch_buttons[button].label);
+    EXPECT_EQ(shown.substr(label_length), "：ここから自分で遊ぶ　H：このキーの説明");
+    EXPECT_STREQ(key_hint(line), line) << "keys are named as keys while no touch screen is in use";
 }
 
 // The history's names: each mark read back, and names that only look like one refused.

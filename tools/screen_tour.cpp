@@ -10,7 +10,9 @@
 #include "save/score_file.h"
 #include "screens/help.h"
 #include "screens/history_browser.h"
+#include "screens/daily_entry.h"
 #include "screens/pause.h"
+#include "screens/race.h"
 #include "screens/result.h"
 #include "screens/title.h"
 #include "shell/settings_screen.h"
@@ -56,6 +58,13 @@ static void title_screens(void)
     at_screen("title_sound_off");
     pass(KEY_M);
     passes(150);  // until the note has gone
+    // With a server, and today's board holding games: the day's game and its two races offered.
+    online_server_set = 1;
+    daily_board_has_games = 1;
+    pass();
+    at_screen("title_daily_races");
+    online_server_set = 0;
+    daily_board_has_games = 0;
 }
 
 static void help_screens(void)

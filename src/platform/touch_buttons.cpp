@@ -17,6 +17,7 @@ const TouchButton touch_buttons[TOUCH_BUTTON_COUNT] = {
     {"pause", PAD_START, KEY_ESCAPE, "P"},
     {"quit", PAD_BACK, KEY_Q, "Q"},
     {"send", -1, KEY_U, "U"},  // a game to the ranking, from the result screen or the history
+    {"take_over", -1, KEY_T, "T"},  // the theatre's take-over: the replay goes on live from the frame shown
 };
 
 int touch_button_named(const char* name)

@@ -12,7 +12,7 @@ struct TouchButton {
     const char* label;
 };
 
-enum { TOUCH_BUTTON_COUNT = 9 };
+enum { TOUCH_BUTTON_COUNT = 10 };
 extern const TouchButton touch_buttons[TOUCH_BUTTON_COUNT];
 
 // The button whose data-key is `name`, or -1.

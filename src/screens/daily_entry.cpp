@@ -10,6 +10,7 @@
 #include "screens/language.h"
 #include "screens/look.h"
 #include "screens/online_texts.h"
+#include "screens/race.h"
 #include "screens/scene.h"
 #include "screens/sounds.h"
 
@@ -144,7 +145,7 @@ void daily_entry_frame(int menu_shown)
     // Without a server Left can only say so: the way in shows once there is one.
     if (online_server_set) {
         char hint[HINT_TEXT_MAX];
-        hint_text(tr(TEXT_DAILY_HINT), hint, sizeof hint);
+        hint_text(tr(daily_board_has_games ? TEXT_DAILY_RACE_HINT : TEXT_DAILY_HINT), hint, sizeof hint);
         i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, hint);
     }
     if (title_online_note[0]) {

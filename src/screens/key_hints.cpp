@@ -18,6 +18,7 @@ static const KeyWord key_words[] = {
     {"Esc", KEY_ESCAPE},
     {"Escape", KEY_ESCAPE},
     {"Q", KEY_Q},
+    {"T", KEY_T},
 };
 
 enum { HINT_MAX = 512 };

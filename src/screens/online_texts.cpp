@@ -4,6 +4,7 @@
 #include "screens/language.h"
 
 const char TEXT_DAILY_HINT[] = TR_MARK("{left} デイリーチャレンジ");
+const char TEXT_DAILY_RACE_HINT[] = TR_MARK("{left} デイリー  R: 1 位とレース  B: 自分とレース");
 const char TEXT_DAILY_FETCHING[] = TR_MARK("今日のチャレンジをサーバーに問い合わせ中…");
 const char TEXT_NO_SERVER[] = TR_MARK("サーバーが未設定です。設定画面の「ランキングのサーバー」で設定できます");
 const char TEXT_NO_SERVER_PAGE[] = TR_MARK("このページにはランキングのサーバーがありません");

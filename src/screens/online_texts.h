@@ -3,6 +3,7 @@
 
 // In the game's own language, marked for the catalogue: tr() each one where it is shown or formatted.
 extern const char TEXT_DAILY_HINT[];
+extern const char TEXT_DAILY_RACE_HINT[];  // once today's board holds a game: the day's game, or a race
 extern const char TEXT_DAILY_FETCHING[];
 extern const char TEXT_NO_SERVER[];
 extern const char TEXT_NO_SERVER_PAGE[];  // in a browser: a page has no settings file or command line

@@ -1,6 +1,7 @@
 // The playback overlay: a progress bar, the playback time, the speed and the keys the log holds.
 #include "screens/playback_overlay.h"
 #include "screens/assets.h"
+#include "screens/key_hints.h"
 #include "screens/language.h"
 #include "screens/look.h"
 
@@ -65,7 +66,7 @@ void draw_theatre_keys(void)
     LookBox box = {plate.x + KEYS_PAD, plate.y + KEYS_PAD, plate.w - 2 * KEYS_PAD, plate.h - 2 * KEYS_PAD};
     look_plate(plate);
     for (int k = 0; k < KEYS_LINE_COUNT; k++)
-        look_text_in(box, box.x, box.y + k * KEYS_LINE_PITCH, LOOK_TEXT_COLOR, font_text, tr(theatre_key_lines[k]));
+        look_text_in(box, box.x, box.y + k * KEYS_LINE_PITCH, LOOK_TEXT_COLOR, font_text, key_hint(tr(theatre_key_lines[k])));
 }
 
 static int whole_seconds(int frames) { return frames / FRAMES_PER_SECOND; }

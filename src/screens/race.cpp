@@ -19,6 +19,7 @@
 int race_running;
 int race_frame;
 char race_note[RACE_NOTE_MAX];
+int daily_board_has_games;
 
 static int daily_ghost_asked;  // DAILY_GHOST_* not yet taken by the ghost fetch
 
@@ -35,7 +36,8 @@ void race_entry_frame(int menu_shown)
 {
     if (!menu_shown || !online_server_set || scene != SCENE_TITLE)
         return;
-    i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, race_note[0] ? race_note : tr("R: 今日の 1 位とレース  B: 自分のベストとレース"));
+    if (race_note[0])
+        i_draw_text(HINT_X, HINT_Y, NOTE_COLOR, race_note);
     if (key_pressed(RACE_TOP_KEY))
         ask_daily_ghost(DAILY_GHOST_TOP);
     else if (key_pressed(RACE_MINE_KEY))

@@ -35,8 +35,12 @@ enum { RACE_TOP_KEY = KEY_R, RACE_MINE_KEY = KEY_B, RACE_NOTE_MAX = 128 };
 // The title's line of a ghost asked for (fetching, or why there is none): written only by the
 // ghost fetch (shell/ghost_fetch.h), cleared here when one is asked for.
 extern char race_note[RACE_NOTE_MAX];
+// 1 once today's board was seen to hold a game (asked for each time the title shows): the
+// daily's way in then offers the races beside the day's game. Written only by the ghost fetch.
+extern int daily_board_has_games;
 // Called by the title every frame after the daily entry: while the menu shows (`menu_shown`)
-// and a server is set, draws the hint (or the note) and reads RACE_TOP_KEY and RACE_MINE_KEY.
+// and a server is set, draws the note of a ghost asked for and reads RACE_TOP_KEY and
+// RACE_MINE_KEY (the keys are offered in the daily's hint).
 void race_entry_frame(int menu_shown);
 // Called by the ghost fetch once a pass: the DAILY_GHOST_* asked for since, once.
 int take_daily_ghost_request(void);

@@ -26,7 +26,13 @@ static char fetch_url[NET_URL_MAX];
 static unsigned char fetched[NET_ANSWER_MAX];
 static int fetched_size;  // > 0 once a replay arrived, until its race starts
 
-int ghost_fetch_waiting(void) { return fetch_handle >= 0 || fetched_size > 0; }
+// A look at today's board of its own, so that R and B pressed meanwhile are not held up by it.
+enum { PEEK_ANSWER_MAX = 8192 };  // a board of one entry; a longer answer is no such board
+static int peek_handle = -1;
+static unsigned char peeked[PEEK_ANSWER_MAX];
+static int title_was_shown;  // the title showed in the pass before
+
+int ghost_fetch_waiting(void) { return fetch_handle >= 0 || fetched_size > 0 || peek_handle >= 0; }
 
 int is_ghost_url(const char* value)
 {
@@ -115,8 +121,39 @@ static void ask_for_board(int which)
     fetching_board = which;
 }
 
+// The first entry of today's board, asked for each time the title shows: whether it holds a
+// game (the way in offers the races once it does).
+static void peek_at_board(void)
+{
+    if (peek_handle >= 0 || !online_server()[0])
+        return;
+    char url[NET_URL_MAX];
+    std::snprintf(url, sizeof url, "%s/api/rankings?board=daily&limit=1", online_server());
+    peek_handle = i_net_start("GET", url, nullptr, 0, nullptr, 0);
+}
+
+// An answer that is no board, or none at all, leaves what was known.
+static void poll_peek(void)
+{
+    int status = 0;
+    int outcome = i_net_poll(peek_handle, &status);
+    if (outcome == NET_PENDING)
+        return;
+    int count = outcome == NET_ANSWERED && status == HTTP_OK ? i_net_answer(peek_handle, peeked, sizeof peeked) : 0;
+    i_net_finish(peek_handle);
+    peek_handle = -1;
+    json board = json::parse(peeked, peeked + (count > 0 ? count : 0), nullptr, false);
+    if (board.is_object() && board.contains("total") && board["total"].is_number_integer())
+        daily_board_has_games = board["total"].get<long long>() > 0;
+}
+
 void ghost_fetch_pass(void)
 {
+    if (scene == SCENE_TITLE && !title_was_shown)
+        peek_at_board();
+    title_was_shown = scene == SCENE_TITLE;
+    if (peek_handle >= 0)
+        poll_peek();
     if (int which = take_daily_ghost_request())
         ask_for_board(which);
     if (fetch_handle >= 0) {

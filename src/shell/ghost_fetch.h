@@ -10,5 +10,6 @@ int is_ghost_url(const char* value);
 // Called by the frame loop once a pass: polls the request; once the replay has arrived, the race
 // starts as soon as the title shows (at once when it does). A failure is said on stderr.
 void ghost_fetch_pass(void);
-// Tests: 1 while the request is under way or its replay waits for the title.
+// Tests: 1 while a request is under way (the replay's, or the look at today's board the title
+// asks for) or its replay waits for the title.
 int ghost_fetch_waiting(void);

@@ -11,6 +11,7 @@
 #include "tickets.h"
 #include "platform/i_video.h"
 #include "puzzle/controls.h"
+#include "puzzle/playback.h"
 #include "save/replay_file.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,38 @@ int stored_score(const std::string& replay)
     int value = 0;
     std::memcpy(&value, replay.data() + REPLAY_SCORE_OFFSET, 4);
     return value;
+}
+
+// A replay kept with the tests (tests/golden) as the bytes of its file.
+std::string golden_replay(const char* name)
+{
+    std::ifstream in(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The practice a player makes of `replay` by taking it over in the theatre once its playback
+// reaches log step `step` and playing on with a bot of their own, as the file the game keeps of it.
+std::string taken_over_replay(const std::string& replay, int step, unsigned bot_seed)
+{
+    i_set_drawing(0);
+    decode_replay(reinterpret_cast<const unsigned char*>(replay.data()), static_cast<int>(replay.size()));
+    start_playback(input_log, game_seed);
+    for (int frame = 0; play_frame < step && frame < PLAYBACK_FRAME_CAP; frame++)
+        playback_step(0, 0, nullptr);
+    take_over_playback();
+    for (int& k : key_hold)
+        k = 0;
+    scene = SCENE_PLAY;
+    PuzzleBot bot = make_bot(bot_seed, 200000);
+    for (int frame = 0; scene == SCENE_PLAY && frame < PLAYBACK_FRAME_CAP; frame++) {
+        unsigned char keys[256];
+        bot_keys(bot, keys);
+        update_key_hold(keys);
+        live_game_frame();
+    }
+    std::string bytes(REPLAY_FILE_BYTES, '\0');
+    encode_replay(reinterpret_cast<unsigned char*>(bytes.data()));
+    return bytes;
 }
 
 // The same game with a different file: a log byte far past the game's end changed.
@@ -709,8 +742,7 @@ TEST_F(ServerApi, OldReplayFilesRankAsBefore)
     start();
     std::string token = new_player("Golden");
     for (const char* name : {"boost_game.replay", "wander_game.replay"}) {
-        std::ifstream in(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
-        std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string file = golden_replay(name);
         ASSERT_EQ(file.size(), size_t{REPLAY_FILE_BYTES}) << name;
         Reenactment whole = reenact_replay(file), canonical = reenact_replay(whole.canonical);
         EXPECT_EQ(canonical.refused, "") << name;
@@ -779,6 +811,36 @@ TEST_F(ServerApi, CopiesAreOneGameAndSplicesAreRefused)
         }
     }
     EXPECT_EQ(get_json("/api/rankings?board=all")["total"], 2);
+}
+
+// A game taken over from a ranked replay shares the original's whole log up to the take-over,
+// so it is refused as a copy of it, wherever the take-over was and however well it went on.
+TEST_F(ServerApi, TakenOverGamesOfARankedReplayAreRefused)
+{
+    start();
+    std::string ann = new_player("Ann"), bob = new_player("Bob");
+    std::string original = golden_replay("boost_game.replay");
+    auto first = submit(ann, original);
+    ASSERT_EQ(first->status, 201) << first->body;
+    long long id = json::parse(first->body)["id"];
+    int end = last_press(original);
+    std::string canonical = reenact_replay(original).canonical;
+    for (int percent : {25, 50, 90}) {
+        int step = COUNTDOWN_FRAMES + (end - COUNTDOWN_FRAMES) * percent / 100;
+        ASSERT_GT(std::count_if(canonical.begin(), canonical.begin() + step, [](char entry) { return entry != 0; }),
+                  OPENING_PRESSES + 20) << percent << "%: the take-over is not well past the opening";
+        std::string practice = taken_over_replay(original, step, 70u + static_cast<unsigned>(percent));
+        Reenactment played = reenact_replay(practice);
+        ASSERT_EQ(played.refused, "") << percent << "%";
+        ASSERT_EQ(played.score, stored_score(practice)) << percent << "%";
+        EXPECT_TRUE(std::equal(original.begin(), original.begin() + step, practice.begin())) << percent << "%";
+        EXPECT_FALSE(played.canonical == canonical) << percent << "%: the bot played on as the original";
+        auto res = submit(bob, practice);
+        ASSERT_TRUE(res) << percent << "%";
+        EXPECT_EQ(res->status, 409) << percent << "%: " << res->body;
+        EXPECT_EQ(json::parse(res->body)["copies"], id) << percent << "%";
+    }
+    EXPECT_EQ(get_json("/api/rankings?board=all")["total"], 1);
 }
 
 TEST_F(ServerApi, OnlyTheFirstAttemptPlayedInItsTimeRanksOnTheDay)

@@ -33,6 +33,7 @@ const MANUAL = { manual: true, clock: 0, sounds: [] };
 const BUTTON_OF_KEY = {
   ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right',
   KeyZ: 'turn_clockwise', KeyX: 'turn_counterclockwise', Escape: 'pause', KeyQ: 'quit', KeyU: 'send',
+  KeyT: 'take_over',
 };
 
 // What the test does in the page, there from its start and after every reload:
@@ -192,6 +193,35 @@ async function swipeCases(browser, server) {
   mine += await page.evaluate(() => window.passes(10, true));
   check('swipes: each swipe on the field is one press of its arrow, a tap none',
     mine === fs.readFileSync(path.join(out, 'swipes.hashes'), 'utf8'));
+  await page.close();
+}
+
+// --- Taking over a replay ---
+
+// In the theatre the take-over button is T's press: the frames after it are the headless game's
+// after T, a turn then acts on the live game, and the game played on is kept as a practice.
+async function takeOverCases(browser, server) {
+  const file = path.join(sourceDir, 'tests/golden/boost_game.replay');
+  const out = reference('take over', ['touch 1', `open ${file} 0 1`, 'pass 900', 'log taken',
+    'press KeyT 30', 'press KeyZ 30', 'press ArrowUp 30', 'log end']);
+  const page = await openPhone(browser, pageUrl(server), PHONE_PORTRAIT, MANUAL);
+  await dropFile(page, fs.readFileSync(file), 'boost_game.replay');
+  await page.evaluate(() => Module.vireelPage.lastOpen);
+  const mine = await page.evaluate(() => {
+    window.passes(900);
+    return window.tap('button', 'take_over', 30, true) + window.tap('button', 'turn_clockwise', 30, true) +
+      window.tap('button', 'up', 30, true);
+  });
+  check('take over: the button takes the replay over as T does, and the game goes on live',
+    mine === fs.readFileSync(path.join(out, 'taken.hashes'), 'utf8'));
+  lib.at('take over: played to its end');
+  const kept = await page.evaluate((rounds) => {
+    const history = Module.UTF8ToString(Module._web_replay_place(0));
+    const practices = () => Module.FS.analyzePath(history).exists ? Module.FS.readdir(history).filter((n) => n.includes('_practice')) : [];
+    for (let k = 0; k < rounds && practices().length === 0; k++) window.tap('key', 'KeyZ', 60);
+    return practices();
+  }, 200);
+  check('take over: the game played on is kept in the history as a practice', kept.length === 1, JSON.stringify(kept));
   await page.close();
 }
 
@@ -483,7 +513,7 @@ async function main() {
   const server = await lib.serve(webRoot);
   const browser = await lib.launch(scratch);
   try {
-    for (const cases of [tapGameCases, swipeCases, layoutCases, refusedFileCases, loadingCases, savesCases]) {
+    for (const cases of [tapGameCases, swipeCases, takeOverCases, layoutCases, refusedFileCases, loadingCases, savesCases]) {
       const start = Date.now();
       lib.at(cases.name);
       await cases(browser, server);
