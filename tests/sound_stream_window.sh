@@ -30,7 +30,8 @@ launch_game 2>"$WORK/stderr"
 wait_until 10 in_title_menu || fail "the title menu never showed"
 wait_until 5 own_stream_alone || fail "not the game's own stream alone: $(streams | tr '\n' ',')"
 tap z
-sleep 4.4  # the countdown dies away
+sleep 4.4  # the countdown, then the start's sound, which a loaded machine may draw out:
+wait_until 10 python3 "$MIX_TOOL" quiet "$MIX" 200 || fail "the start's sound never died away"
 key_at=$(python3 "$MIX_TOOL" press "$MIX" z)
 heard() { [ "$(python3 "$MIX_TOOL" rise "$MIX" "$key_at")" != none ]; }
 wait_until 5 heard || fail "a turn was not heard on the server"
