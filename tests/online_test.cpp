@@ -282,16 +282,20 @@ TEST_F(Online, DailyGameIsPlayedOnTodaysSeedSentAndRanked)
     ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
     EXPECT_EQ(result_online_note, note(TEXT_RANK_TODAY_OF_TOTAL, 1, 1));
     EXPECT_EQ(outbox_count(), 0);
-    int first_seed = game_seed;
+    int first_seed = game_seed, first_score = score;
 
     // A second daily the same day is practice: the title says so, and it ranks all time only.
     tap_key(KEY_Z);
     ASSERT_TRUE(pass_until([] { return scene == SCENE_TITLE; }));
     ASSERT_NO_FATAL_FAILURE(start_daily_game(TEXT_DAILY_PRACTICE));
     EXPECT_EQ(game_seed, first_seed);
-    for (int k = 0; k < 300; k++)  // past the countdown, then a move: another game than the first
-        ASSERT_EQ(game_pass(), 0);
-    tap_key(KEY_UP);
+    // Past the countdown, then turns a second apart: another game than the first (a turn made
+    // while pieces clear is no turn, so one alone might not be).
+    for (int turn = 0; turn < 3; turn++) {
+        for (int k = 0; k < (turn == 0 ? 300 : 60); k++)
+            ASSERT_EQ(game_pass(), 0);
+        tap_key(KEY_Z);
+    }
     ASSERT_NO_FATAL_FAILURE(play_to_result());
     ASSERT_TRUE(pass_until([] { return !online_busy(); })) << result_online_note;
     EXPECT_EQ(result_online_note, note(TEXT_RANK_ALL_TIME_OF_TOTAL, 1, 1));
@@ -303,7 +307,7 @@ TEST_F(Online, DailyGameIsPlayedOnTodaysSeedSentAndRanked)
     std::string board = fetch(server_->url() + "/api/rankings?board=daily");
     EXPECT_EQ(json_number(board, "total"), 1) << board;
     EXPECT_NE(board.find("\"Tester\""), std::string::npos) << board;
-    EXPECT_EQ(json_number(board, "score"), score) << board;
+    EXPECT_EQ(json_number(board, "score"), first_score) << board;
 }
 
 TEST_F(Online, GameThatCouldNotBeSentWaitsInTheOutboxForTheNextStart)
