@@ -684,9 +684,10 @@ TEST_F(Online, ABusyServerSaysSoForTheDaily)
 // they come back.
 TEST_F(Online, ADailySeedThatArrivesAfterThePlayerLeftStartsNothing)
 {
+    // The answer comes two seconds late: long after the player has left, however slow the passes.
     std::ofstream("online_token") << "t0ken\nTester\n";
     server_ = ServerProcess::hostile(
-        R"({"POST /api/daily/attempts": [201, {"seed": 12345, "date": "2027-01-03", "ticket": "t.1", "counts": true}, 0.5]})");
+        R"({"POST /api/daily/attempts": [201, {"seed": 12345, "date": "2027-01-03", "ticket": "t.1", "counts": true}, 2]})");
     ASSERT_GT(server_->port(), 0);
     start_game(server_->url());
     tap_key(KEY_LEFT);

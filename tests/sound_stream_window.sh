@@ -29,8 +29,13 @@ printf '[sound]\nmusic_volume = 0\n' >settings.ini
 launch_game 2>"$WORK/stderr"
 wait_until 10 in_title_menu || fail "the title menu never showed"
 wait_until 5 own_stream_alone || fail "not the game's own stream alone: $(streams | tr '\n' ',')"
+# The countdown's four beats ("3" with the menu's confirm, "2", "1", the start), each out of silence
+# once the title's own sounds have died away; then silence, and a turn's sound is the next to rise.
+wait_until 10 python3 "$MIX_TOOL" quiet "$MIX" 300 || fail "the title's sounds never fell silent"
+before_game=$(python3 "$MIX_TOOL" size "$MIX")
 tap z
-sleep 4.4  # the countdown, then the start's sound, which a loaded machine may draw out:
+four_beats() { [ "$(python3 "$MIX_TOOL" onsets "$MIX" "$before_game" | wc -w)" -ge 4 ]; }
+wait_until 15 four_beats || fail "the countdown was not heard on the server: $(python3 "$MIX_TOOL" onsets "$MIX" "$before_game")"
 wait_until 10 python3 "$MIX_TOOL" quiet "$MIX" 200 || fail "the start's sound never died away"
 key_at=$(python3 "$MIX_TOOL" press "$MIX" z)
 heard() { [ "$(python3 "$MIX_TOOL" rise "$MIX" "$key_at")" != none ]; }

@@ -47,10 +47,11 @@ xdotool keydown shift Right               # 16x: the countdown and some play in 
 sleep 1.2
 xdotool keyup Right shift
 press space                               # pause: the frame and the bar stand still
-# A loaded machine may take a while to show the pause: it holds once two shots a moment apart show
-# the bar at one length.
+# A loaded machine may take a while to show the pause: it holds once two shots a second apart show
+# the bar at one length. At 1x the bar grows a pixel about every half second, so a playback that
+# still runs never stands that long.
 bar_fill() { shoot "$1"; read_shots "$1" "$1" | cut -d' ' -f1; }
-bar_stands() { local a; a=$(bar_fill still_a.xwd); sleep 0.2; [ "$(bar_fill paused1.xwd)" = "$a" ]; }
+bar_stands() { local a; a=$(bar_fill still_a.xwd); sleep 1; [ "$(bar_fill paused1.xwd)" = "$a" ]; }
 wait_until 10 bar_stands || fail "the progress bar never stood still after the pause"
 sleep 0.5
 shoot paused2.xwd
