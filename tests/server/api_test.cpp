@@ -5,6 +5,7 @@
 #include "crypto.h"
 #include "daily.h"
 #include "database.h"
+#include "free_entries.h"
 #include "identity.h"
 #include "names.h"
 #include "reenact.h"
@@ -141,18 +142,12 @@ std::string remade(std::string replay, const std::function<void(std::string&)>& 
 // after the countdown and before the `presses`-th press, so even its opening differs.
 std::string same_score_other_game(const std::string& replay, int presses)
 {
-    std::string canonical = reenact_replay(replay).canonical;
-    for (int i = COUNTDOWN_FRAMES, seen = 0; i < INPUT_LOG_FRAMES && seen < presses; i++) {
-        seen += canonical[static_cast<size_t>(i)] != 0;
-        if (replay[static_cast<size_t>(i)] != 0)
-            continue;
-        std::string other = replay;
-        other[static_cast<size_t>(i)] = static_cast<char>(LOG_Z | LOG_X);
-        Reenactment played = reenact_replay(other);
-        if (played.refused.empty() && played.canonical != canonical)
-            return other;
-    }
-    return "";
+    std::vector<int> free = free_entries(replay, presses, 1);
+    if (free.empty())
+        return "";
+    std::string other = replay;
+    other[static_cast<size_t>(free[0])] = static_cast<char>(LOG_Z | LOG_X);
+    return other;
 }
 
 // The steps of a game's log up to its last press.

@@ -2,6 +2,7 @@
 // Usage: server_replay_maker SEED COUNT FOLDER (files game0.dat … in FOLDER, each a different game,
 // and beside each game0.free …: the log entries where Z and X pressed together, a turn and its
 // undoing, make another game of the same score; any set of them does, each set its own opening).
+#include "free_entries.h"
 #include "identity.h"
 #include "puzzle_bot.h"
 #include "reenact.h"
@@ -19,24 +20,6 @@
 // them a game's opening is still the first OPENING_PRESSES presses it holds.
 enum { FREE_ENTRIES = 20, FREE_BEFORE_PRESSES = OPENING_PRESSES - FREE_ENTRIES - 4 };
 
-static std::vector<int> free_entries(const std::string& file)
-{
-    std::string canonical = reenact_replay(file).canonical;
-    std::vector<int> found;
-    for (int i = COUNTDOWN_FRAMES, presses = 0;
-         i < INPUT_LOG_FRAMES && presses < FREE_BEFORE_PRESSES && static_cast<int>(found.size()) < FREE_ENTRIES; i++) {
-        presses += canonical[static_cast<size_t>(i)] != 0;
-        if (file[static_cast<size_t>(i)] != 0)
-            continue;
-        std::string other = file;
-        other[static_cast<size_t>(i)] = static_cast<char>(LOG_Z | LOG_X);
-        Reenactment played = reenact_replay(other);
-        if (played.refused.empty() && played.canonical[static_cast<size_t>(i)] != 0)
-            found.push_back(i);
-    }
-    return found;
-}
-
 int main(int argc, char** argv)
 {
     if (argc != 4) {
@@ -51,7 +34,7 @@ int main(int argc, char** argv)
         std::string file(REPLAY_FILE_BYTES, '\0');
         encode_replay(reinterpret_cast<unsigned char*>(file.data()));
         std::string path = std::string(argv[3]) + "/game" + std::to_string(n);
-        std::vector<int> free = free_entries(file);
+        std::vector<int> free = free_entries(file, FREE_BEFORE_PRESSES, FREE_ENTRIES);
         FILE* list = std::fopen((path + ".free").c_str(), "w");
         FILE* game = std::fopen((path + ".dat").c_str(), "wb");
         bool written = list && game && std::fwrite(file.data(), 1, file.size(), game) == file.size() &&
