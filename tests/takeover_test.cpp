@@ -3,7 +3,7 @@
 #include "puzzle_golden.h"
 #include "screens_support.h"
 
-#include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/controls.h"
 #include "platform/null/i_null.h"
 #include "platform/touch_buttons.h"
