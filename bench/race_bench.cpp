@@ -2,7 +2,7 @@
 // included), and recording a ghost, on the golden BOOST game; allocations a frame too.
 #include "test_support.h"
 
-#include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/game.h"
 #include "save/file_io.h"
 #include "save/replay_file.h"

@@ -1,7 +1,7 @@
 // The fair-play signals of a re-enacted game and the limits of a human hand they are judged by.
 #include "fairplay.h"
 
-#include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/events.h"
 #include "puzzle/game.h"
 #include "puzzle/playback.h"

@@ -167,30 +167,30 @@ TEST(TimeUp, TheEndOfAGameLeadsToTheResultAndTheEndOfAPlaybackToTheReplays)
 {
     i_set_drawing(0);
     struct Case {
-        int replay_mode;
+        int playback;
         int z_counter;
         int scene_after;
     };
     const Case cases[] = {{0, 1, SCENE_RESULT}, {1, 1, SCENE_REPLAY_SELECT}, {0, 2, SCENE_PLAY}, {1, 2, SCENE_REPLAY}};
     for (const Case& c : cases) {
         start_live_game(3);
-        if (c.replay_mode == 1)
+        if (c.playback == 1)
             open_playback();
         countdown = 0;
         time_limit = 100;
         play_frame = 300;
-        scene = c.replay_mode == 0 ? SCENE_PLAY : SCENE_REPLAY;
+        scene = c.playback == 0 ? SCENE_PLAY : SCENE_REPLAY;
         unsigned char keys[256] = {};
         keys[KEY_Z] = 1;
         if (c.z_counter == 2)
             update_key_hold(keys);
-        if (c.replay_mode == 0) {
+        if (c.playback == 0) {
             update_key_hold(keys);
             live_game_frame();
         } else {
             replay_scene_pass(keys);
         }
-        EXPECT_EQ(scene, c.scene_after) << "replay_mode " << c.replay_mode << " z " << c.z_counter;
+        EXPECT_EQ(scene, c.scene_after) << "playback " << c.playback << " z " << c.z_counter;
     }
 }
 

@@ -113,7 +113,6 @@ TEST_F(Controls, ATurnPressedWithAMoveTurnsTheNewCornerLiveAndInPlayback)
     set_board(before);
     cursor_col = 3;
     release_all_key_counters();
-    replay_mode = 1;
     forget_waiting_presses();
     replay_controls(input_log);
     EXPECT_EQ(board_picture(), live_after);
@@ -250,7 +249,6 @@ TEST_F(Controls, NothingIsRecordedFromEntry36000On)
 // bits of a file act then as Up and Right; past the log nothing acts. The log is never changed.
 TEST_F(Controls, PlaybackDecodesEachEntryOncePerStepAndLeavesTheLogAlone)
 {
-    replay_mode = 1;
     input_log[10] = LOG_UP;
     input_log[11] = LOG_UP;  // in two entries in a row: it acts on both
     input_log[12] = 0;

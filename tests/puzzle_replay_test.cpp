@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "puzzle/clear.h"
+#include "puzzle/clock.h"
 
 #include <array>
 #include <cstring>

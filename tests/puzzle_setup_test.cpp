@@ -70,15 +70,10 @@ static void leave_a_game_behind(void)
 
 TEST(Setup, StartValuesOfBothKinds)
 {
-    struct Kind {
-        void (*setup)(void);
-        int replay_mode;
-    };
-    const Kind kinds[] = {{[] { new_live_game(i_clock_ms()); }, 0}, {restart_playback, 1}};
-    for (const Kind& kind : kinds) {
+    void (*const setups[])(void) = {[] { new_live_game(i_clock_ms()); }, restart_playback};
+    for (auto setup : setups) {
         leave_a_game_behind();
-        kind.setup();
-        EXPECT_EQ(replay_mode, kind.replay_mode);
+        setup();
         EXPECT_EQ(countdown, 180);
         EXPECT_EQ(clear_wait, 0);
         EXPECT_EQ(score, 0);

@@ -6,6 +6,7 @@
 #include "platform/null/i_null.h"
 #include "puzzle/random.h"
 #include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/controls.h"
 #include "puzzle/game.h"
 #include "puzzle/playback.h"

@@ -3,7 +3,7 @@
 #include "puzzle_golden.h"
 #include "screens_support.h"
 
-#include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "screens/ghost_panel.h"
 #include "screens/language.h"
 #include "screens/play_field.h"

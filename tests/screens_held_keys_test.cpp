@@ -3,6 +3,7 @@
 
 #include "puzzle/game.h"
 #include "save/score_file.h"
+#include "screens/pause.h"
 #include "screens/title.h"
 
 namespace {
@@ -15,7 +16,7 @@ TEST_F(HeldKeys, ZAndEscapeHeldLeaveEveryMenuWhereItIs)
     for (int screen : screens) {
         for (int key : {KEY_Z, KEY_ESCAPE}) {
             title_frame = 1000;  // the title's menu, well past its intro
-            replay_mode = 0;
+            paused_playback = 0;
             int best = hi_score;
             scene = screen;
             set_keys({key}, 2);

@@ -23,8 +23,7 @@ protected:
     void SetUp() override
     {
         set_keys({});
-        scene = SCENE_PAUSE;
-        replay_mode = 0;
+        enter_pause(0);
     }
     static void frame(void)
     {
@@ -45,11 +44,10 @@ TEST_F(Pause, ShowsTheRedNoticeOverThePlayBackground)
 TEST_F(Pause, FreshEscapeReturnsToTheSceneThePauseCameFrom)
 {
     struct Case {
-        int replay_mode, scene;
+        int playback, scene;
     } cases[] = {{0, SCENE_PLAY}, {1, SCENE_REPLAY}};
     for (const Case& c : cases) {
-        scene = SCENE_PAUSE;
-        replay_mode = c.replay_mode;
+        enter_pause(c.playback);
         set_keys({KEY_ESCAPE});
         frame();
         EXPECT_EQ(scene, c.scene);

@@ -113,7 +113,6 @@ TEST_F(ReplaySelect, SlotLoadsItsFileAndStartsAPlayback)
     EXPECT_EQ(game_seed, 99);
     EXPECT_EQ(input_log[5], 0x10);
     EXPECT_EQ(input_log[7], 0);
-    EXPECT_EQ(replay_mode, 1);
     EXPECT_EQ(score, 0) << "the file's score is not the playback's";
     EXPECT_EQ(countdown, 180);
 }

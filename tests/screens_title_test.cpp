@@ -179,12 +179,10 @@ TEST_F(Title, ZConfirmsTheItem)
 TEST_F(Title, GameStartDealsANewLiveGame)
 {
     countdown = 0;
-    replay_mode = 1;
     set_keys({KEY_Z});
     title_frame_number(MENU_FRAME);
     EXPECT_EQ(scene, SCENE_PLAY);
     EXPECT_EQ(countdown, 180);
-    EXPECT_EQ(replay_mode, 0);
 }
 
 TEST_F(Title, HelpStartsAtTheFirstPageWithNothingRevealed)

@@ -7,7 +7,7 @@
 #include "test_support.h"
 
 #include "platform/i_audio.h"
-#include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/events.h"
 #include "screens/sounds.h"
 #include "screens/help.h"

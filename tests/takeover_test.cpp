@@ -3,7 +3,7 @@
 #include "puzzle_golden.h"
 #include "screens_support.h"
 
-#include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/controls.h"
 #include "platform/null/i_null.h"
 #include "platform/touch_buttons.h"
@@ -164,7 +164,6 @@ TEST_F(TakeOver, GoesOnFromTheFrameShown)
             }
             theatre_pass({TAKE_OVER_KEY});
             ASSERT_EQ(scene, SCENE_PLAY);
-            EXPECT_EQ(replay_mode, 0);
             EXPECT_EQ(live_kind, HISTORY_PRACTICE);
             EXPECT_EQ(practice_taken_at, frame);
             EXPECT_EQ(count_differences(snapshot(), shown, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), 0);

@@ -4,7 +4,7 @@
 #include "screens_support.h"
 
 #include "platform/i_text.h"
-#include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/game.h"
 
 #include "screens/help.h"

@@ -1,9 +1,9 @@
-// The 60-frame clear animation's steps of play and the "TIME UP" wait.
+// The 60-frame clear animation's steps of play.
 #include "puzzle/clear.h"
 
+#include "puzzle/clock.h"
 #include "puzzle/controls.h"
 #include "puzzle/game.h"
-#include "puzzle/resolve.h"
 
 // Every animation frame is a step of play: time runs and BOOST drains as on a full board.
 void clear_animation_step(void)
@@ -16,7 +16,3 @@ void clear_animation_step(void)
                 breaking[c][r] = COLOR_EMPTY;
     take_step_of_play(left_before);
 }
-
-int time_up_wait_over(void) { return time_is_up() && play_frame - time_limit > TIME_UP_WAIT; }
-
-int time_up_confirmed(int z_pressed) { return time_up_wait_over() && z_pressed; }

@@ -1,6 +1,7 @@
 // The cursor and the quarter turns, driven by the keys in a live game and by the input log in playback.
 #include "puzzle/controls.h"
 
+#include "puzzle/clock.h"
 #include "puzzle/events.h"
 #include "puzzle/game.h"
 
@@ -70,9 +71,6 @@ static const ControlKey control_keys[] = {
     {LOG_X, turn_counter_clockwise_acts},
 };
 
-// Once time is up the keys stay dead, unless a chain that started in time is still running.
-static bool controls_locked(void) { return play_frame > time_limit && combo == 0; }
-
 static bool play_frame_in_log(void) { return play_frame >= 0 && play_frame < INPUT_LOG_FRAMES; }
 
 // The log keeps one entry per step, and playback performs an entry on the first frame of its step.
@@ -108,7 +106,8 @@ static int perform(int presses, int* changed = nullptr)
 
 int live_controls(int pressed_now)
 {
-    if (controls_locked()) {
+    // Once time is up the keys stay dead, unless a chain that started in time is still running.
+    if (time_is_up()) {
         waiting_presses = 0;  // never logged, so never played back either
         return 0;
     }
@@ -159,7 +158,7 @@ int take_over_controls(void)
 int replay_controls(const unsigned char* log)
 {
     replay_bits_acted = 0;
-    if (controls_locked())
+    if (time_is_up())
         return 0;
     int shift, changed;
     int performed = perform(decode_log_entry(log, &shift), &changed);

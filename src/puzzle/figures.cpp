@@ -1,7 +1,7 @@
 // The figures of a whole game, read off the state between the frames of its playback.
 #include "puzzle/figures.h"
 
-#include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/controls.h"
 #include "puzzle/game.h"
 #include "puzzle/playback.h"

@@ -2,6 +2,7 @@
 #include "puzzle/frame.h"
 
 #include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/events.h"
 #include "puzzle/game.h"
 #include "puzzle/resolve.h"

@@ -7,7 +7,6 @@
 #include <cstring>
 
 Cell board[BOARD_COLUMNS][BOARD_ROWS];
-int replay_mode;
 int countdown;
 int clear_wait;
 int score;
@@ -56,7 +55,6 @@ void new_live_game(int seed)
     deal_board();
     reset_game_state();
     forget_waiting_presses();
-    replay_mode = 0;
 }
 
 void new_playback_game(int seed)
@@ -65,7 +63,6 @@ void new_playback_game(int seed)
     deal_board();
     reset_game_state();
     forget_waiting_presses();
-    replay_mode = 1;
 }
 
 void keep_shown_state(ShownState* state)

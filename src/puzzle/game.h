@@ -19,7 +19,6 @@ struct Cell {
 // Board order is this layout's order: flat index c * 12 + r.
 extern Cell board[BOARD_COLUMNS][BOARD_ROWS];
 
-extern int replay_mode;    // 0 live game, 1 playback: where the pause returns to
 extern int countdown;      // start countdown frames left
 extern int clear_wait;     // clear animation frames left
 extern int score;

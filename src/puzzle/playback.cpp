@@ -63,5 +63,4 @@ void take_over_playback(void)
     if (taken < INPUT_LOG_FRAMES)
         input_log[taken] = static_cast<unsigned char>(playback_log[taken] & performed);
     game_seed = playback_seed;
-    replay_mode = 0;
 }

@@ -1,7 +1,7 @@
 // The rule step: pieces fall and refill, groups are labelled and cleared, pay, combo and BOOST.
 #include "puzzle/resolve.h"
 
-#include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/events.h"
 #include "puzzle/random.h"
 
@@ -230,14 +230,6 @@ void boost_drain_step(void)
         for (int i = 0; i < BOARD_CELLS; i++)
             cells[i].color = saved_colors[i];
     }
-}
-
-void take_step_of_play(int left_before)
-{
-    if (boost_active == 1)
-        boost_drain_step();
-    play_frame++;
-    note_clock_step(left_before, time_limit - play_frame);
 }
 
 // A full board: clears and pay, the chain count, BOOST, one step of play.

@@ -15,7 +15,3 @@ extern int saved_colors[BOARD_CELLS];       // the board when BOOST started, in 
 int resolve_board(void);
 // One BOOST drain step, called by take_step_of_play while BOOST runs.
 void boost_drain_step(void);
-// One step of play, called at the end of a full-board step and of a clear animation frame:
-// BOOST drains, play_frame advances, and the clock's seconds are noted against `left_before`,
-// the time left when the step began (before any clear bought more).
-void take_step_of_play(int left_before);

@@ -1,8 +1,6 @@
 // The language in use, the lookup of texts in the compiled catalogue, and the language a locale asks for.
 #include "screens/language.h"
 
-#include "screens/assets.h"
-#include "screens/help.h"
 #include "screens/text_catalog.h"
 
 #include <cstring>
@@ -118,9 +116,7 @@ int environment_locales(const char* (*getenv_fn)(const char* name), char* buffer
     return count;
 }
 
-void use_language(int language)
+void use_text_language(int language)
 {
     text_language = language >= 0 && language < catalog_language_count ? language : LANGUAGE_SOURCE;
-    use_fonts_for_language(text_language == LANGUAGE_SOURCE);
-    measure_help_lines();
 }

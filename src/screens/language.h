@@ -5,7 +5,7 @@
 // language comes from po/CODE.po, compiled into the game at build time.
 enum { LANGUAGE_SOURCE = 0, LANGUAGE_UNSET = -1, LANGUAGE_CODE_MAX = 16 };
 
-extern int text_language;  // the language texts are shown in; written only by use_language
+extern int text_language;  // the language texts are shown in; written only by use_text_language
 
 // Marks a text for the catalogue where it is stored (a table) rather than drawn; tr() it when drawn.
 #define TR_MARK(text) text
@@ -35,7 +35,6 @@ int language_for_locales(const char* const* locales, int count);
 int environment_locales(const char* (*getenv_fn)(const char* name), char* buffer, int buffer_size,
                         const char** locales, int max);
 
-// Called by start-up after the assets are loaded, and by a settings screen when the player picks
-// a language: texts, fonts and the help pages follow `language` from the next frame. An unknown
-// language means the source language.
-void use_language(int language);
+// Called by the shell's use_language: the lookup gives texts in `language` from now on (an
+// unknown language means the source language).
+void use_text_language(int language);

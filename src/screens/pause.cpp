@@ -15,6 +15,7 @@
 #include "screens/sounds.h"
 
 int pause_asking;
+int paused_playback;
 
 static int escape_kept;  // an Escape pressed on a frame of the game that could not pause
 
@@ -23,6 +24,12 @@ int escape_for_frame(void)
     if (key_pressed(KEY_ESCAPE))
         escape_kept = 1;
     return escape_kept;
+}
+
+void enter_pause(int playback)
+{
+    paused_playback = playback;
+    scene = SCENE_PAUSE;
 }
 
 void note_frame_outcome(int outcome)
@@ -54,7 +61,7 @@ static void draw_quit_question(void)
     char answers[HINT_TEXT_MAX];
     hint_text(tr(hint_yes_no), answers, sizeof answers);
     look_plate(question_plate);
-    draw_question_line(0, tr(replay_mode ? quit_replay_question : quit_game_question));
+    draw_question_line(0, tr(paused_playback ? quit_replay_question : quit_game_question));
     draw_question_line(1, answers);
 }
 
@@ -75,7 +82,7 @@ static void quit_game(void)
 {
     play_sound(SOUND_MENU_CONFIRM);
     pause_asking = 0;
-    scene = replay_mode ? playback_way_back() : SCENE_TITLE;
+    scene = paused_playback ? playback_way_back() : SCENE_TITLE;
 }
 
 static void answer_quit_question(void)
@@ -103,5 +110,5 @@ void pause_screen(void)
     // The Escape that paused is held by now, so only a fresh press resumes.
     if (!key_pressed(KEY_ESCAPE))
         return;
-    scene = replay_mode ? SCENE_REPLAY : SCENE_PLAY;
+    scene = paused_playback ? SCENE_REPLAY : SCENE_PLAY;
 }

@@ -2,6 +2,11 @@
 #pragma once
 
 extern int pause_asking;  // 1 while the pause asks whether to quit to where the game came from
+extern int paused_playback;  // 0 a live game paused, 1 a playback: where the pause returns to
+
+// Called by the game frames on a frame that pauses: the pause screen, over a live game (0) or a
+// playback (1).
+void enter_pause(int playback);
 
 // Called by the game frames (a live game's, and each playback frame the theatre plays with the
 // pass's keys) for the frame's Escape: pressed now, or kept from an earlier frame of the game on

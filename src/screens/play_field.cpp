@@ -4,6 +4,7 @@
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "puzzle/clear.h"
+#include "puzzle/clock.h"
 #include "puzzle/frame.h"
 #include "puzzle/game.h"
 #include "puzzle/resolve.h"

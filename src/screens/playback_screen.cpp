@@ -63,7 +63,7 @@ void play_playback_frame(int escape, int z, bool drawn)
     if (outcome == FRAME_ENDS)
         scene = playback_way_back();
     else if (outcome == FRAME_PAUSES)
-        scene = SCENE_PAUSE;
+        enter_pause(1);
 }
 
 // `count` frames with the pass's Escape (or one kept from a frame that could not pause) and Z,

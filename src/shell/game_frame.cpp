@@ -72,7 +72,7 @@ void live_game_frame(void)
         scene = SCENE_RESULT;
     }
     else if (outcome == FRAME_PAUSES)
-        scene = SCENE_PAUSE;
+        enter_pause(0);
 }
 
 void replay_scene_frame(void)

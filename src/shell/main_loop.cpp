@@ -136,7 +136,7 @@ static void keep_finished_game(int scene_before)
 {
     if (scene_before == SCENE_PLAY && scene == SCENE_RESULT)
         keep_live_game(GAME_FINISHED);
-    else if (scene_before == SCENE_PAUSE && scene == SCENE_TITLE && replay_mode == 0)
+    else if (scene_before == SCENE_PAUSE && scene == SCENE_TITLE && paused_playback == 0)
         keep_live_game(GAME_QUIT);
 }
 

@@ -7,6 +7,7 @@
 #include "screens/assets.h"
 #include "screens/language.h"
 #include "screens/daily_entry.h"
+#include "screens/help.h"
 #include "screens/race.h"
 #include "shell/ghost_fetch.h"
 #include "screens/playback_screen.h"
@@ -186,6 +187,13 @@ static int settings_language(void)
 static int chosen_language(void)
 {
     return game_options.language != LANGUAGE_UNSET ? game_options.language : settings_language();
+}
+
+void use_language(int language)
+{
+    use_text_language(language);
+    use_fonts_for_language(text_language == LANGUAGE_SOURCE);
+    measure_help_lines();
 }
 
 void apply_language_setting(void) { use_language(settings_language()); }
