@@ -2,6 +2,7 @@
 // share of one core, on SDL's dummy audio device (which mixes in real time and plays nothing).
 #include "platform/i_audio.h"
 #include "platform/i_system.h"
+#include "puzzle/game.h"
 #include "screens/sounds.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum { FRAMES_PER_SECOND = 60, BUSY_SECONDS = 2 };
+enum { BUSY_SECONDS = 2 };
 
 // About what a quick player makes happen: a move or a turn every few frames, a clear with its
 // landing every second, a tick, BOOST's music and sweep.

@@ -221,7 +221,7 @@ TEST(GameSounds, TheClockTicksItsLastTenSecondsThenTimeIsUp)
         EXPECT_EQ(recorder.count("time_up"), c.time_up) << c.what;
         if (c.ticks > 1) {
             int a = std::stoi(recorder.lines[0]), b = std::stoi(recorder.lines[1]);
-            EXPECT_EQ(b - a, FRAMES_PER_CLOCK_SECOND) << c.what << ": a second apart";
+            EXPECT_EQ(b - a, FRAMES_PER_SECOND) << c.what << ": a second apart";
         }
     }
 }

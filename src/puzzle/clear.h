@@ -3,7 +3,7 @@
 
 #include "puzzle/game.h"
 
-enum { TIME_UP_WAIT = 120 };
+enum { TIME_UP_WAIT = 2 * FRAMES_PER_SECOND };
 
 // The animation counts clear_wait down from 60: the pieces stand whole while it is above
 // BREAK_START, break up while it is above VANISHED, then are gone; `breaking` empties at
