@@ -112,10 +112,10 @@ TEST(GameSounds, APlaybackSoundsLikeItsLiveGame)
     scene = SCENE_PLAY;
     PuzzleBot bot = make_bot(7, 1 << 30);
     SoundRecorder live;
-    std::vector<std::array<unsigned char, 256>> keys;
+    std::vector<std::array<unsigned char, KEY_COUNT>> keys;
     int frame = 0;
     while (scene == SCENE_PLAY && frame < 30000) {
-        std::array<unsigned char, 256> k;
+        std::array<unsigned char, KEY_COUNT> k;
         bot_keys(bot, k.data());
         keys.push_back(k);
         update_key_hold(k.data());

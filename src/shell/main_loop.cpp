@@ -65,9 +65,9 @@ static const SceneRow scene_table[] = {
     {SCENE_KEY_LIST, key_list_screen},
 };
 
-void update_key_hold(const unsigned char keys[256])
+void update_key_hold(const unsigned char keys[KEY_COUNT])
 {
-    for (int code = 0; code < 256; code++)
+    for (int code = 0; code < KEY_COUNT; code++)
         key_hold[code] = keys[code] == 1 ? key_hold[code] + 1 : 0;
 }
 
@@ -208,7 +208,7 @@ int game_pass(void)
     if (i_process_messages() != 0 || i_clear_screen() != 0)
         return 1;
     follow_full_screen_switch();
-    unsigned char keys[256];
+    unsigned char keys[KEY_COUNT];
     read_game_keys(keys);
     update_key_hold(keys);
     if (scene == SCENE_QUIT)

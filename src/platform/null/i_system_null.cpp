@@ -117,7 +117,7 @@ void i_sleep_ms(int ms)
 
 void i_shutdown(void) { stop_drawing(); }
 
-void null_set_keys(const unsigned char keys[256]) { std::memcpy(null_keys, keys, KEY_COUNT); }
+void null_set_keys(const unsigned char keys[KEY_COUNT]) { std::memcpy(null_keys, keys, KEY_COUNT); }
 
 void null_release_all_keys(void) { std::memset(null_keys, 0, sizeof null_keys); }
 
