@@ -148,7 +148,7 @@ static int kind_value(int kind, const char* text)
             return WINDOW_MODE_WINDOWED;
         return strcasecmp(text, "fullscreen") == 0 ? WINDOW_MODE_FULLSCREEN : -1;
     case KIND_SCALE:
-        return strcasecmp(text, "auto") == 0 ? SCALE_AUTO : small_number(text, SCALE_MIN, SCALE_MAX);
+        return strcasecmp(text, "auto") == 0 ? SCALE_AUTO : small_number(text, SCALE_MIN, SCALE_LARGEST);
     case KIND_SWITCH:
         if (strcasecmp(text, "yes") == 0 || strcasecmp(text, "on") == 0 || strcasecmp(text, "true") == 0)
             return 1;

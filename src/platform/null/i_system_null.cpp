@@ -64,7 +64,6 @@ void i_set_window_size(int, int) {}
 
 int i_largest_window_scale(void)
 {
-    enum { SCALE_LARGEST = 8 };
     if (null_desktop_w <= 0 || null_desktop_h <= 0)
         return SCALE_LARGEST;
     return whole_scale_of_size(null_desktop_w, null_desktop_h);
