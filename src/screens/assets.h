@@ -20,6 +20,16 @@ inline constexpr TileSheetLayout TILE_SHEETS[TILE_SHEET_COUNT] = {
 };
 constexpr int sheet_tiles(int sheet) { return TILE_SHEETS[sheet].columns * TILE_SHEETS[sheet].rows; }
 
+// The play field in the 640 x 480 frame, laid out by the tiles: the board is piece tiles side by
+// side from the field's top-left corner, the gauge's channel right of it is a gauge stripe wide,
+// and the side panel starts past the channel's 2-pixel edge. The play field draws them so, the
+// ghost copies them, the picture generator paints back.png under them.
+constexpr int CELL_SIZE = TILE_SHEETS[SHEET_PIECE].w;
+constexpr int FIELD_LEFT = 10, FIELD_TOP = 0;
+constexpr int FIELD_RIGHT = FIELD_LEFT + BOARD_COLUMNS * CELL_SIZE, FIELD_BOTTOM = FIELD_TOP + BOARD_ROWS * CELL_SIZE;
+constexpr int GAUGE_LEFT = FIELD_RIGHT, GAUGE_RIGHT = GAUGE_LEFT + TILE_SHEETS[SHEET_BOOST_BAR].w;
+constexpr int SIDE_PANEL_LEFT = GAUGE_RIGHT + 2;
+
 enum {
     PIECE_TILE_COUNT = sheet_tiles(SHEET_PIECE),
     EFFECT_TILE_COUNT = sheet_tiles(SHEET_EFFECT),
