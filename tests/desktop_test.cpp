@@ -562,6 +562,7 @@ struct Layout {
     ~Layout() { fs::current_path(old_cwd); }
     std::string at(const char* relative) { return (scratch.path / relative).string(); }
     void folder(const char* relative) { fs::create_directories(scratch.path / relative); }
+    void assets_in(const char* relative) { fs::create_directories(scratch.path / relative / ASSET_FOLDER_NAME); }
     int resolve(const char* cwd, const char* exe, const char* data_dir, const char* xdg_data,
                 const char* xdg_config, const char* home, GamePaths* out)
     {
@@ -577,7 +578,7 @@ struct Layout {
 TEST(Paths, RepositoryRunKeepsEverythingInTheWorkingFolder)
 {
     Layout disk;
-    disk.folder("repo/Vireel_Data");
+    disk.assets_in("repo");
     disk.folder("repo/build");
     GamePaths p;
     EXPECT_EQ(disk.resolve("repo", "repo/build/vireel", "", "/x/data", "/x/config", "/home/u", &p), 0);
@@ -589,9 +590,9 @@ TEST(Paths, RepositoryRunKeepsEverythingInTheWorkingFolder)
 TEST(Paths, InstalledGameFindsItsPicturesThroughItsOwnPath)
 {
     Layout disk;
-    disk.folder("usr/share/vireel/Vireel_Data");
+    disk.assets_in("usr/share/vireel");
     disk.folder("usr/bin");
-    disk.folder("moved/opt/share/vireel/Vireel_Data");  // a prefix copied elsewhere
+    disk.assets_in("moved/opt/share/vireel");  // a prefix copied elsewhere
     disk.folder("moved/opt/bin");
     disk.folder("empty");
     struct Case {
@@ -611,7 +612,7 @@ TEST(Paths, InstalledGameFindsItsPicturesThroughItsOwnPath)
 TEST(Paths, BuildFolderFindsTheRepositoryPictures)
 {
     Layout disk;
-    disk.folder("repo/Vireel_Data");
+    disk.assets_in("repo");
     disk.folder("repo/build");
     disk.folder("elsewhere");
     GamePaths p;
@@ -623,9 +624,9 @@ TEST(Paths, BuildFolderFindsTheRepositoryPictures)
 TEST(Paths, SaveAndSettingsFoldersFromOptionAndEnvironment)
 {
     Layout disk;
-    disk.folder("usr/share/vireel/Vireel_Data");
+    disk.assets_in("usr/share/vireel");
     disk.folder("usr/bin");
-    disk.folder("repo/Vireel_Data");
+    disk.assets_in("repo");
     struct Case {
         const char* cwd;
         const char* data_dir;

@@ -380,11 +380,10 @@ TEST_F(SoundLoop, TheResultSoundsItsPointsAndTheSave)
 // same bytes.
 TEST(SoundFiles, EveryRowHasItsFileAndTheGeneratorRemakesThemExactly)
 {
-    fs::path data = fs::path(VIREEL_SOURCE_DIR);
     for (const SoundRow& row : sound_table)
-        EXPECT_TRUE(fs::is_regular_file(data / row.file)) << row.file;
+        EXPECT_TRUE(fs::is_regular_file(repository_assets / row.file)) << row.file;
     for (const MusicRow& row : music_table)
-        EXPECT_TRUE(fs::is_regular_file(data / row.file)) << row.file;
+        EXPECT_TRUE(fs::is_regular_file(repository_assets / row.file)) << row.file;
 #ifndef VIREEL_MAKE_SOUNDS
     GTEST_SKIP() << "the generator is not built (no libvorbisenc)";
 #else
@@ -392,7 +391,7 @@ TEST(SoundFiles, EveryRowHasItsFileAndTheGeneratorRemakesThemExactly)
     std::string command = std::string(VIREEL_MAKE_SOUNDS) + " " + dir;
     ASSERT_EQ(std::system(command.c_str()), 0);
     int compared = 0;
-    for (const auto& entry : fs::directory_iterator(data / "Vireel_Data/sound")) {
+    for (const auto& entry : fs::directory_iterator(repository_assets / "sound")) {
         fs::path made = fs::path(dir) / entry.path().filename();
         ASSERT_TRUE(fs::exists(made)) << made;
         std::ifstream a(entry.path(), std::ios::binary), b(made, std::ios::binary);

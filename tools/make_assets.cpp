@@ -8,6 +8,7 @@
 // the pictures need come from a small built-in stroke font. The only randomness is a fixed-seed
 // generator of this file, so the output never changes from run to run.
 #include "platform/i_video.h"
+#include "platform/install_dirs.h"
 #include "screens/assets.h"
 
 #include <cmath>
@@ -1527,7 +1528,7 @@ static const Picture PICTURES[] = {
 
 int main(int argc, char** argv)
 {
-    const char* folder = argc > 1 ? argv[1] : "Vireel_Data";
+    const char* folder = argc > 1 ? argv[1] : ASSET_FOLDER_NAME;
     const char* icon = argc > 2 ? argv[2] : "src/platform/sdl/icon_pixels.inc";
     const char* icon_folder = argc > 3 ? argv[3] : "dist/icons";
     int failed = 0;

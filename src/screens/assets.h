@@ -3,7 +3,7 @@
 
 #include "puzzle/game.h"
 
-// The tile sheets in Vireel_Data/, one row a sheet: its file, columns x rows of tiles, and a
+// The tile sheets in the asset folder, one row a sheet: its file, columns x rows of tiles, and a
 // tile's size. The loader cuts them so, the picture generator draws them so, the tests check them.
 struct TileSheetLayout {
     const char* file;
@@ -68,12 +68,12 @@ extern int color_white;  // result screen texts
 
 enum { ASSET_FOLDER_MAX = 4096 };
 
-// Called by start-up before game_start: the folder that holds Vireel_Data ("" or nullptr: the
-// working folder, the default). Every picture and sound is read from there.
+// Called by start-up before game_start: the folder that holds the asset folder, ASSET_FOLDER_NAME
+// ("" or nullptr: the working folder, the default). Every picture and sound is read from there.
 void set_asset_folder(const char* folder);
 
-// Called by the loaders of pictures and sounds: a path under Vireel_Data ("Vireel_Data/back.png")
-// inside the asset folder; valid until the next call.
+// Called by the loaders of pictures and sounds: the path of a file of the asset folder
+// ("back.png", "sound/start.wav"); valid until the next call.
 const char* asset_path(const char* path);
 
 // Called by game_start, in this order, once, after the platform has started.
