@@ -20,11 +20,11 @@ void play_busy_frame(int frame)
 {
     if (frame % 6 == 0)
         play_sound(frame % 12 == 0 ? SOUND_TURN_CW : SOUND_CURSOR_MOVE);
-    if (frame % 60 == 10)
-        play_clear_sound(frame / 60 % 5 + 1);
-    if (frame % 60 == 40)
+    if (frame % FRAMES_PER_SECOND == 10)
+        play_clear_sound(frame / FRAMES_PER_SECOND % 5 + 1);
+    if (frame % FRAMES_PER_SECOND == 40)
         play_sound(SOUND_LANDING);
-    if (frame % 60 == 30)
+    if (frame % FRAMES_PER_SECOND == 30)
         play_sound(SOUND_CLOCK_TICK);
     if (frame == 90)
         play_sound(SOUND_BOOST_START);
