@@ -22,7 +22,7 @@ struct FairPlaySignals {
     int burst_spread = -1;        // their coefficient of variation in thousandths, -1 when none
     std::string flagged;          // why no human hand plays like this, "" when one could
 
-    double peak_rate() const { return peak_presses * FRAMES_PER_SECOND / static_cast<double>(PEAK_WINDOW_FRAMES); }  // presses a second
+    double peak_rate() const { return peak_presses * FRAMES_PER_SECOND / double{PEAK_WINDOW_FRAMES}; }  // presses a second
 };
 
 // Fed after every frame of a playback (measure_playback's extra callback): collects the presses

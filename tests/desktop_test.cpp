@@ -437,8 +437,10 @@ TEST(Settings, TheManPageAndTheReadmeNameTheKeysOfTheTable)
     }
     std::sort(listed.begin(), listed.end());
     std::vector<std::string> unlisted, unknown;
-    std::set_difference(sorted_table.begin(), sorted_table.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
-    std::set_difference(listed.begin(), listed.end(), sorted_table.begin(), sorted_table.end(), std::back_inserter(unknown));
+    std::set_difference(sorted_table.begin(), sorted_table.end(), listed.begin(), listed.end(),
+                        std::back_inserter(unlisted));
+    std::set_difference(listed.begin(), listed.end(), sorted_table.begin(), sorted_table.end(),
+                        std::back_inserter(unknown));
     EXPECT_EQ(unlisted, std::vector<std::string>{}) << "key names dist/vireel.6 lacks";
     EXPECT_EQ(unknown, std::vector<std::string>{}) << "names dist/vireel.6 lists that no key has";
 

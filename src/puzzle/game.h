@@ -7,7 +7,8 @@ enum { LINK_UP = 1, LINK_RIGHT = 2, LINK_DOWN = 4, LINK_LEFT = 8 };
 enum { INPUT_LOG_FRAMES = 36000 };
 // The game's one time base: every rule counts frames, and a second is this many of them.
 constexpr int FRAMES_PER_SECOND = 60;
-enum { COUNTDOWN_FRAMES = 3 * FRAMES_PER_SECOND, START_TIME_LIMIT = 60 * FRAMES_PER_SECOND, START_CURSOR_COL = 3, START_CURSOR_ROW = 6 };
+enum { COUNTDOWN_FRAMES = 3 * FRAMES_PER_SECOND, START_TIME_LIMIT = 60 * FRAMES_PER_SECOND };
+enum { START_CURSOR_COL = 3, START_CURSOR_ROW = 6 };
 // The cursor sits on a corner inside the field: columns 1..5, rows 1..11.
 enum { CURSOR_MIN = 1, CURSOR_MAX_COL = BOARD_COLUMNS - 1, CURSOR_MAX_ROW = BOARD_ROWS - 1 };
 

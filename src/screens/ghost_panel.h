@@ -11,7 +11,8 @@ enum { GHOST_FRAMES_MAX = 36000 };
 // The part of the play screen a ghost shows (the field and its gauge), and the panel it is drawn
 // into at half size, in the side panel over the colour board, with the pace lines right of it.
 constexpr int GHOST_SOURCE_LEFT = FIELD_LEFT, GHOST_SOURCE_RIGHT = GAUGE_RIGHT, GHOST_SCALE = 2;
-constexpr int GHOST_WIDTH = (GHOST_SOURCE_RIGHT - GHOST_SOURCE_LEFT) / GHOST_SCALE, GHOST_HEIGHT = (FIELD_BOTTOM - FIELD_TOP) / GHOST_SCALE;
+constexpr int GHOST_WIDTH = (GHOST_SOURCE_RIGHT - GHOST_SOURCE_LEFT) / GHOST_SCALE;
+constexpr int GHOST_HEIGHT = (FIELD_BOTTOM - FIELD_TOP) / GHOST_SCALE;
 constexpr int GHOST_PANEL_LEFT = SIDE_PANEL_LEFT, GHOST_PANEL_TOP = 176, GHOST_PANEL_RIGHT = 632, GHOST_PANEL_BOTTOM = 436;
 constexpr int GHOST_X = GHOST_PANEL_LEFT + 10, GHOST_Y = GHOST_PANEL_TOP + 10;
 
