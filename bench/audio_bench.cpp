@@ -2,6 +2,7 @@
 // share of one core, on SDL's dummy audio device (which mixes in real time and plays nothing).
 #include "platform/i_audio.h"
 #include "platform/i_system.h"
+#include "puzzle/game.h"
 #include "screens/sounds.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum { FRAMES_PER_SECOND = 60, BUSY_SECONDS = 2 };
+enum { BUSY_SECONDS = 2 };
 
 // About what a quick player makes happen: a move or a turn every few frames, a clear with its
 // landing every second, a tick, BOOST's music and sweep.
@@ -19,11 +20,11 @@ void play_busy_frame(int frame)
 {
     if (frame % 6 == 0)
         play_sound(frame % 12 == 0 ? SOUND_TURN_CW : SOUND_CURSOR_MOVE);
-    if (frame % 60 == 10)
-        play_clear_sound(frame / 60 % 5 + 1);
-    if (frame % 60 == 40)
+    if (frame % FRAMES_PER_SECOND == 10)
+        play_clear_sound(frame / FRAMES_PER_SECOND % 5 + 1);
+    if (frame % FRAMES_PER_SECOND == 40)
         play_sound(SOUND_LANDING);
-    if (frame % 60 == 30)
+    if (frame % FRAMES_PER_SECOND == 30)
         play_sound(SOUND_CLOCK_TICK);
     if (frame == 90)
         play_sound(SOUND_BOOST_START);

@@ -75,7 +75,7 @@ void BM_PlaybackPass(benchmark::State& state)
     decode_replay(replay.bytes, replay.size);
     std::memset(key_hold, 0, sizeof key_hold);
     open_playback();
-    unsigned char keys[256] = {};
+    unsigned char keys[KEY_COUNT] = {};
     keys[KEY_RIGHT] = speed > 1;
     keys[KEY_LEFT_SHIFT] = speed > 4;
     for (auto _ : state)

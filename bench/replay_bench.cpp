@@ -18,8 +18,6 @@
 
 namespace {
 
-const double FRAMES_PER_SECOND = 60.0;
-
 std::vector<std::string> corpus;  // replay files in a scratch folder
 FILE* nowhere;                    // /dev/null, for the commands' printing
 
@@ -92,7 +90,7 @@ void BM_RenderFrame(benchmark::State& state)
     null_set_clock(1000);
     game_start();
     i_set_drawing(1);
-    fps_value = 60.0f;
+    fps_value = FRAMES_PER_SECOND;
     std::string boost_game = corpus[0];
     for (const std::string& path : corpus)
         if (path.find("boost") != std::string::npos)

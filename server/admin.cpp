@@ -85,7 +85,7 @@ int show_stats(const std::string&)
                 c.players, c.banned, c.games, c.hidden, c.under_review, c.measured);
     if (c.fastest_unflagged >= 0)
         std::printf("fastest 5 seconds of a game not flagged: %.1f presses a second\n",
-                    c.fastest_unflagged * 60.0 / PEAK_WINDOW_FRAMES);
+                    c.fastest_unflagged * FRAMES_PER_SECOND / static_cast<double>(PEAK_WINDOW_FRAMES));
     std::printf("moderation actions %lld\n", c.actions);
     return 0;
 }

@@ -23,7 +23,7 @@ namespace {
 //   flagged when even those hands would press on so many first frames less than once in 10^9.
 // - Regularity: the steadiest drummers keep intervals within 2 to 5 % (their standard deviation
 //   over the mean); in 60 frames a second, fast presses drift by a frame at least that often.
-const int PEAK_PRESSES_LIMIT = 30 * PEAK_WINDOW_FRAMES / 60;
+const int PEAK_PRESSES_LIMIT = 30 * PEAK_WINDOW_FRAMES / FRAMES_PER_SECOND;
 const double FIRST_FRAME_CHANCE = 0.5;
 const double FIRST_FRAME_ODDS_LIMIT = 1e-9;
 const int BURST_MIN_INTERVALS = 50;

@@ -2,6 +2,8 @@
 // and the judgement that flags a game no human hand could have played for the operator's review.
 #pragma once
 
+#include "puzzle/game.h"
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,7 @@
 // thresholds in fairplay.cpp for where each comes from).
 constexpr int PEAK_WINDOW_FRAMES = 300, BURST_INTERVAL_FRAMES = 12;
 
-// What the signals found in one game. Frames are 1/60 s of the game's own time.
+// What the signals found in one game. Frames are the game's own time, FRAMES_PER_SECOND a second.
 struct FairPlaySignals {
     int presses = 0;              // frames of play on which the log's keys acted
     int peak_presses = 0;         // the most presses within any PEAK_WINDOW_FRAMES
@@ -20,7 +22,7 @@ struct FairPlaySignals {
     int burst_spread = -1;        // their coefficient of variation in thousandths, -1 when none
     std::string flagged;          // why no human hand plays like this, "" when one could
 
-    double peak_rate() const { return peak_presses * 60.0 / PEAK_WINDOW_FRAMES; }  // presses a second
+    double peak_rate() const { return peak_presses * FRAMES_PER_SECOND / double{PEAK_WINDOW_FRAMES}; }  // presses a second
 };
 
 // Fed after every frame of a playback (measure_playback's extra callback): collects the presses

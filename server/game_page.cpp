@@ -2,6 +2,7 @@
 #include "game_page.h"
 
 #include "pages.h"
+#include "puzzle/game.h"
 
 #include <cstdio>
 
@@ -45,7 +46,7 @@ std::string figures_html(const GameRow& game)
     return "<h2>Figures</h2>\n<table>\n" + row("score", std::to_string(game.score)) +
            row("largest chain", std::to_string(game.chain)) + row("BOOSTs", std::to_string(game.boosts)) +
            row("clears", std::to_string(game.clears)) +
-           row("length", decimal(game.frames / 60.0, "%.1f s") + " (" + std::to_string(game.frames) + " frames)") +
+           row("length", decimal(game.frames / static_cast<double>(FRAMES_PER_SECOND), "%.1f s") + " (" + std::to_string(game.frames) + " frames)") +
            row("seed", std::to_string(game.seed)) +
            row("daily challenge", game.daily.empty() ? "none" : game.daily) +
            row("submitted", timestamp_of_micros(game.submitted)) + "</table>\n";
@@ -57,14 +58,14 @@ std::string signals_html(const std::optional<FairPlaySignals>& signals)
     if (!signals)
         return html + "<p>Not measured: the game was received before the signals were.</p>\n";
     const FairPlaySignals& s = *signals;
-    std::string reaction = s.reaction_median < 0 ? "none" : decimal(s.reaction_median * 1000.0 / 60, "%.0f ms");
+    std::string reaction = s.reaction_median < 0 ? "none" : decimal(s.reaction_median * 1000.0 / FRAMES_PER_SECOND, "%.0f ms");
     std::string spread = s.burst_spread < 0 ? "none" : decimal(s.burst_spread / 10.0, "%.1f %%");
     return html + "<table>\n" + row("presses", std::to_string(s.presses)) +
            row("fastest 5 seconds", decimal(s.peak_rate(), "%.1f presses a second")) +
            row("presses on the first frame after the field came to rest",
                std::to_string(s.first_frame_presses) + " of " + std::to_string(s.settles)) +
            row("median reaction after the field came to rest", reaction) +
-           row("spread of intervals under " + decimal(BURST_INTERVAL_FRAMES * 1000.0 / 60, "%.0f ms"),
+           row("spread of intervals under " + decimal(BURST_INTERVAL_FRAMES * 1000.0 / FRAMES_PER_SECOND, "%.0f ms"),
                spread + " over " + std::to_string(s.burst_intervals)) +
            "</table>\n";
 }

@@ -3,11 +3,12 @@
 #include "tickets.h"
 
 #include "crypto.h"
+#include "puzzle/game.h"
 
 #include <cstdlib>
 #include <vector>
 
-enum { FRAMES_PER_SECOND = 60, MAX_TICKET_BYTES = 160 };
+enum { MAX_TICKET_BYTES = 160 };
 
 // The signed part of a ticket. The MAC's message starts "ticket " so it can never be a date's
 // (the daily seeds are MACs of dates under the same secret).

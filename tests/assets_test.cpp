@@ -1,5 +1,6 @@
-// Checks the committed pictures in Vireel_Data/ and the window icon: sizes, opacity, tile layout.
+// Checks the committed pictures of the asset folder and the window icon: sizes, opacity, tile layout.
 #include "platform/i_video.h"
+#include "platform/install_dirs.h"
 #include "platform/png.h"
 #include "screens/assets.h"
 
@@ -21,8 +22,8 @@ struct Picture {
     int alpha(int x, int y) const { return at(x, y) >> 24; }
 };
 
-// Decodes FOLDER/NAME of the repository (Vireel_Data by default); an empty picture when it cannot.
-Picture load(const std::string& name, const char* folder = "Vireel_Data")
+// Decodes FOLDER/NAME of the repository (the asset folder by default); an empty picture when it cannot.
+Picture load(const std::string& name, const char* folder = ASSET_FOLDER_NAME)
 {
     Picture p;
     unsigned* argb = nullptr;
@@ -69,7 +70,7 @@ TEST(Assets, EveryFileDecodesAtItsSize)
         Picture p = load(f.name);
         EXPECT_EQ(p.w, f.w) << f.name;
         EXPECT_EQ(p.h, f.h) << f.name;
-        std::string path = std::string(VIREEL_SOURCE_DIR) + "/Vireel_Data/" + f.name;
+        std::string path = std::string(VIREEL_SOURCE_DIR) + "/" + ASSET_FOLDER_NAME + "/" + f.name;
         int handle = i_load_image(path.c_str()), w = 0, h = 0;
         ASSERT_GE(handle, 0) << f.name;
         EXPECT_EQ(i_image_size(handle, &w, &h), 0) << f.name;

@@ -367,6 +367,108 @@ TEST(Settings, EveryKeyNameReadsBackAsItsCode)
     EXPECT_EQ(key_code_of_name("left"), KEY_LEFT);
 }
 
+namespace {
+
+std::string source_text(const char* file)
+{
+    std::ifstream in(std::string(VIREEL_SOURCE_DIR) + "/" + file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names settings.ini takes, in the table's order (that of the keyboard).
+std::vector<std::string> table_key_names()
+{
+    std::vector<std::string> names;
+    for (int code = 0; code < KEY_COUNT; code++)
+        if (const char* name = key_name_of_code(code))
+            names.push_back(name);
+    return names;
+}
+
+// "A..Z", "0..9", "F1..F10", "Keypad0..Keypad9": every name from the first to the last; any
+// other item is the name itself.
+std::vector<std::string> expand_key_names(const std::string& item)
+{
+    size_t dots = item.find("..");
+    if (dots == std::string::npos)
+        return {item};
+    std::string first = item.substr(0, dots), last = item.substr(dots + 2);
+    std::vector<std::string> names;
+    if (first.size() == 1 && last.size() == 1) {
+        for (char c = first[0]; c <= last[0]; c++)
+            names.push_back(std::string(1, c));
+        return names;
+    }
+    size_t digits = first.find_first_of("0123456789");
+    std::string prefix = first.substr(0, digits);
+    if (digits == std::string::npos || last.compare(0, digits, prefix) != 0)
+        return {item};
+    for (int n = std::stoi(first.substr(digits)); n <= std::stoi(last.substr(digits)); n++)
+        names.push_back(prefix + std::to_string(n));
+    return names;
+}
+
+}  // namespace
+
+// The man page lists every key name the file takes, and the README's settings.ini opens the list
+// as the game writes it: a name added to or dropped from the key table fails here until they say so.
+TEST(Settings, TheManPageAndTheReadmeNameTheKeysOfTheTable)
+{
+    std::vector<std::string> table = table_key_names();
+    std::vector<std::string> sorted_table = table;
+    std::sort(sorted_table.begin(), sorted_table.end());
+
+    std::string man = source_text("dist/vireel.6");
+    const std::string lead = "= a key name: ";
+    size_t from = man.find(lead);
+    ASSERT_NE(from, std::string::npos) << "dist/vireel.6 has no list of key names";
+    from += lead.size();
+    size_t end = man.find(".\n", from);
+    ASSERT_NE(end, std::string::npos);
+    std::string list = man.substr(from, end - from);
+    std::replace(list.begin(), list.end(), '\n', ' ');
+    std::vector<std::string> listed;
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ',');) {
+        item.erase(0, item.find_first_not_of(' '));
+        item.erase(item.find_last_not_of(' ') + 1);
+        for (const std::string& name : expand_key_names(item))
+            listed.push_back(name);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> unlisted, unknown;
+    std::set_difference(sorted_table.begin(), sorted_table.end(), listed.begin(), listed.end(),
+                        std::back_inserter(unlisted));
+    std::set_difference(listed.begin(), listed.end(), sorted_table.begin(), sorted_table.end(),
+                        std::back_inserter(unknown));
+    EXPECT_EQ(unlisted, std::vector<std::string>{}) << "key names dist/vireel.6 lacks";
+    EXPECT_EQ(unknown, std::vector<std::string>{}) << "names dist/vireel.6 lists that no key has";
+
+    Settings s;
+    default_settings(&s);
+    char text[SETTINGS_TEXT_MAX];
+    ASSERT_GT(format_settings(s, text, sizeof text), 0);
+    std::string written = text;
+    size_t heading = written.find("# Key names");
+    ASSERT_NE(heading, std::string::npos);
+    std::string heading_line = written.substr(heading, written.find('\n', heading) - heading);
+    std::string readme = source_text("README.md");
+    size_t at = readme.find(heading_line + "\n# ");
+    ASSERT_NE(at, std::string::npos) << "README.md's settings.ini lacks the line the game writes: " << heading_line;
+    at += heading_line.size() + 3;
+    std::string shown = readme.substr(at, readme.find('\n', at) - at);
+    const std::string more = " ...";
+    ASSERT_GE(shown.size(), more.size());
+    ASSERT_EQ(shown.substr(shown.size() - more.size()), more) << shown;
+    std::istringstream words(shown.substr(0, shown.size() - more.size()));
+    size_t k = 0;
+    for (std::string word; words >> word; k++) {
+        ASSERT_LT(k, table.size()) << shown;
+        EXPECT_EQ(word, table[k]) << "README.md's key names, name " << k + 1;
+    }
+    EXPECT_GT(k, 0u) << shown;
+}
+
 TEST(Settings, FileIsWrittenOnlyWhenSomethingChanged)
 {
     TempFolder scratch;
@@ -462,6 +564,7 @@ struct Layout {
     ~Layout() { fs::current_path(old_cwd); }
     std::string at(const char* relative) { return (scratch.path / relative).string(); }
     void folder(const char* relative) { fs::create_directories(scratch.path / relative); }
+    void assets_in(const char* relative) { fs::create_directories(scratch.path / relative / ASSET_FOLDER_NAME); }
     int resolve(const char* cwd, const char* exe, const char* data_dir, const char* xdg_data,
                 const char* xdg_config, const char* home, GamePaths* out)
     {
@@ -477,7 +580,7 @@ struct Layout {
 TEST(Paths, RepositoryRunKeepsEverythingInTheWorkingFolder)
 {
     Layout disk;
-    disk.folder("repo/Vireel_Data");
+    disk.assets_in("repo");
     disk.folder("repo/build");
     GamePaths p;
     EXPECT_EQ(disk.resolve("repo", "repo/build/vireel", "", "/x/data", "/x/config", "/home/u", &p), 0);
@@ -489,9 +592,9 @@ TEST(Paths, RepositoryRunKeepsEverythingInTheWorkingFolder)
 TEST(Paths, InstalledGameFindsItsPicturesThroughItsOwnPath)
 {
     Layout disk;
-    disk.folder("usr/share/vireel/Vireel_Data");
+    disk.assets_in("usr/share/vireel");
     disk.folder("usr/bin");
-    disk.folder("moved/opt/share/vireel/Vireel_Data");  // a prefix copied elsewhere
+    disk.assets_in("moved/opt/share/vireel");  // a prefix copied elsewhere
     disk.folder("moved/opt/bin");
     disk.folder("empty");
     struct Case {
@@ -511,7 +614,7 @@ TEST(Paths, InstalledGameFindsItsPicturesThroughItsOwnPath)
 TEST(Paths, BuildFolderFindsTheRepositoryPictures)
 {
     Layout disk;
-    disk.folder("repo/Vireel_Data");
+    disk.assets_in("repo");
     disk.folder("repo/build");
     disk.folder("elsewhere");
     GamePaths p;
@@ -523,9 +626,9 @@ TEST(Paths, BuildFolderFindsTheRepositoryPictures)
 TEST(Paths, SaveAndSettingsFoldersFromOptionAndEnvironment)
 {
     Layout disk;
-    disk.folder("usr/share/vireel/Vireel_Data");
+    disk.assets_in("usr/share/vireel");
     disk.folder("usr/bin");
-    disk.folder("repo/Vireel_Data");
+    disk.assets_in("repo");
     struct Case {
         const char* cwd;
         const char* data_dir;

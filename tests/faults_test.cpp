@@ -162,9 +162,9 @@ TEST_F(Faults, AFolderRemovedUnderTheRunningGameEndsItQuietlyAndNothingIsWritten
 {
     game_shutdown();
     fs::remove("save_data.dat");
-    fs::remove("Vireel_Data");
+    fs::remove(ASSET_FOLDER_NAME);
     fs::create_directory("game");
-    fs::create_directory_symlink(fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data", "game/Vireel_Data");
+    fs::create_directory_symlink(repository_assets, fs::path("game") / ASSET_FOLDER_NAME);
     fs::current_path("game");
     ASSERT_EQ(game_start(), 0);
     reach_game();
@@ -209,17 +209,17 @@ TEST_F(Faults, ANamedPipeAsTheScoreFileOrAReplaySlotIsPassedOverAndTheGameRunsOn
 TEST_F(Faults, ANamedPipeAmongThePicturesOrSoundsIsAMissingFileAndTheGameStarts)
 {
     game_shutdown();
-    fs::remove("Vireel_Data");
-    fs::path real = fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data";
+    fs::remove(ASSET_FOLDER_NAME);
+    fs::path real = repository_assets;
     for (const char* pipe : {"back.png", "title_image1.png", "sound/landing.wav", "sound/music_title.ogg"}) {
         SCOPED_TRACE(pipe);
-        fs::remove_all("Vireel_Data");
-        fs::create_directories("Vireel_Data/sound");
+        fs::remove_all(ASSET_FOLDER_NAME);
+        fs::create_directories(fs::path(ASSET_FOLDER_NAME) / "sound");
         for (const char* sub : {"", "sound"})
             for (const fs::directory_entry& entry : fs::directory_iterator(real / sub))
                 if (entry.is_regular_file())
-                    fs::create_symlink(entry.path(), fs::path("Vireel_Data") / sub / entry.path().filename());
-        fs::path in_place = fs::path("Vireel_Data") / pipe;
+                    fs::create_symlink(entry.path(), fs::path(ASSET_FOLDER_NAME) / sub / entry.path().filename());
+        fs::path in_place = fs::path(ASSET_FOLDER_NAME) / pipe;
         ASSERT_TRUE(fs::remove(in_place));
         ASSERT_EQ(mkfifo(in_place.c_str(), 0644), 0);
         int status = run_in_child(
@@ -243,19 +243,19 @@ void keep_text_drawn(int, int, int, const char* text) { texts_drawn.push_back(te
 TEST_F(Faults, APictureGoneOrAPipeIsSaidAndAFieldWithoutPiecesSaysSo)
 {
     game_shutdown();
-    fs::remove("Vireel_Data");
-    fs::path real = fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data";
+    fs::remove(ASSET_FOLDER_NAME);
+    fs::path real = repository_assets;
     struct Case {
         const char* picture;
         bool pipe;
     } cases[] = {{"piece.png", false}, {"back.png", true}, {"title_image1.png", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
-        fs::remove_all("Vireel_Data");
-        fs::create_directories("Vireel_Data");
+        fs::remove_all(ASSET_FOLDER_NAME);
+        fs::create_directories(ASSET_FOLDER_NAME);
         for (const fs::directory_entry& entry : fs::directory_iterator(real))
-            fs::create_symlink(entry.path(), fs::path("Vireel_Data") / entry.path().filename());
-        fs::path in_place = fs::path("Vireel_Data") / c.picture;
+            fs::create_symlink(entry.path(), fs::path(ASSET_FOLDER_NAME) / entry.path().filename());
+        fs::path in_place = fs::path(ASSET_FOLDER_NAME) / c.picture;
         ASSERT_TRUE(fs::remove(in_place));
         if (c.pipe) {
             ASSERT_EQ(mkfifo(in_place.c_str(), 0644), 0);
@@ -329,7 +329,7 @@ TEST_F(Faults, ASaveThatCannotReplaceItsFileLeavesNoTemporaryFileAndTheOtherFile
     EXPECT_TRUE(file_bytes("replay1.dat") == slot1);
     int files = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator("."))
-        files += entry.path().filename() != "Vireel_Data";
+        files += entry.path().filename() != ASSET_FOLDER_NAME;
     EXPECT_EQ(files, 2) << "a temporary file was left behind";
     game_shutdown();
 }

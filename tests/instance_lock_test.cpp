@@ -127,7 +127,7 @@ TEST_F(InstanceLock, WithoutTheLockTheGameRunsAndSavesNothing)
     int status = run_in_child(
         [] {
             FILE* said = freopen("said.txt", "w", stderr);
-            if (!said || chdir("game") != 0 || symlink(VIREEL_SOURCE_DIR "/Vireel_Data", "Vireel_Data") != 0)
+            if (!said || chdir("game") != 0 || symlink(repository_assets.c_str(), ASSET_FOLDER_NAME) != 0)
                 return 10;
             if (game_start() != 0)
                 return 1;
@@ -144,7 +144,7 @@ TEST_F(InstanceLock, WithoutTheLockTheGameRunsAndSavesNothing)
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator("game"))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"Vireel_Data"});
+    EXPECT_EQ(names, std::vector<std::string>{ASSET_FOLDER_NAME});
     std::ifstream in("said.txt");
     std::string said(std::istreambuf_iterator<char>(in), {});
     size_t first = said.find("nothing will be saved in this run\n");

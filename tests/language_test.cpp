@@ -7,12 +7,14 @@
 #include "screens/help.h"
 #include "screens/language.h"
 #include "screens/look.h"
+#include "shell/settings.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -109,6 +111,54 @@ TEST(Locale, CodesNameTheCompiledLanguages)
     EXPECT_STREQ(language_name(language_of_code("ja")), "日本語") << "each language by its own name";
     EXPECT_STREQ(language_name(language_of_code("en")), "English");
     EXPECT_EQ(language_name(language_count()), nullptr);
+}
+
+// Where the README, the man page and settings.ini list the languages, they list the compiled
+// ones, in the catalogue's order: a language added to po/ fails here until they name it.
+TEST(Locale, TheReadmeTheManPageAndTheSettingsFileListTheCompiledLanguages)
+{
+    std::vector<std::string> compiled;
+    for (int language = 0; language < language_count(); language++)
+        compiled.push_back(language_code(language));
+    Settings defaults;
+    default_settings(&defaults);
+    char written[SETTINGS_TEXT_MAX];
+    ASSERT_GT(format_settings(defaults, written, sizeof written), 0);
+    struct Case {
+        const char* file;  // "" for the settings file the game writes
+        const char* before;
+        const char* after;
+        const char* separator;
+    } cases[] = {
+        {"README.md", "[--lang ", "]", "|"},
+        {"README.md", "`--lang ", "` for one run", "|"},
+        {"README.md", "language = auto          # or ", " (auto", ", "},
+        {"dist/vireel.6", ".BR language \" = \" auto \" | \" ", "\n", " \" | \" "},
+        {"", "else English) or one of: ", "\n", ", "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file[0] ? c.file : "settings.ini") + ": " + c.before);
+        std::string text = written;
+        if (c.file[0]) {
+            std::ifstream in(std::string(VIREEL_SOURCE_DIR) + "/" + c.file);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        size_t from = text.find(c.before);
+        ASSERT_NE(from, std::string::npos);
+        from += std::strlen(c.before);
+        size_t end = text.find(c.after, from);
+        ASSERT_NE(end, std::string::npos);
+        std::string list = text.substr(from, end - from);
+        std::vector<std::string> listed;
+        for (size_t at = 0;;) {
+            size_t next = list.find(c.separator, at);
+            listed.push_back(list.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            if (next == std::string::npos)
+                break;
+            at = next + std::strlen(c.separator);
+        }
+        EXPECT_EQ(listed, compiled);
+    }
 }
 
 // --- The lookup ---

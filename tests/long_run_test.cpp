@@ -49,7 +49,7 @@ long resident_kb(void)
 struct Monkey {
     unsigned state = 20240611u;
     int hold_left = 0;
-    unsigned char keys[256] = {};
+    unsigned char keys[KEY_COUNT] = {};
 
     unsigned next(void)
     {

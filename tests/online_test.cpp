@@ -595,7 +595,7 @@ TEST_F(Online, AFullDiskNeitherLosesTheNameNorTheGameJustPlayed)
     if (!disk.mounted())
         GTEST_SKIP() << "no file system of the test's own can be mounted here";
     fs::current_path("disk");
-    fs::create_directory_symlink(fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data", "Vireel_Data");
+    fs::create_directory_symlink(repository_assets, ASSET_FOLDER_NAME);
     fs::create_directories("outbox");
     fs::copy_file(std::string(VIREEL_SOURCE_DIR) + "/tests/golden/boost_game.replay", "outbox/000000000001-0.dat");
     disk.fill();

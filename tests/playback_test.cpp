@@ -105,7 +105,7 @@ TEST_F(Playback, TransportSequencesShowOnlyStatesOfThePlainPlayback)
         int checked = 0;
         for (const Step& step : script.steps) {
             for (int i = 0; i < step.passes; i++) {
-                unsigned char keys[256] = {};
+                unsigned char keys[KEY_COUNT] = {};
                 for (int code : step.keys)
                     keys[code] = 1;
                 update_key_hold(keys);

@@ -180,7 +180,7 @@ TEST(TimeUp, TheEndOfAGameLeadsToTheResultAndTheEndOfAPlaybackToTheReplays)
         time_limit = 100;
         play_frame = 300;
         scene = c.playback == 0 ? SCENE_PLAY : SCENE_REPLAY;
-        unsigned char keys[256] = {};
+        unsigned char keys[KEY_COUNT] = {};
         keys[KEY_Z] = 1;
         if (c.z_counter == 2)
             update_key_hold(keys);

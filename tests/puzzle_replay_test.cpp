@@ -11,7 +11,7 @@
 #include <cstring>
 #include <random>
 
-using KeyFrame = std::array<unsigned char, 256>;
+using KeyFrame = std::array<unsigned char, KEY_COUNT>;
 
 struct PlayedGame {
     std::vector<std::string> lines;  // the state after each frame
@@ -78,12 +78,12 @@ struct RestlessPlayer {
         state = state * 1103515245u + 12345u;
         return state >> 16;
     }
-    void press_keys(unsigned char keys[256])
+    void press_keys(unsigned char keys[KEY_COUNT])
     {
         static const int game_keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_Z, KEY_X};
-        unsigned char held[256];
+        unsigned char held[KEY_COUNT];
         std::memcpy(held, keys, sizeof held);
-        std::memset(keys, 0, 256);
+        std::memset(keys, 0, KEY_COUNT);
         if (next() % 4 == 0) {
             int key = game_keys[next() % 6];
             keys[key] = held[key] ? 0 : 1;  // a key goes up between two presses
@@ -102,7 +102,7 @@ TEST(LiveAndPlayback, PressesAtAnyMomentPlayBackOnTheSameFrames)
         new_live_game(i_clock_ms());
         scene = SCENE_PLAY;
         std::vector<std::string> live;
-        unsigned char keys[256] = {};
+        unsigned char keys[KEY_COUNT] = {};
         for (int frame = 1; scene == SCENE_PLAY && frame < 30000; frame++) {
             player.press_keys(keys);
             if (play_frame > time_limit + TIME_UP_WAIT + 1)

@@ -70,7 +70,7 @@ inline void release_all_key_counters(void)
 // Key counters for one more frame, as the loop counts them: the listed keys are down this frame.
 inline void hold_keys_for_frame(std::initializer_list<int> codes)
 {
-    unsigned char keys[256] = {};
+    unsigned char keys[KEY_COUNT] = {};
     for (int code : codes)
         keys[code] = 1;
     update_key_hold(keys);
@@ -90,9 +90,9 @@ inline void start_live_game(int seed)
 // One pass of the replay scene, the way the game runs it, with a live frame's keys: only Escape
 // and Z reach the playback (the arrows, Tab and Space are the theatre's transport keys, which a
 // viewer leaves alone here).
-inline void replay_scene_pass(const unsigned char live_keys[256])
+inline void replay_scene_pass(const unsigned char live_keys[KEY_COUNT])
 {
-    unsigned char keys[256] = {};
+    unsigned char keys[KEY_COUNT] = {};
     keys[KEY_ESCAPE] = live_keys[KEY_ESCAPE];
     keys[KEY_Z] = live_keys[KEY_Z];
     update_key_hold(keys);

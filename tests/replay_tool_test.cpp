@@ -961,7 +961,7 @@ TEST(ReplayProgram, RenderUnderAFileSizeLimitFailsAndAmongPipesDoesNotWait)
         60);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(file_text("frame.png"), "old");
-    EXPECT_EQ(folder_names(), (std::vector<std::string>{"Vireel_Data", "frame.png", "game.dat"}));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{ASSET_FOLDER_NAME, "frame.png", "game.dat"}));
 
     for (const char* name : {"save_data.dat", "replay1.dat", "vireel.lock"})
         ASSERT_EQ(mkfifo(name, 0644), 0) << name;
@@ -999,7 +999,7 @@ TEST(ReplayProgram, ARenderEndedByASignalLeavesNoTemporaryFile)
             kill(encoder_pid, SIGKILL);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending) << status;
         EXPECT_EQ(folder_names(),
-                  (std::vector<std::string>{"Vireel_Data", "bin", "encoder.pid", "game.dat"}));
+                  (std::vector<std::string>{ASSET_FOLDER_NAME, "bin", "encoder.pid", "game.dat"}));
     }
 }
 
@@ -1014,7 +1014,7 @@ TEST(ReplayProgram, AnOutputNameAsLongAsTheFileSystemAllowsRenders)
     ToolRun run = run_tool({"render", "game.dat", out, "--frame", "10"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(out));
-    EXPECT_EQ(folder_names(), (std::vector<std::string>{"Vireel_Data", "game.dat", out}));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{ASSET_FOLDER_NAME, "game.dat", out}));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ inline void set_keys(std::initializer_list<int> codes, int count = 1)
 // One pass of the playback scene with exactly `down` held (counters go up as the loop's do).
 inline void playback_pass(const std::vector<int>& down)
 {
-    unsigned char keys[256] = {};
+    unsigned char keys[KEY_COUNT] = {};
     for (int code : down)
         keys[code] = 1;
     update_key_hold(keys);

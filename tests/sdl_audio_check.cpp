@@ -1,6 +1,7 @@
 // The real audio code over SDL2_mixer, on SDL's dummy driver (it mixes in real time into
 // nothing): the device open only while a sound can be heard, and music that starts where asked.
 #include "platform/i_audio.h"
+#include "platform/install_dirs.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const std::string sound_dir = std::string(VIREEL_SOURCE_DIR) + "/Vireel_Data/sound/";
+const std::string sound_dir = std::string(VIREEL_SOURCE_DIR) + "/" + ASSET_FOLDER_NAME + "/sound/";
 enum { PLAY = 1, BOOST = 2, BROKEN = 3 };
 
 class SdlAudio : public ::testing::Test {

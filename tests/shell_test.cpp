@@ -13,7 +13,7 @@
 
 TEST(KeyHold, CountsConsecutiveFramesAndResetsOnAnythingButOne)
 {
-    unsigned char keys[256] = {};
+    unsigned char keys[KEY_COUNT] = {};
     for (int& k : key_hold)
         k = 0;
     struct Step {

@@ -112,10 +112,10 @@ TEST(GameSounds, APlaybackSoundsLikeItsLiveGame)
     scene = SCENE_PLAY;
     PuzzleBot bot = make_bot(7, 1 << 30);
     SoundRecorder live;
-    std::vector<std::array<unsigned char, 256>> keys;
+    std::vector<std::array<unsigned char, KEY_COUNT>> keys;
     int frame = 0;
     while (scene == SCENE_PLAY && frame < 30000) {
-        std::array<unsigned char, 256> k;
+        std::array<unsigned char, KEY_COUNT> k;
         bot_keys(bot, k.data());
         keys.push_back(k);
         update_key_hold(k.data());
@@ -221,7 +221,7 @@ TEST(GameSounds, TheClockTicksItsLastTenSecondsThenTimeIsUp)
         EXPECT_EQ(recorder.count("time_up"), c.time_up) << c.what;
         if (c.ticks > 1) {
             int a = std::stoi(recorder.lines[0]), b = std::stoi(recorder.lines[1]);
-            EXPECT_EQ(b - a, FRAMES_PER_CLOCK_SECOND) << c.what << ": a second apart";
+            EXPECT_EQ(b - a, FRAMES_PER_SECOND) << c.what << ": a second apart";
         }
     }
 }
@@ -380,11 +380,10 @@ TEST_F(SoundLoop, TheResultSoundsItsPointsAndTheSave)
 // same bytes.
 TEST(SoundFiles, EveryRowHasItsFileAndTheGeneratorRemakesThemExactly)
 {
-    fs::path data = fs::path(VIREEL_SOURCE_DIR);
     for (const SoundRow& row : sound_table)
-        EXPECT_TRUE(fs::is_regular_file(data / row.file)) << row.file;
+        EXPECT_TRUE(fs::is_regular_file(repository_assets / row.file)) << row.file;
     for (const MusicRow& row : music_table)
-        EXPECT_TRUE(fs::is_regular_file(data / row.file)) << row.file;
+        EXPECT_TRUE(fs::is_regular_file(repository_assets / row.file)) << row.file;
 #ifndef VIREEL_MAKE_SOUNDS
     GTEST_SKIP() << "the generator is not built (no libvorbisenc)";
 #else
@@ -392,7 +391,7 @@ TEST(SoundFiles, EveryRowHasItsFileAndTheGeneratorRemakesThemExactly)
     std::string command = std::string(VIREEL_MAKE_SOUNDS) + " " + dir;
     ASSERT_EQ(std::system(command.c_str()), 0);
     int compared = 0;
-    for (const auto& entry : fs::directory_iterator(data / "Vireel_Data/sound")) {
+    for (const auto& entry : fs::directory_iterator(repository_assets / "sound")) {
         fs::path made = fs::path(dir) / entry.path().filename();
         ASSERT_TRUE(fs::exists(made)) << made;
         std::ifstream a(entry.path(), std::ios::binary), b(made, std::ios::binary);

@@ -3,6 +3,7 @@
 
 #include "platform/i_system.h"
 #include "platform/i_video.h"
+#include "platform/install_dirs.h"
 #include "platform/null/i_null.h"
 #include "shell/shell.h"
 
@@ -29,8 +30,11 @@ struct ScratchFolder {
 };
 inline ScratchFolder scratch_folder;
 
+// The repository's pictures and sounds.
+inline const std::filesystem::path repository_assets = std::filesystem::path(VIREEL_SOURCE_DIR) / ASSET_FOLDER_NAME;
+
 // Moves the process into a fresh empty folder under the system's temporary folder, with a link
-// "Vireel_Data" to the repository's assets when `with_assets` is set, so that the files the game
+// ASSET_FOLDER_NAME to the repository's assets when `with_assets` is set, so that the files the game
 // writes never land in the repository. The folder before it is removed. Returns the folder's path.
 inline std::string enter_scratch_dir(bool with_assets = true)
 {
@@ -43,7 +47,7 @@ inline std::string enter_scratch_dir(bool with_assets = true)
     fs::path dir(made);
     scratch_folder.path = dir;
     if (with_assets)
-        fs::create_directory_symlink(fs::path(VIREEL_SOURCE_DIR) / "Vireel_Data", dir / "Vireel_Data");
+        fs::create_directory_symlink(repository_assets, dir / ASSET_FOLDER_NAME);
     fs::current_path(dir);
     return dir.string();
 }

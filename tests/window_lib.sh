@@ -58,7 +58,10 @@ make_scratch() {
   WORK=$(mktemp -d /tmp/vireel-window-XXXXXX)
   mkdir -m 700 "$WORK/run" "$WORK/play"
   export XDG_RUNTIME_DIR="$WORK/run"
-  ln -s "$REPO/Vireel_Data" "$WORK/play/Vireel_Data"
+  local assets
+  assets=$(sed -n 's/^set(VIREEL_ASSET_FOLDER \([^ )]*\))$/\1/p' "$REPO/CMakeLists.txt")
+  [ -n "$assets" ] || fail "CMakeLists.txt names no asset folder"
+  ln -s "$REPO/$assets" "$WORK/play/$assets"
   # The scenes are told apart by the frame rate's colour (below), shown only when set.
   printf '[window]\nshow_fps = yes\n' >"$WORK/play/settings.ini"
   cd "$WORK/play" || fail "no scratch folder"

@@ -8,6 +8,7 @@
 // the pictures need come from a small built-in stroke font. The only randomness is a fixed-seed
 // generator of this file, so the output never changes from run to run.
 #include "platform/i_video.h"
+#include "platform/install_dirs.h"
 #include "screens/assets.h"
 
 #include <cmath>
@@ -1020,27 +1021,27 @@ static void draw_symbol_wallpaper(Canvas& c, float x0, float y0, float x1, float
 static void make_play_back()
 {
     canvas_start(picture, 640, 480, MIST);
-    fill_shape(picture, 262, 0, 640, 480, [](float x, float y) { return box_distance(x, y, 262, 0, 640, 480, 0); },
+    fill_shape(picture, SIDE_PANEL_LEFT, 0, 640, 480, [](float x, float y) { return box_distance(x, y, SIDE_PANEL_LEFT, 0, 640, 480, 0); },
                vertical(0, rgb(242, 244, 252), 480, rgb(214, 218, 240)));
-    draw_symbol_wallpaper(picture, 262, 0, 640, 480, 0.09f);
+    draw_symbol_wallpaper(picture, SIDE_PANEL_LEFT, 0, 640, 480, 0.09f);
     // A soft shadow where the dark column meets the panel.
-    for (int x = 262; x < 280; x++)
+    for (int x = SIDE_PANEL_LEFT; x < SIDE_PANEL_LEFT + 18; x++)
         for (int y = 0; y < 480; y++)
-            blend_over(picture.px[y * 640 + x], rgb(20, 24, 60), 0.25f * powf(1 - (x - 262) / 18.0f, 2));
+            blend_over(picture.px[y * 640 + x], rgb(20, 24, 60), 0.25f * powf(1 - (x - SIDE_PANEL_LEFT) / 18.0f, 2));
 
     // The bezel round the field and the gauge channel.
-    fill_shape(picture, 0, 0, 262, 480, [](float x, float y) { return box_distance(x, y, 0, 0, 262, 480, 0); },
+    fill_shape(picture, 0, 0, SIDE_PANEL_LEFT, 480, [](float x, float y) { return box_distance(x, y, 0, 0, SIDE_PANEL_LEFT, 480, 0); },
                solid(NIGHT));
-    draw_field_ground(picture, 10, 0, 6, 12, TILE);
-    fill_shape(picture, 250, 0, 260, 480, [](float x, float y) { return box_distance(x, y, 250, 0, 260, 480, 0); },
+    draw_field_ground(picture, FIELD_LEFT, FIELD_TOP, BOARD_COLUMNS, BOARD_ROWS, CELL_SIZE);
+    fill_shape(picture, GAUGE_LEFT, 0, GAUGE_RIGHT, 480, [](float x, float y) { return box_distance(x, y, GAUGE_LEFT, 0, GAUGE_RIGHT, 480, 0); },
                vertical(0, rgb(8, 9, 22), 480, rgb(20, 22, 48)));
     for (int i = 1; i < 4; i++) {  // quarter marks on the gauge channel
         float y = 480 - 120.0f * i;
-        fill_shape(picture, 250, y - 2, 260, y + 2,
-                   [=](float x, float py) { return box_distance(x, py, 251, y - 0.5f, 259, y + 0.5f, 0); },
+        fill_shape(picture, GAUGE_LEFT, y - 2, GAUGE_RIGHT, y + 2,
+                   [=](float x, float py) { return box_distance(x, py, GAUGE_LEFT + 1, y - 0.5f, GAUGE_RIGHT - 1, y + 0.5f, 0); },
                    solid(with_alpha(SKY, 0.4f)));
     }
-    fill_shape(picture, 260, 0, 262, 480, [](float x, float y) { return box_distance(x, y, 260, 0, 261.5f, 480, 0); },
+    fill_shape(picture, GAUGE_RIGHT, 0, SIDE_PANEL_LEFT, 480, [](float x, float y) { return box_distance(x, y, GAUGE_RIGHT, 0, SIDE_PANEL_LEFT - 0.5f, 480, 0); },
                solid(with_alpha(SKY, 0.55f)));
 
     // The status card: black text stands at x 380, y 70 to 146.
@@ -1527,7 +1528,7 @@ static const Picture PICTURES[] = {
 
 int main(int argc, char** argv)
 {
-    const char* folder = argc > 1 ? argv[1] : "Vireel_Data";
+    const char* folder = argc > 1 ? argv[1] : ASSET_FOLDER_NAME;
     const char* icon = argc > 2 ? argv[2] : "src/platform/sdl/icon_pixels.inc";
     const char* icon_folder = argc > 3 ? argv[3] : "dist/icons";
     int failed = 0;

@@ -819,7 +819,7 @@ static const float MUSIC_QUALITY = 0.0f;  // about 40 kbit/s for mono at 22 kHz
 
 int main(int argc, char** argv)
 {
-    const char* folder = argc > 1 ? argv[1] : "Vireel_Data/sound";
+    const char* folder = argc > 1 ? argv[1] : VIREEL_ASSET_FOLDER "/sound";
     char path[1024];
     int failed = 0;
     for (const Effect& e : EFFECTS) {

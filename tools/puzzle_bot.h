@@ -127,9 +127,9 @@ inline bool bot_board_busy(void)
 }
 
 // The keys the bot holds down in the next frame (1 = down), from the state before that frame.
-inline void bot_keys(PuzzleBot& bot, unsigned char keys[256])
+inline void bot_keys(PuzzleBot& bot, unsigned char keys[KEY_COUNT])
 {
-    std::memset(keys, 0, 256);
+    std::memset(keys, 0, KEY_COUNT);
     if (bot.pressed_last || countdown > 0) {
         bot.pressed_last = false;
         return;
@@ -187,7 +187,7 @@ inline BotGameStats play_bot_game(int clock_seed, unsigned bot_seed, int seek_un
     scene = SCENE_PLAY;
     PuzzleBot bot = make_bot(bot_seed, seek_until);
     while (scene == SCENE_PLAY && stats.frames < frame_limit) {
-        unsigned char keys[256];
+        unsigned char keys[KEY_COUNT];
         bot_keys(bot, keys);
         update_key_hold(keys);
         int wait_before = clear_wait;
@@ -214,7 +214,7 @@ struct HandPace {
 inline constexpr HandPace HUMAN_PACE = {15, 20, 5, 8};
 
 // The keys of the paced bot's next frame: the bot's own, once the hand is ready for them.
-inline void paced_bot_keys(PuzzleBot& bot, const HandPace& pace, int* wait, bool* was_busy, unsigned char keys[256])
+inline void paced_bot_keys(PuzzleBot& bot, const HandPace& pace, int* wait, bool* was_busy, unsigned char keys[KEY_COUNT])
 {
     bool busy = countdown > 0 || bot_board_busy();
     if (*was_busy && !busy)
@@ -222,11 +222,11 @@ inline void paced_bot_keys(PuzzleBot& bot, const HandPace& pace, int* wait, bool
     *was_busy = busy;
     if (*wait > 0 && !busy && !(play_frame > time_limit && combo == 0)) {
         (*wait)--;
-        std::memset(keys, 0, 256);
+        std::memset(keys, 0, KEY_COUNT);
         return;
     }
     bot_keys(bot, keys);
-    for (int k = 0; k < 256; k++) {
+    for (int k = 0; k < KEY_COUNT; k++) {
         if (keys[k]) {
             *wait = pace.interval_min + static_cast<int>(bot_random(bot, static_cast<unsigned>(pace.interval_spread) + 1));
             return;
@@ -246,7 +246,7 @@ inline void play_paced_bot_game(int clock_seed, unsigned bot_seed, int seek_unti
     int wait = 0;
     bool was_busy = true;
     for (int frames = 0; scene == SCENE_PLAY && frames < frame_limit; frames++) {
-        unsigned char keys[256];
+        unsigned char keys[KEY_COUNT];
         paced_bot_keys(bot, pace, &wait, &was_busy, keys);
         update_key_hold(keys);
         live_game_frame();
@@ -267,7 +267,7 @@ inline void play_mashing_game(int clock_seed, unsigned seed, int interval_min, i
     PuzzleBot hand = make_bot(seed, 0);
     int wait = 0;
     for (int frames = 0; scene == SCENE_PLAY && frames < frame_limit; frames++) {
-        unsigned char keys[256] = {};
+        unsigned char keys[KEY_COUNT] = {};
         if (play_frame > time_limit && combo == 0) {
             keys[KEY_Z] = frames % 2;
         } else if (countdown == 0 && --wait <= 0) {

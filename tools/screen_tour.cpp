@@ -25,19 +25,17 @@
 
 namespace fs = std::filesystem;
 
-enum { STEADY_FRAME_RATE = 60 };
-
 static ScreenShown at_screen;  // the caller's, for the tour under way
 static std::string golden_folder;
 
-// One pass of the loop with the given key down (0: none), at a steady frame rate.
+// One pass of the loop with the given key down (0: none), at the steady frame rate.
 static void pass(int key = 0)
 {
     null_release_all_keys();
     if (key)
         null_set_key(key, 1);
     game_pass();
-    fps_value = STEADY_FRAME_RATE;
+    fps_value = FRAMES_PER_SECOND;
 }
 
 static void passes(int count)
@@ -112,7 +110,7 @@ static void result_screens(void)
     play_frame = 3720;
     result_choice = 4;
     result_save_failed = 0;
-    result_figures = GameFigures{12345, 7, 2, 31, 180, 92 * 60 + 30};
+    result_figures = GameFigures{12345, 7, 2, 31, 180, 92 * FRAMES_PER_SECOND + 30};
     pass();
     at_screen("result");
     result_save_failed = 1;

@@ -32,7 +32,7 @@ static const char help_text[] =
     "           exit 2 when a path cannot be read or no file is a replay\n"
     "  render   draws the playback as the game does: OUT.png holds one frame (the last, or\n"
     "           frame N), OUT.mp4 or OUT.webm every frame at 60 per second (needs ffmpeg);\n"
-    "           pictures come from the Vireel_Data folder of the working directory; a video\n"
+    "           pictures come from the " VIREEL_ASSET_FOLDER " folder of the working directory; a video\n"
     "           may be a clip (--from and --to, frames counted from 1) played N times as fast\n"
     "           (--speed N: every Nth frame), and --keys shows the keys the log holds\n"
     "The game's own files (save_data.dat, replay*.dat) are never written. OUT is replaced only by\n"

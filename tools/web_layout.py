@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Names the browser build's files after their contents, lists them for the page and the service worker.
 
-usage: tools/web_layout.py FOLDER SERVICE_WORKER_SOURCE
+usage: tools/web_layout.py FOLDER SERVICE_WORKER_SOURCE ASSET_FOLDER
 
 In FOLDER (laid out by make_web.sh): the game's script, wasm, the page's script and every file of
-Vireel_Data get the first hex digits of their SHA-256 in their names (vireel.3f2a...wasm), so a
+ASSET_FOLDER (the game's pictures and sounds) get the first hex digits of their SHA-256 in their names (vireel.3f2a...wasm), so a
 host may cache them for a year; files.json (hashed too) tells the page which pictures the title
 needs before its first frame, which come after it, and the hashed name of every game file;
 index.html names the scripts, the wasm and files.json; service_worker.js lists every file of the
@@ -16,7 +16,7 @@ import os
 import sys
 
 HASH_DIGITS = 12
-TITLE_PICTURES = 'Vireel_Data/title_'  # the title's own pictures: all the first frame needs
+TITLE_PICTURES = 'title_'  # the title's own pictures, in the asset folder: all the first frame needs
 
 
 def content_name(folder, name):
@@ -37,13 +37,13 @@ def files_under(folder, sub):
 
 
 def main():
-    folder, worker_source = sys.argv[1], sys.argv[2]
-    data = files_under(folder, 'Vireel_Data')
+    folder, worker_source, assets = sys.argv[1], sys.argv[2], sys.argv[3]
+    data = files_under(folder, assets)
     urls = {name: content_name(folder, name) for name in data}
     pictures = [name for name in data if name.endswith('.png')]
     listing = {
-        'title': [name for name in pictures if name.startswith(TITLE_PICTURES)],
-        'later': [name for name in pictures if not name.startswith(TITLE_PICTURES)],
+        'title': [name for name in pictures if name.startswith(f'{assets}/{TITLE_PICTURES}')],
+        'later': [name for name in pictures if not name.startswith(f'{assets}/{TITLE_PICTURES}')],
         'urls': urls,
     }
     with open(os.path.join(folder, 'files.json'), 'w') as out:

@@ -3,7 +3,7 @@
 
 #include "platform/i_video.h"
 
-enum { SCALE_LARGEST = 8, DESKTOP_SHARE_PERCENT = 90 };
+enum { DESKTOP_SHARE_PERCENT = 90 };
 
 int whole_scale_of_size(int w, int h)
 {

@@ -1,6 +1,9 @@
 // Where the 640 x 480 frame goes in a window of any size, and how large a window opens.
 #pragma once
 
+// The largest whole multiple of 640 x 480 a window takes, whatever the desktop or the player asks.
+enum { SCALE_LARGEST = 8 };
+
 struct FrameRect {
     int x, y, w, h;
 };

@@ -7,7 +7,9 @@
 
 inline constexpr char INSTALLED_BIN_DIR[] = VIREEL_INSTALL_BINDIR;          // vireel, vireel-replay
 inline constexpr char INSTALLED_LIBEXEC_DIR[] = VIREEL_INSTALL_LIBEXECDIR;  // vireel-render
-inline constexpr char INSTALLED_DATA_DIR[] = VIREEL_INSTALL_DATADIR;        // holds Vireel_Data
+inline constexpr char INSTALLED_DATA_DIR[] = VIREEL_INSTALL_DATADIR;        // holds ASSET_FOLDER_NAME
+// The folder of the game's pictures and sounds, in the repository and in INSTALLED_DATA_DIR.
+inline constexpr char ASSET_FOLDER_NAME[] = VIREEL_ASSET_FOLDER;
 
 // Called by the game, vireel-replay and vireel-render with their own path (/proc/self/exe) and
 // the folder below the prefix they are installed in: the prefix into out[0..size-1] ("/usr" for

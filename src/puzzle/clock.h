@@ -3,7 +3,7 @@
 
 #include "puzzle/game.h"
 
-enum { TIME_UP_WAIT = 120 };
+enum { TIME_UP_WAIT = 2 * FRAMES_PER_SECOND };
 
 // One step of play, called at the end of a full-board step and of a clear animation frame:
 // BOOST drains, play_frame advances, and the clock's seconds are noted against `left_before`,

@@ -1,6 +1,8 @@
 // What the rule steps did in a frame, as bits for the layer above (its sounds); the rules never read them.
 #pragma once
 
+#include "puzzle/game.h"
+
 enum {
     EVENT_MOVE = 0x001,        // the cursor moved
     EVENT_TURN_CW = 0x002,     // four pieces turned clockwise
@@ -14,7 +16,7 @@ enum {
     EVENT_COUNTDOWN = 0x200,   // the countdown shows its next number
     EVENT_START = 0x400,       // the countdown's last frame: play starts with the next one
 };
-enum { TICKING_SECONDS = 10, FRAMES_PER_CLOCK_SECOND = 60 };
+enum { TICKING_SECONDS = 10 };
 
 extern int rule_events;  // EVENT_* bits of the last game frame; set by its rule steps
 extern int event_chain;  // with EVENT_CLEAR: the chain length of the clear
@@ -27,7 +29,7 @@ void clear_rule_events(void);
 // a second is crossing it.
 inline void note_clock_step(int left_before, int left)
 {
-    if (left < left_before && left > 0 && left <= TICKING_SECONDS * FRAMES_PER_CLOCK_SECOND &&
-        left % FRAMES_PER_CLOCK_SECOND == 0)
+    if (left < left_before && left > 0 && left <= TICKING_SECONDS * FRAMES_PER_SECOND &&
+        left % FRAMES_PER_SECOND == 0)
         rule_events |= EVENT_CLOCK_TICK;
 }

@@ -18,7 +18,7 @@ int game_frame(const FrameInput& input, FrameControls controls, FrameDrawer draw
     clear_rule_events();
     if (countdown > 0) {
         draw_layer(draw, DRAW_COUNTDOWN);
-        if (countdown % FRAMES_PER_CLOCK_SECOND == 0)
+        if (countdown % FRAMES_PER_SECOND == 0)
             rule_events |= EVENT_COUNTDOWN;  // the first frame of 3, of 2 and of 1
         countdown--;
         if (countdown == 0)

@@ -5,7 +5,10 @@ enum { BOARD_COLUMNS = 6, BOARD_ROWS = 12, BOARD_CELLS = BOARD_COLUMNS * BOARD_R
 enum { COLOR_EMPTY = -1, TOP_COLOR = 8, TOP_BOOST_COLOR = 4 };
 enum { LINK_UP = 1, LINK_RIGHT = 2, LINK_DOWN = 4, LINK_LEFT = 8 };
 enum { INPUT_LOG_FRAMES = 36000 };
-enum { COUNTDOWN_FRAMES = 180, START_TIME_LIMIT = 3600, START_CURSOR_COL = 3, START_CURSOR_ROW = 6 };
+// The game's one time base: every rule counts frames, and a second is this many of them.
+constexpr int FRAMES_PER_SECOND = 60;
+enum { COUNTDOWN_FRAMES = 3 * FRAMES_PER_SECOND, START_TIME_LIMIT = 60 * FRAMES_PER_SECOND };
+enum { START_CURSOR_COL = 3, START_CURSOR_ROW = 6 };
 // The cursor sits on a corner inside the field: columns 1..5, rows 1..11.
 enum { CURSOR_MIN = 1, CURSOR_MAX_COL = BOARD_COLUMNS - 1, CURSOR_MAX_ROW = BOARD_ROWS - 1 };
 

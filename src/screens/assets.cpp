@@ -4,6 +4,7 @@
 #include "screens/font_table.h"
 
 #include "platform/i_text.h"
+#include "platform/install_dirs.h"
 #include "platform/i_video.h"
 
 #include <cstdio>
@@ -29,7 +30,7 @@ int font_figures;
 int color_red;
 int color_white;
 
-static char asset_folder[ASSET_FOLDER_MAX];  // the folder holding Vireel_Data; "" for the working folder; set by start-up
+static char asset_folder[ASSET_FOLDER_MAX];  // the folder holding ASSET_FOLDER_NAME; "" for the working folder; set by start-up
 
 void set_asset_folder(const char* folder)
 {
@@ -39,10 +40,8 @@ void set_asset_folder(const char* folder)
 
 const char* asset_path(const char* path)
 {
-    static char full[ASSET_FOLDER_MAX + 64];
-    if (asset_folder[0] == '\0')
-        return path;
-    std::snprintf(full, sizeof full, "%s/%s", asset_folder, path);
+    static char full[ASSET_FOLDER_MAX + sizeof ASSET_FOLDER_NAME + 64];
+    std::snprintf(full, sizeof full, "%s%s%s/%s", asset_folder, asset_folder[0] ? "/" : "", ASSET_FOLDER_NAME, path);
     return full;
 }
 
@@ -69,23 +68,21 @@ static const FontChoice font_choices[] = {
 static int made_fonts[GAME_FONT_COUNT];  // the handle of each row of game_font_rows
 
 static const char* const help_picture_paths[HELP_PAGE_COUNT] = {
-    "Vireel_Data/explanation_graph1.png", "Vireel_Data/explanation_graph2.png",
-    "Vireel_Data/explanation_graph3.png", "Vireel_Data/explanation_graph4.png",
-    "Vireel_Data/explanation_graph5.png",
+    "explanation_graph1.png", "explanation_graph2.png",
+    "explanation_graph3.png", "explanation_graph4.png",
+    "explanation_graph5.png",
 };
 
 void load_play_images(void)
 {
     for (int k = 0; k < TILE_SHEET_COUNT; k++) {
         const TileSheetLayout& sheet = TILE_SHEETS[k];
-        char path[64];  // "Vireel_Data/" and the sheet's file name
-        std::snprintf(path, sizeof path, "Vireel_Data/%s", sheet.file);
-        i_load_divided_image(asset_path(path), sheet_tiles(k), sheet.columns, sheet.rows, sheet.w, sheet.h,
+        i_load_divided_image(asset_path(sheet.file), sheet_tiles(k), sheet.columns, sheet.rows, sheet.w, sheet.h,
                              sheet_handles[k]);
     }
-    boost_normal_image = i_load_image(asset_path("Vireel_Data/boost_normal.png"));
-    cursor_image = i_load_image(asset_path("Vireel_Data/pointing.png"));
-    back_image = i_load_image(asset_path("Vireel_Data/back.png"));
+    boost_normal_image = i_load_image(asset_path("boost_normal.png"));
+    cursor_image = i_load_image(asset_path("pointing.png"));
+    back_image = i_load_image(asset_path("back.png"));
     color_red = i_rgb(255, 0, 0);
     color_white = i_rgb(255, 255, 255);
 }
@@ -102,9 +99,9 @@ void forget_later_images(void)
 
 void load_title_assets(void)
 {
-    title_image1 = i_load_image(asset_path("Vireel_Data/title_image1.png"));
-    title_image2 = i_load_image(asset_path("Vireel_Data/title_image2.png"));
-    title_back_image = i_load_image(asset_path("Vireel_Data/title_back.png"));
+    title_image1 = i_load_image(asset_path("title_image1.png"));
+    title_image2 = i_load_image(asset_path("title_image2.png"));
+    title_back_image = i_load_image(asset_path("title_back.png"));
     for (int i = 0; i < GAME_FONT_COUNT; i++) {
         const GameFontRow& row = game_font_rows[i];
         made_fonts[i] = i_make_font(row.face, row.size, row.thickness, row.font_type);
@@ -121,7 +118,7 @@ void use_fonts_for_language(int japanese)
 
 void load_help_assets(void)
 {
-    help_plate_image = i_load_image(asset_path("Vireel_Data/explanation_plate.png"));
+    help_plate_image = i_load_image(asset_path("explanation_plate.png"));
     for (int p = 0; p < HELP_PAGE_COUNT; p++)
         help_pictures[p] = i_load_image_packed(asset_path(help_picture_paths[p]));
 }

@@ -3,7 +3,7 @@
 
 #include "puzzle/game.h"
 
-// The tile sheets in Vireel_Data/, one row a sheet: its file, columns x rows of tiles, and a
+// The tile sheets in the asset folder, one row a sheet: its file, columns x rows of tiles, and a
 // tile's size. The loader cuts them so, the picture generator draws them so, the tests check them.
 struct TileSheetLayout {
     const char* file;
@@ -19,6 +19,16 @@ inline constexpr TileSheetLayout TILE_SHEETS[TILE_SHEET_COUNT] = {
     {"countdown.png", 3, 1, 80, 100},                        // "1", "2", "3"
 };
 constexpr int sheet_tiles(int sheet) { return TILE_SHEETS[sheet].columns * TILE_SHEETS[sheet].rows; }
+
+// The play field in the 640 x 480 frame, laid out by the tiles: the board is piece tiles side by
+// side from the field's top-left corner, the gauge's channel right of it is a gauge stripe wide,
+// and the side panel starts past the channel's 2-pixel edge. The play field draws them so, the
+// ghost copies them, the picture generator paints back.png under them.
+constexpr int CELL_SIZE = TILE_SHEETS[SHEET_PIECE].w;
+constexpr int FIELD_LEFT = 10, FIELD_TOP = 0;
+constexpr int FIELD_RIGHT = FIELD_LEFT + BOARD_COLUMNS * CELL_SIZE, FIELD_BOTTOM = FIELD_TOP + BOARD_ROWS * CELL_SIZE;
+constexpr int GAUGE_LEFT = FIELD_RIGHT, GAUGE_RIGHT = GAUGE_LEFT + TILE_SHEETS[SHEET_BOOST_BAR].w;
+constexpr int SIDE_PANEL_LEFT = GAUGE_RIGHT + 2;
 
 enum {
     PIECE_TILE_COUNT = sheet_tiles(SHEET_PIECE),
@@ -58,12 +68,12 @@ extern int color_white;  // result screen texts
 
 enum { ASSET_FOLDER_MAX = 4096 };
 
-// Called by start-up before game_start: the folder that holds Vireel_Data ("" or nullptr: the
-// working folder, the default). Every picture and sound is read from there.
+// Called by start-up before game_start: the folder that holds the asset folder, ASSET_FOLDER_NAME
+// ("" or nullptr: the working folder, the default). Every picture and sound is read from there.
 void set_asset_folder(const char* folder);
 
-// Called by the loaders of pictures and sounds: a path under Vireel_Data ("Vireel_Data/back.png")
-// inside the asset folder; valid until the next call.
+// Called by the loaders of pictures and sounds: the path of a file of the asset folder
+// ("back.png", "sound/start.wav"); valid until the next call.
 const char* asset_path(const char* path);
 
 // Called by game_start, in this order, once, after the platform has started.

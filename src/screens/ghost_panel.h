@@ -2,6 +2,7 @@
 #pragma once
 
 #include "puzzle/game.h"
+#include "screens/assets.h"
 
 // Frames a ghost records; a longer game stays on its last recorded frame (no game played to its
 // end gets near: the log holds 36000 steps, and play ends long before).
@@ -9,9 +10,10 @@ enum { GHOST_FRAMES_MAX = 36000 };
 
 // The part of the play screen a ghost shows (the field and its gauge), and the panel it is drawn
 // into at half size, in the side panel over the colour board, with the pace lines right of it.
-constexpr int GHOST_SOURCE_LEFT = 10, GHOST_SOURCE_RIGHT = 260, GHOST_SCALE = 2;
-constexpr int GHOST_WIDTH = (GHOST_SOURCE_RIGHT - GHOST_SOURCE_LEFT) / GHOST_SCALE, GHOST_HEIGHT = 480 / GHOST_SCALE;
-constexpr int GHOST_PANEL_LEFT = 262, GHOST_PANEL_TOP = 176, GHOST_PANEL_RIGHT = 632, GHOST_PANEL_BOTTOM = 436;
+constexpr int GHOST_SOURCE_LEFT = FIELD_LEFT, GHOST_SOURCE_RIGHT = GAUGE_RIGHT, GHOST_SCALE = 2;
+constexpr int GHOST_WIDTH = (GHOST_SOURCE_RIGHT - GHOST_SOURCE_LEFT) / GHOST_SCALE;
+constexpr int GHOST_HEIGHT = (FIELD_BOTTOM - FIELD_TOP) / GHOST_SCALE;
+constexpr int GHOST_PANEL_LEFT = SIDE_PANEL_LEFT, GHOST_PANEL_TOP = 176, GHOST_PANEL_RIGHT = 632, GHOST_PANEL_BOTTOM = 436;
 constexpr int GHOST_X = GHOST_PANEL_LEFT + 10, GHOST_Y = GHOST_PANEL_TOP + 10;
 
 // One frame of the ghost: the state at the field's drawing point (or the countdown's), what the

@@ -14,24 +14,24 @@
 
 #include <cstdio>
 
-enum { FIELD_LEFT = 10, FIELD_RIGHT = 250, CELL_SIZE = 40, CELL_HALF = CELL_SIZE / 2 };
+enum { CELL_HALF = CELL_SIZE / 2 };
 
 // The piece sheet has one column per colour and one row per link mask (TILE_SHEETS).
 enum { ALL_LINKS = LINK_UP | LINK_RIGHT | LINK_DOWN | LINK_LEFT };
 
 // The gauge stands on the bottom edge at the right of the field; a full gauge fills the height.
-enum { GAUGE_LEFT = FIELD_RIGHT, GAUGE_RIGHT = 260, GAUGE_FULL = BOOST_FULL };
-enum { STRIP_COUNT = 96, STRIP_HEIGHT = 5 };
+enum { GAUGE_FULL = BOOST_FULL };
+enum { STRIP_HEIGHT = TILE_SHEETS[SHEET_BOOST_BAR].h, STRIP_COUNT = FIELD_BOTTOM / STRIP_HEIGHT };
 
 // "BOOST!" shows for the first 59 drain steps of BOOST, which starts at 1799.
 enum { BANNER_FIRST_GAUGE = 1799, BANNER_LAST_GAUGE = 1741 };
 enum { BANNER_X = 30, BANNER_Y = 200, BANNER_COLOR = 0xFF8800, BANNER_EDGE = 0x000000 };
 
 enum { STATUS_X = 380, TIME_Y = 70, POINT_Y = 100, COMBO_Y = 130, STATUS_COLOR = 0x000000 };
-enum { FRAMES_PER_SECOND = 60 };
 
-enum { COUNTDOWN_X = 130, COUNTDOWN_Y = 240 };
-enum { TIME_UP_X = 10, TIME_UP_Y = 200, TIME_UP_COLOR = 0xFF0000, EDGE_BLACK = 0 };
+// The countdown stands in the middle of the field, "TIME UP" from its left edge.
+enum { COUNTDOWN_X = (FIELD_LEFT + FIELD_RIGHT) / 2, COUNTDOWN_Y = (FIELD_TOP + FIELD_BOTTOM) / 2 };
+enum { TIME_UP_X = FIELD_LEFT, TIME_UP_Y = 200, TIME_UP_COLOR = 0xFF0000, EDGE_BLACK = 0 };
 enum { MISSING_NOTE_X = 20, MISSING_NOTE_Y = 240, MISSING_NOTE_COLOR = 0xFFFFFF };
 enum { TIME_UP_PROMPT_Y = 290, TIME_UP_PROMPT_COLOR = 0xFFFFFF };
 
@@ -41,7 +41,7 @@ static const double GLOW_GROWTH = 7.5;  // frames of breaking per unit of glow s
 
 // Centre of the cell in column c, row r.
 static int cell_x(int c) { return FIELD_LEFT + CELL_HALF + CELL_SIZE * c; }
-static int cell_y(int r) { return CELL_HALF + CELL_SIZE * r; }
+static int cell_y(int r) { return FIELD_TOP + CELL_HALF + CELL_SIZE * r; }
 
 static const int powers_of_ten[SCORE_DIGITS] = {1, 10, 100, 1000, 10000, 100000};
 
@@ -53,7 +53,7 @@ int score_digit(int points, int k)
 
 static void draw_field_frame(void)
 {
-    i_draw_box(FIELD_LEFT, 0, FIELD_RIGHT, SCREEN_HEIGHT, color_red, BOX_OUTLINE);
+    i_draw_box(FIELD_LEFT, FIELD_TOP, FIELD_RIGHT, FIELD_BOTTOM, color_red, BOX_OUTLINE);
 }
 
 static void draw_pieces(void)
@@ -71,7 +71,7 @@ static void draw_pieces(void)
 
 static void draw_cursor(void)
 {
-    i_draw_image_rotated(FIELD_LEFT + CELL_SIZE * cursor_col, CELL_SIZE * cursor_row, 1.0, 0.0, cursor_image,
+    i_draw_image_rotated(FIELD_LEFT + CELL_SIZE * cursor_col, FIELD_TOP + CELL_SIZE * cursor_row, 1.0, 0.0, cursor_image,
                          IMAGE_TRANSPARENT);
 }
 
@@ -229,7 +229,7 @@ void draw_time_up_prompt(const char* key)
     char text[64];
     std::snprintf(text, sizeof text, tr("%s：つづける"), key);
     int x = (FIELD_LEFT + FIELD_RIGHT - i_text_width(font_small, text)) / 2;
-    look_text_in(LookBox{FIELD_LEFT, 0, FIELD_RIGHT - FIELD_LEFT, SCREEN_HEIGHT}, x, TIME_UP_PROMPT_Y,
+    look_text_in(LookBox{FIELD_LEFT, FIELD_TOP, FIELD_RIGHT - FIELD_LEFT, FIELD_BOTTOM - FIELD_TOP}, x, TIME_UP_PROMPT_Y,
                  TIME_UP_PROMPT_COLOR, font_small, text);
 }
 

@@ -8,10 +8,11 @@
 #include "platform/i_text.h"
 #include "platform/i_video.h"
 #include "puzzle/controls.h"
+#include "puzzle/game.h"
 
 #include <cstdio>
 
-enum { FRAMES_PER_SECOND = 60, SECONDS_PER_MINUTE = 60 };
+enum { SECONDS_PER_MINUTE = 60 };
 enum {
     TRACK_COLOR = 0x505050,
     FILL_COLOR = 0xFF3080,

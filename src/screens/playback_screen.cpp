@@ -26,7 +26,7 @@ int overlay_hidden;
 int theatre_keys_frames;
 
 // How long the theatre's keys show when a replay opens, or H is pressed.
-enum { THEATRE_KEYS_SHOWN_FRAMES = 4 * 60 };
+enum { THEATRE_KEYS_SHOWN_FRAMES = 4 * FRAMES_PER_SECOND };
 
 static unsigned frozen_frame[SCREEN_WIDTH * SCREEN_HEIGHT];  // the frame shown while paused
 static int way_back = SCENE_REPLAY_SELECT;                  // the scene the playback was opened from

@@ -29,7 +29,7 @@ GameFigures result_figures;
 
 static int kept_slot;         // the slot the last game was kept in
 static int kept_note_frames;  // frames "kept in slot N" still shows on the title
-enum { KEPT_NOTE_FRAMES = 3 * 60 };
+enum { KEPT_NOTE_FRAMES = 3 * FRAMES_PER_SECOND };
 
 enum { HEADING_COLOR = 0xFFAA00, TEXT_EDGE = 0x000000, HI_SCORE_Y = 30, SAVE_TITLE_X = 20, SAVE_TITLE_Y = 50 };
 enum { ITEM_X = 20, NO_SAVE_ITEM = 4, SAVE_FAILED_Y = 240 };
@@ -81,7 +81,7 @@ void open_result(void) { result_choice = beats_hi_score(score) ? worst_slot() : 
 
 static const LookBox story_plate = {336, 60, 288, 142};
 static const LookBox story_box = {348, 66, 266, 132};
-enum { STORY_PITCH = 26, FRAMES_PER_SECOND = 60 };
+enum { STORY_PITCH = 26 };
 
 static void story_line(int line, const char* format, int a, int b)
 {

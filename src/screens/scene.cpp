@@ -2,4 +2,4 @@
 #include "screens/scene.h"
 
 int scene;
-int key_hold[256];
+int key_hold[KEY_COUNT];

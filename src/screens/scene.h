@@ -18,7 +18,7 @@ enum {
 };
 
 extern int scene;          // the screen the next pass runs; written only by whatever leaves a screen
-extern int key_hold[256];  // frames each key has been down, counting this one; 0 when up
+extern int key_hold[KEY_COUNT];  // frames each key has been down, counting this one; 0 when up
 
 // A key is pressed this frame when its counter is exactly 1.
 inline bool key_pressed(int code) { return key_hold[code] == 1; }

@@ -37,7 +37,7 @@ enum { VOLUME_LEVELS = 10, DEFAULT_EFFECTS_LEVEL = 8, DEFAULT_MUSIC_LEVEL = 6 };
 struct SoundRow {
     int id;
     const char* cue;   // what starts it
-    const char* file;  // under the data folder
+    const char* file;  // inside the asset folder (asset_path)
     int volume;        // 0..128 at full effects volume
 };
 extern const SoundRow sound_table[SOUND_TABLE_SIZE];

@@ -15,7 +15,7 @@ char practice_origin[ORIGIN_DATE_MAX];
 char theatre_origin[ORIGIN_DATE_MAX];
 int theatre_mark;
 
-enum { FRAMES_PER_SECOND = 60, SECONDS_PER_MINUTE = 60, DATE_LENGTH = 10 };
+enum { SECONDS_PER_MINUTE = 60, DATE_LENGTH = 10 };
 
 void forget_theatre_file(void)
 {

@@ -32,14 +32,14 @@
 #include "shell/sound_cues.h"
 
 float fps_value;      // last measured frame rate, shown bottom right
-int fps_frame_count;  // passes since the last time stamp, 0..60
+int fps_frame_count;  // passes since the last time stamp, 0..FPS_PERIOD
 int fps_stamp;        // clock at the last time stamp, ms
 
-enum { FPS_PERIOD = 60, FPS_TEXT_X = 570, FPS_TEXT_Y = 445 };
+enum { FPS_PERIOD = FRAMES_PER_SECOND, FPS_TEXT_X = 570, FPS_TEXT_Y = 445 };
 // The clock counts milliseconds in 31 bits and wraps after about 24.8 days.
 enum { CLOCK_MASK = 0x7FFFFFFF, CLOCK_HALF = 0x40000000 };
-// No frame waits longer than one frame (1000 / 60 ms, rounded up), whatever the clock did.
-enum { LONGEST_WAIT_MS = 17 };
+// No frame waits longer than one frame (rounded up), whatever the clock did.
+enum { MS_PER_SECOND = 1000, LONGEST_WAIT_MS = (MS_PER_SECOND + FRAMES_PER_SECOND - 1) / FRAMES_PER_SECOND };
 // Frames a late loop runs without sleeping to get back on its schedule.
 enum { CATCH_UP_FRAMES = 2 };
 enum { FPS_COLOR_GAME = 0xFF0000, FPS_COLOR_MENU = 0xFFAA00 };
@@ -65,9 +65,9 @@ static const SceneRow scene_table[] = {
     {SCENE_KEY_LIST, key_list_screen},
 };
 
-void update_key_hold(const unsigned char keys[256])
+void update_key_hold(const unsigned char keys[KEY_COUNT])
 {
-    for (int code = 0; code < 256; code++)
+    for (int code = 0; code < KEY_COUNT; code++)
         key_hold[code] = keys[code] == 1 ? key_hold[code] + 1 : 0;
 }
 
@@ -89,14 +89,14 @@ static int clock_difference(int to, int from)
     return d >= CLOCK_HALF ? static_cast<int>(d) - CLOCK_MASK - 1 : static_cast<int>(d);
 }
 
-// Takes a time stamp every 60 passes and turns the time they took into a rate.
+// Takes a time stamp every FPS_PERIOD passes and turns the time they took into a rate.
 static void measure_frame_rate(void)
 {
     if (fps_frame_count == 0) {
         fps_stamp = i_clock_ms();
     } else if (fps_frame_count == FPS_PERIOD) {
         int now = i_clock_ms();
-        fps_value = static_cast<float>(1000.0 / (clock_difference(now, fps_stamp) / 60.0));
+        fps_value = static_cast<float>(1000.0 / (clock_difference(now, fps_stamp) / static_cast<double>(FPS_PERIOD)));
         fps_stamp = now;
         fps_frame_count = 0;
     }
@@ -117,8 +117,8 @@ void draw_frame_rate(void)
 static void pace_frame(void)
 {
     int now = i_clock_ms();
-    int wait = (fps_frame_count * 1000) / 60 - clock_difference(now, fps_stamp);
-    if (wait < -CATCH_UP_FRAMES * 1000 / 60) {
+    int wait = (fps_frame_count * MS_PER_SECOND) / FRAMES_PER_SECOND - clock_difference(now, fps_stamp);
+    if (wait < -CATCH_UP_FRAMES * MS_PER_SECOND / FRAMES_PER_SECOND) {
         fps_stamp = now;
         fps_frame_count = 0;
         return;
@@ -208,7 +208,7 @@ int game_pass(void)
     if (i_process_messages() != 0 || i_clear_screen() != 0)
         return 1;
     follow_full_screen_switch();
-    unsigned char keys[256];
+    unsigned char keys[KEY_COUNT];
     read_game_keys(keys);
     update_key_hold(keys);
     if (scene == SCENE_QUIT)

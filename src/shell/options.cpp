@@ -44,10 +44,10 @@ static int copy_path(char* to, const char* value)
 
 static int set_data_dir(GameOptions* out, const char* value) { return copy_path(out->data_dir, value); }
 
-// Digits only, SCALE_MIN..SCALE_MAX.
+// Digits only, SCALE_MIN..SCALE_LARGEST.
 static int set_scale(GameOptions* out, const char* value)
 {
-    if (std::strlen(value) != 1 || value[0] < '0' + SCALE_MIN || value[0] > '0' + SCALE_MAX)
+    if (std::strlen(value) != 1 || value[0] < '0' + SCALE_MIN || value[0] > '0' + SCALE_LARGEST)
         return -1;
     out->scale = value[0] - '0';
     return 0;

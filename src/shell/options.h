@@ -1,7 +1,9 @@
 // The command line: what the player asked for when starting the game.
 #pragma once
 
-enum { OPTION_PATH_MAX = 4096, SCALE_MIN = 1, SCALE_MAX = 8 };
+#include "platform/frame_fit.h"
+
+enum { OPTION_PATH_MAX = 4096, SCALE_MIN = 1 };
 
 // How the window opens; WINDOW_MODE_UNSET leaves it to the settings file.
 enum { WINDOW_MODE_UNSET = -1, WINDOW_MODE_WINDOWED = 0, WINDOW_MODE_FULLSCREEN = 1 };

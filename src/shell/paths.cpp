@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const char pictures_folder_name[] = "Vireel_Data";
 static const char settings_name[] = "settings.ini";
 // Below the home folder: the saved files (under the data home) and the settings (under the config home).
 static const char default_data_home[] = "/.local/share";
@@ -29,7 +28,7 @@ static int is_folder(const char* path)
 static int holds_pictures(const char* root)
 {
     char path[OPTION_PATH_MAX];
-    int length = std::snprintf(path, sizeof path, "%s%s%s", root, root[0] ? "/" : "", pictures_folder_name);
+    int length = std::snprintf(path, sizeof path, "%s%s%s", root, root[0] ? "/" : "", ASSET_FOLDER_NAME);
     return length > 0 && length < static_cast<int>(sizeof path) && is_folder(path);
 }
 

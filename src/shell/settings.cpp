@@ -96,7 +96,7 @@ static const SettingRow setting_table[] = {
     {"sound", "music_volume", KIND_VOLUME, &Settings::music_volume, 0, nullptr},
     {"sound", "mute", KIND_SWITCH, &Settings::mute, 0, "yes: no sound at all (M switches it while playing)"},
     {"game", "language", KIND_LANGUAGE, &Settings::language, 0,
-     "auto (the locale's: Japanese for ja, else English) or a language: ja, en, ..."},
+     "auto (the locale's language when the game speaks it, else English) or one of:"},  // and the codes
     {"game", "newcomer_help", KIND_SWITCH, &Settings::newcomer_help, 0,
      "yes: a game shows what each clear earned, the chain beside the field and the last ten seconds in red"},
 };
@@ -148,7 +148,7 @@ static int kind_value(int kind, const char* text)
             return WINDOW_MODE_WINDOWED;
         return strcasecmp(text, "fullscreen") == 0 ? WINDOW_MODE_FULLSCREEN : -1;
     case KIND_SCALE:
-        return strcasecmp(text, "auto") == 0 ? SCALE_AUTO : small_number(text, SCALE_MIN, SCALE_MAX);
+        return strcasecmp(text, "auto") == 0 ? SCALE_AUTO : small_number(text, SCALE_MIN, SCALE_LARGEST);
     case KIND_SWITCH:
         if (strcasecmp(text, "yes") == 0 || strcasecmp(text, "on") == 0 || strcasecmp(text, "true") == 0)
             return 1;
@@ -356,6 +356,20 @@ static int key_names_comment(char* out, int size)
     return length + std::snprintf(out + length, static_cast<size_t>(size - length), "\n");
 }
 
+enum { COMMENT_MAX = 256 };
+
+// A row's comment; the language's ends with the code of every language compiled in.
+static const char* row_comment(const SettingRow& row, char* out, int size)
+{
+    if (row.kind != KIND_LANGUAGE)
+        return row.comment;
+    int length = std::snprintf(out, static_cast<size_t>(size), "%s", row.comment);
+    for (int language = 0; language < language_count() && length >= 0 && length < size; language++)
+        length += std::snprintf(out + length, static_cast<size_t>(size - length), "%s %s", language ? "," : "",
+                                language_code(language));
+    return out;
+}
+
 int format_settings(const Settings& settings, char* out, int size)
 {
     int length = std::snprintf(out, static_cast<size_t>(size), "%s", settings_heading);
@@ -363,8 +377,9 @@ int format_settings(const Settings& settings, char* out, int size)
     for (const SettingRow& row : setting_table) {
         if (length < 0 || length >= size)
             return -1;
-        char value[16];
+        char value[16], comment_text[COMMENT_MAX];
         format_value(row.kind, setting_value(row, settings), value, sizeof value);
+        const char* comment = row_comment(row, comment_text, sizeof comment_text);
         int section_changed = std::strcmp(section, row.section) != 0;
         section = row.section;
         if (row.kind == KIND_KEY && row.action == ACTION_UP) {
@@ -377,8 +392,8 @@ int format_settings(const Settings& settings, char* out, int size)
         }
         length += std::snprintf(out + length, static_cast<size_t>(size - length), "%s%s%s%s%s%s%s = %s\n",
                                 section_changed ? "\n[" : "", section_changed ? row.section : "",
-                                section_changed ? "]\n" : "", row.comment ? "# " : "",
-                                row.comment ? row.comment : "", row.comment ? "\n" : "", row.name, value);
+                                section_changed ? "]\n" : "", comment ? "# " : "", comment ? comment : "",
+                                comment ? "\n" : "", row.name, value);
     }
     if (length < 0 || length >= size)
         return -1;

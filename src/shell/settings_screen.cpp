@@ -58,7 +58,7 @@ static const char* const full_screen_fit_names[] = {TR_MARK("くっきり拡大"
 static const char* const switch_names[] = {TR_MARK("オフ"), TR_MARK("オン")};
 static const char language_auto_name[] = TR_MARK("自動（ロケールに従う）");
 static const char no_text_name[] = TR_MARK("なし");
-static_assert(sizeof window_scale_names / sizeof window_scale_names[0] == SCALE_MAX + 1, "auto, then 1..8");
+static_assert(sizeof window_scale_names / sizeof window_scale_names[0] == SCALE_LARGEST + 1, "auto, then 1..8");
 static_assert(WINDOW_MODE_WINDOWED == 0 && WINDOW_MODE_FULLSCREEN == 1 && SCALE_AUTO == 0, "values index the names");
 static_assert(FULL_SCREEN_SHARP == 0 && FULL_SCREEN_WHOLE == 1, "values index the names");
 
@@ -85,7 +85,7 @@ static const SettingsRow settings_rows[] = {
     {TR_MARK("消音"), ROW_SWITCH, &Settings::mute, 2, switch_names, 0, apply_mute},
     {TR_MARK("画面"), ROW_CHOICE, &Settings::window_mode, 2, window_mode_names, 0, apply_window_settings, nullptr,
      nullptr, SETTINGS_NOTICE_NONE, 1},
-    {TR_MARK("ウィンドウの大きさ"), ROW_CHOICE, &Settings::scale, SCALE_MAX + 1, window_scale_names, 0,
+    {TR_MARK("ウィンドウの大きさ"), ROW_CHOICE, &Settings::scale, SCALE_LARGEST + 1, window_scale_names, 0,
      apply_window_settings, nullptr, nullptr, SETTINGS_NOTICE_NONE, 1},
     {TR_MARK("なめらかに拡大"), ROW_SWITCH, &Settings::smooth, 2, switch_names, 0, apply_window_settings},
     {TR_MARK("全画面の拡大"), ROW_CHOICE, &Settings::full_screen_fit, 2, full_screen_fit_names, 0,

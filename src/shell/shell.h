@@ -5,7 +5,7 @@
 
 // Called by the loop once per pass with the platform's key bytes: a byte of exactly 1 adds
 // one to its counter, anything else resets it to 0.
-void update_key_hold(const unsigned char keys[256]);
+void update_key_hold(const unsigned char keys[KEY_COUNT]);
 
 // Start-up, once the save folder is set: the single-copy lock on the save folder, platform,
 // the title's assets, score file, title scene. Returns START_OK, or START_LOCKED when another copy

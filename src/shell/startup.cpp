@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 #include "platform/i_system.h"
+#include "platform/install_dirs.h"
 #include "save/file_io.h"
 #include "save/save_folder.h"
 #include "screens/assets.h"
@@ -82,7 +83,8 @@ static void find_save_folder(void)
 static void find_files(void)
 {
     if (find_game_paths(game_options.data_dir, &game_paths) != 0)
-        std::fprintf(stderr, "vireel: no Vireel_Data folder here or beside the program; the pictures will be missing\n");
+        std::fprintf(stderr, "vireel: no %s folder here or beside the program; the pictures will be missing\n",
+                     ASSET_FOLDER_NAME);
     set_asset_folder(game_paths.pictures);
     find_save_folder();
     int read_whole = load_settings(game_paths.settings_file, &game_settings) == 0;

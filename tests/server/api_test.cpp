@@ -109,7 +109,7 @@ std::string taken_over_replay(const std::string& replay, int step, unsigned bot_
     scene = SCENE_PLAY;
     PuzzleBot bot = make_bot(bot_seed, 200000);
     for (int frame = 0; scene == SCENE_PLAY && frame < PLAYBACK_FRAME_CAP; frame++) {
-        unsigned char keys[256];
+        unsigned char keys[KEY_COUNT];
         bot_keys(bot, keys);
         update_key_hold(keys);
         live_game_frame();

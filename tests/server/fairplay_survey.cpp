@@ -87,7 +87,7 @@ void report(const Kind& kind)
             by[kept] += flagged_by(s, kept);
         rate.push_back(s.peak_rate());
         first.push_back(s.settles ? static_cast<double>(s.first_frame_presses) / s.settles : 0);
-        reaction.push_back(s.reaction_median * 1000.0 / 60);
+        reaction.push_back(s.reaction_median * 1000.0 / FRAMES_PER_SECOND);
         spread.push_back(s.burst_spread / 10.0);
         flagged += !s.flagged.empty();
     }

@@ -413,8 +413,9 @@ async function loadingCases(browser, server) {
   lib.at('loading: files missing');
   const site = path.join(scratch, 'missing');
   fs.cpSync(webRoot, site, { recursive: true });
-  for (const name of fs.readdirSync(path.join(site, 'Vireel_Data')).filter((n) => /^(explanation_graph2|back)\./.test(n)))
-    fs.rmSync(path.join(site, 'Vireel_Data', name));
+  const assets = fs.readFileSync(path.join(sourceDir, 'CMakeLists.txt'), 'utf8').match(/^set\(VIREEL_ASSET_FOLDER ([^ )]+)\)$/m)[1];
+  for (const name of fs.readdirSync(path.join(site, assets)).filter((n) => /^(explanation_graph2|back)\./.test(n)))
+    fs.rmSync(path.join(site, assets, name));
   const broken = await lib.serve(site);
   const missing = await openPhone(browser, pageUrl(broken), { width: 640, height: 480 }, MANUAL);
   const note = await missing.evaluate(() => Module.vireelPage.noteText());

@@ -46,11 +46,11 @@ static bool holds_pictures(const char* folder)
 {
     char path[ASSET_FOLDER_MAX];
     struct stat info;
-    return std::snprintf(path, sizeof path, "%s/Vireel_Data", folder) < static_cast<int>(sizeof path) &&
+    return std::snprintf(path, sizeof path, "%s/%s", folder, ASSET_FOLDER_NAME) < static_cast<int>(sizeof path) &&
            stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The folder holding Vireel_Data: the working folder when it holds one, else the one the program
+// The folder holding ASSET_FOLDER_NAME: the working folder when it holds one, else the one the program
 // was installed or built with. Returns 0, or -1 when there is none.
 static int find_pictures(char* folder, int size)
 {
@@ -81,8 +81,8 @@ void start_with_drawing(FILE* err)
     if (find_pictures(pictures, sizeof pictures) == 0)
         set_asset_folder(pictures);
     else
-        std::fprintf(err, "vireel-replay: warning: no Vireel_Data folder here or where vireel is installed; "
-                          "the pictures will be missing\n");
+        std::fprintf(err, "vireel-replay: warning: no %s folder here or where vireel is installed; "
+                          "the pictures will be missing\n", ASSET_FOLDER_NAME);
     i_start("vireel-replay");  // the headless platform: no window, and none of the game's own files
     load_play_images();
     load_title_assets();

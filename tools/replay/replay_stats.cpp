@@ -2,6 +2,7 @@
 #include "replay/replay_stats.h"
 
 #include "puzzle/figures.h"
+#include "puzzle/game.h"
 #include "replay/replay_commands.h"
 #include "save/history.h"
 #include "save/replay_file.h"
@@ -13,7 +14,7 @@
 enum { HISTOGRAM_BINS = 10, HISTOGRAM_BAR_WIDTH = 40 };
 // More games than any history holds (it keeps 250); files past this many are counted as skipped.
 enum { STATS_GAME_LIMIT = 100000 };
-static const double FRAMES_PER_MINUTE = 3600.0;
+static const double FRAMES_PER_MINUTE = 60.0 * FRAMES_PER_SECOND;
 
 // Every readable game seen so far and the count of files that were not replays. Fixed arrays,
 // so the tool needs no C++ run-time library and starts in a millisecond.

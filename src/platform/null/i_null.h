@@ -1,8 +1,10 @@
 // Controls of the headless platform: tests and tools feed it keys, time and a window close.
 #pragma once
 
+#include "platform/keys.h"
+
 // Keys returned by the next i_read_keys calls (copied; they stay until changed).
-void null_set_keys(const unsigned char keys[256]);
+void null_set_keys(const unsigned char keys[KEY_COUNT]);
 // Convenience: all keys up, then the listed scan codes down.
 void null_release_all_keys(void);
 void null_set_key(int code, int down);

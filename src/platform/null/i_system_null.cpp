@@ -64,7 +64,6 @@ void i_set_window_size(int, int) {}
 
 int i_largest_window_scale(void)
 {
-    enum { SCALE_LARGEST = 8 };
     if (null_desktop_w <= 0 || null_desktop_h <= 0)
         return SCALE_LARGEST;
     return whole_scale_of_size(null_desktop_w, null_desktop_h);
@@ -117,7 +116,7 @@ void i_sleep_ms(int ms)
 
 void i_shutdown(void) { stop_drawing(); }
 
-void null_set_keys(const unsigned char keys[256]) { std::memcpy(null_keys, keys, KEY_COUNT); }
+void null_set_keys(const unsigned char keys[KEY_COUNT]) { std::memcpy(null_keys, keys, KEY_COUNT); }
 
 void null_release_all_keys(void) { std::memset(null_keys, 0, sizeof null_keys); }
 

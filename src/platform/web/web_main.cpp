@@ -9,7 +9,7 @@
 
 // A display slower than 15 Hz, or a page that stalled, gets at most this many passes in one
 // callback; the rest of the lost time is dropped, never caught up in a burst.
-static const double PASSES_PER_SECOND = 60.0;
+static const double PASSES_PER_SECOND = FRAMES_PER_SECOND;
 static const long long MOST_PASSES_PER_CALLBACK = 4;
 
 static char server_url[NET_URL_MAX];  // the ranking's server the page names, "" for none
