@@ -2,6 +2,7 @@
 #include "platform/i_audio.h"
 #include "platform/i_net.h"
 #include "platform/web/web_platform.h"
+#include "puzzle/game.h"
 #include "shell/browser_game.h"
 #include "shell/shell.h"
 
