@@ -10,18 +10,21 @@
 
 GameOptions game_options;
 
-// The languages --lang takes, from the compiled catalogue: "ja|en" for the usage, and each code
-// with its name in itself for the help.
-static void list_languages(char* out, size_t size, const char* between, int named)
+// The languages --lang takes, from the compiled catalogue: their codes for the usage ("ja|en"),
+// or each code with its name in itself for the help ("ja (日本語) or en (English)").
+static void list_languages(char* out, size_t size, int named)
 {
-    int length = 0;
+    size_t length = 0;
     out[0] = '\0';
-    for (int k = 0; k < language_count() && length >= 0 && static_cast<size_t>(length) < size; k++) {
-        const char* separator = k == 0 ? "" : !named ? between : k + 1 < language_count() ? ", " : " or ";
-        length += named ? std::snprintf(out + length, size - static_cast<size_t>(length), "%s%s (%s)", separator,
-                                        language_code(k), language_name(k))
-                        : std::snprintf(out + length, size - static_cast<size_t>(length), "%s%s", separator,
-                                        language_code(k));
+    int count = language_count();
+    for (int k = 0; k < count && length < size; k++) {
+        const char* separator = k == 0 ? "" : !named ? "|" : k + 1 < count ? ", " : " or ";
+        int wrote = named ? std::snprintf(out + length, size - length, "%s%s (%s)", separator, language_code(k),
+                                          language_name(k))
+                          : std::snprintf(out + length, size - length, "%s%s", separator, language_code(k));
+        if (wrote < 0)
+            return;
+        length += static_cast<size_t>(wrote);
     }
 }
 
@@ -29,7 +32,7 @@ const char* options_usage(void)
 {
     static char usage[512];
     char codes[128];
-    list_languages(codes, sizeof codes, "|", 0);
+    list_languages(codes, sizeof codes, 0);
     std::snprintf(usage, sizeof usage,
                   "usage: vireel [--fullscreen | --windowed] [--scale N] [--data-dir DIR] [--mute] [--lang %s]\n"
                   "              [--server URL] [--daily] [--race FILE|URL] [REPLAY]\n"
@@ -42,7 +45,7 @@ const char* options_help(void)
 {
     static char help[2048];
     char languages[256];
-    list_languages(languages, sizeof languages, nullptr, 1);
+    list_languages(languages, sizeof languages, 1);
     std::snprintf(help, sizeof help,
                   "\n"
                   "A small arcade puzzle game: turn four pieces at a time, clear groups of four, chain clears.\n"
@@ -71,7 +74,7 @@ static bool compiled_language(const char* value) { return language_of_code(value
 // short enough to be kept there.
 static bool keepable_server(const char* value)
 {
-    return std::strlen(value) < ONLINE_SETTING_MAX && online_server_acceptable(value) && path_fits(value);
+    return std::strlen(value) < ONLINE_SETTING_MAX && online_server_acceptable(value);
 }
 
 // --- What each option does ---
