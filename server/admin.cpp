@@ -8,6 +8,8 @@
 #include "pages.h"
 #include "store.h"
 
+#include "save/command_line.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,22 +150,42 @@ void open_store(const std::string& url)
 
 }  // namespace
 
+namespace {
+// The options of admin, one row an option.
+struct AdminOption {
+    CommandOption how;
+};
+}  // namespace
+static const AdminOption admin_options[] = {
+    {{"--help", TAKES_NOTHING, 0, 0, nullptr}},
+    {{"-h", TAKES_NOTHING, 0, 0, nullptr}},
+    {{"--db", TAKES_TEXT, 0, 0, nullptr}},
+};
+
 int run_admin(int argc, char** argv, const std::function<std::string()>& default_db)
 {
     std::string db;
     std::vector<std::string> words;
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(admin_usage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--db") == 0) {
-            if (i + 1 >= argc || !*argv[i + 1])
-                return usage_error("--db needs a value");
-            db = argv[++i];
-        } else {
-            words.push_back(argv[i]);
-        }
+    bool help = false;
+    CommandLine line;
+    start_command_line(&line, argc, argv, 1);
+    CommandArgument argument;
+    const AdminOption* row = nullptr;
+    char message[256];
+    int found;
+    while ((found = next_command_argument(&line, admin_options, &row, &argument, message, sizeof message)) == COMMAND_ARGUMENT) {
+        if (!row)
+            words.push_back(argument.text);
+        else if (row->how.takes == TAKES_TEXT)
+            db = argument.text;
+        else
+            help = true;
+    }
+    if (found == COMMAND_ERROR)
+        return usage_error(message);
+    if (help) {
+        std::fputs(admin_usage, stdout);
+        return 0;
     }
     if (words.empty())
         return usage_error("which command?");

@@ -1,9 +1,9 @@
 // Reading vireel-server's command line, one table row an option.
 #include "options.h"
 
-#include <cerrno>
+#include "save/command_line.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 static const char usage_text[] =
@@ -56,23 +56,13 @@ static const char help_text[] =
     "                          on every core (each server re-enacts one game at a time)\n"
     "SIGTERM or SIGINT: the requests in flight finish, then the server exits 0.\n";
 
-static int usage_error(const char* option, const char* why)
+static int usage_error(const char* why)
 {
-    std::fprintf(stderr, "vireel-server: %s %s\n%s", option, why, usage_text);
+    std::fprintf(stderr, "vireel-server: %s\n%s", why, usage_text);
     return OPTIONS_EXIT_USAGE;
 }
 
-static bool parse_number(const char* text, int low, int high, int* value)
-{
-    char* end = nullptr;
-    errno = 0;
-    long number = std::strtol(text, &end, 10);
-    if (*text < '0' || *text > '9' || *end != '\0' || errno != 0 || number < low || number > high)
-        return false;
-    *value = static_cast<int>(number);
-    return true;
-}
-
+// ADDR:PORT, ADDR a name, an IPv4 address or [an IPv6 one].
 static bool parse_listen(const char* text, ServerOptions* options)
 {
     const char* colon = std::strrchr(text, ':');
@@ -82,112 +72,123 @@ static bool parse_listen(const char* text, ServerOptions* options)
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')  // [::1]:8080
         host = host.substr(1, host.size() - 2);
     options->host = host;
-    return parse_number(colon + 1, 0, 65535, &options->port);
+    return read_whole_number(colon + 1, 0, 65535, &options->port);
+}
+
+static bool listen_acceptable(const char* text)
+{
+    ServerOptions scratch;
+    return parse_listen(text, &scratch);
 }
 
 namespace {
-// An option taking a number: its name, its range, where it goes.
-struct NumberOption {
-    const char* name;
-    int low, high;
-    int ServerOptions::*field;
-};
-struct FlagOption {
-    const char* name;
-    bool ServerOptions::*field;
-};
-struct TextOption {
-    const char* name;
-    std::string ServerOptions::*field;
+// One row an option: how it is written and checked, and where its value goes (a number, a flag,
+// a text, or read by `take`); a row with none of them is --help, -h or --version.
+struct ServerOptionRow {
+    CommandOption how;
+    int ServerOptions::*number;
+    bool ServerOptions::*flag;
+    std::string ServerOptions::*text;
+    bool (*take)(const char* text, ServerOptions* options);
 };
 }  // namespace
 
-static const NumberOption number_options[] = {
-    {"--threads", 1, 1024, &ServerOptions::threads},
-    {"--network-threads", 1, 64, &ServerOptions::network_threads},
-    {"--queue", 1, 1000000, &ServerOptions::queue},
-    {"--max-connections", 1, 1000000, &ServerOptions::max_connections},
-    {"--max-connections-per-address", 0, 1000000, &ServerOptions::max_connections_per_address},
-    {"--max-header-bytes", 1024, 1 << 20, &ServerOptions::max_header_bytes},
-    {"--max-headers", 1, 10000, &ServerOptions::max_headers},
-    {"--max-target-bytes", 64, 1 << 20, &ServerOptions::max_target_bytes},
-    {"--header-timeout", 1, 3600, &ServerOptions::header_timeout},
-    {"--request-timeout", 1, 3600, &ServerOptions::request_timeout},
-    {"--keep-alive-timeout", 1, 3600, &ServerOptions::keep_alive_timeout},
-    {"--keep-alive-requests", 1, 1000000, &ServerOptions::keep_alive_requests},
-    {"--rate-address", 0, 1000000, &ServerOptions::rate_address},
-    {"--rate-player", 0, 1000000, &ServerOptions::rate_player},
-    {"--names-per-address", 0, 1000000, &ServerOptions::names_per_address},
-    {"--min-play-time", 0, 100, &ServerOptions::min_play_time},
-};
-static const FlagOption flag_options[] = {
-    {"--access-log", &ServerOptions::access_log},
-    {"--reuse-port", &ServerOptions::reuse_port},
-};
-static const TextOption text_options[] = {
-    {"--db", &ServerOptions::db_url},
-    {"--web", &ServerOptions::web_dir},
-    {"--secret-file", &ServerOptions::secret_file},
-    {"--trusted-proxy", &ServerOptions::trusted_proxy},
+// Builds a row of each kind, so the table reads one option a line.
+static constexpr ServerOptionRow number_row(const char* name, int low, int high, int ServerOptions::*field)
+{
+    return {{name, TAKES_NUMBER, low, high, nullptr}, field, nullptr, nullptr, nullptr};
+}
+static constexpr ServerOptionRow flag_row(const char* name, bool ServerOptions::*field)
+{
+    return {{name, TAKES_NOTHING, 0, 0, nullptr}, nullptr, field, nullptr, nullptr};
+}
+static constexpr ServerOptionRow text_row(const char* name, std::string ServerOptions::*field)
+{
+    return {{name, TAKES_TEXT, 0, 0, nullptr}, nullptr, nullptr, field, nullptr};
+}
+static constexpr ServerOptionRow answer_row(const char* name)
+{
+    return {{name, TAKES_NOTHING, 0, 0, nullptr}, nullptr, nullptr, nullptr, nullptr};
+}
+
+static const ServerOptionRow option_table[] = {
+    answer_row("--help"),
+    answer_row("-h"),
+    answer_row("--version"),
+    {{"--listen", TAKES_TEXT, 0, 0, listen_acceptable}, nullptr, nullptr, nullptr, parse_listen},
+    text_row("--db", &ServerOptions::db_url),
+    text_row("--web", &ServerOptions::web_dir),
+    text_row("--secret-file", &ServerOptions::secret_file),
+    text_row("--trusted-proxy", &ServerOptions::trusted_proxy),
+    number_row("--threads", 1, 1024, &ServerOptions::threads),
+    number_row("--network-threads", 1, 64, &ServerOptions::network_threads),
+    number_row("--queue", 1, 1000000, &ServerOptions::queue),
+    number_row("--max-connections", 1, 1000000, &ServerOptions::max_connections),
+    number_row("--max-connections-per-address", 0, 1000000, &ServerOptions::max_connections_per_address),
+    number_row("--max-header-bytes", 1024, 1 << 20, &ServerOptions::max_header_bytes),
+    number_row("--max-headers", 1, 10000, &ServerOptions::max_headers),
+    number_row("--max-target-bytes", 64, 1 << 20, &ServerOptions::max_target_bytes),
+    number_row("--header-timeout", 1, 3600, &ServerOptions::header_timeout),
+    number_row("--request-timeout", 1, 3600, &ServerOptions::request_timeout),
+    number_row("--keep-alive-timeout", 1, 3600, &ServerOptions::keep_alive_timeout),
+    number_row("--keep-alive-requests", 1, 1000000, &ServerOptions::keep_alive_requests),
+    number_row("--rate-address", 0, 1000000, &ServerOptions::rate_address),
+    number_row("--rate-player", 0, 1000000, &ServerOptions::rate_player),
+    number_row("--names-per-address", 0, 1000000, &ServerOptions::names_per_address),
+    number_row("--min-play-time", 0, 100, &ServerOptions::min_play_time),
+    flag_row("--access-log", &ServerOptions::access_log),
+    flag_row("--reuse-port", &ServerOptions::reuse_port),
 };
 
-// The option at argv[*i] with its value: OPTIONS_RUN when read, else an exit status.
-static int parse_one(int argc, char** argv, int* i, ServerOptions* options)
+// Puts an option's value where it goes; returns the row of --help or --version, else nullptr.
+static const ServerOptionRow* take_option(const ServerOptionRow& row, const CommandArgument& argument,
+                                          ServerOptions* options)
 {
-    const char* name = argv[*i];
-    for (const FlagOption& option : flag_options) {
-        if (std::strcmp(name, option.name) == 0) {
-            options->*option.field = true;
-            return OPTIONS_RUN;
-        }
+    if (row.number)
+        options->*row.number = argument.number;
+    else if (row.flag)
+        options->*row.flag = true;
+    else if (row.text)
+        options->*row.text = argument.text;
+    else if (row.take)
+        row.take(argument.text, options);
+    else
+        return &row;
+    return nullptr;
+}
+
+static int answer(const ServerOptionRow& row)
+{
+    if (std::strcmp(row.how.name, "--version") == 0) {
+        std::printf("vireel-server %s\n", VIREEL_VERSION);
+    } else {
+        std::fputs(usage_text, stdout);
+        std::fputs(help_text, stdout);
     }
-    const char* value = *i + 1 < argc ? argv[*i + 1] : nullptr;
-    if (std::strcmp(name, "--listen") == 0) {
-        if (!value || !parse_listen(value, options))
-            return usage_error(name, "needs ADDR:PORT");
-        (*i)++;
-        return OPTIONS_RUN;
-    }
-    for (const NumberOption& option : number_options) {
-        if (std::strcmp(name, option.name) != 0)
-            continue;
-        if (!value || !parse_number(value, option.low, option.high, &(options->*option.field))) {
-            char why[64];
-            std::snprintf(why, sizeof why, "needs a number from %d to %d", option.low, option.high);
-            return usage_error(name, why);
-        }
-        (*i)++;
-        return OPTIONS_RUN;
-    }
-    for (const TextOption& option : text_options) {
-        if (std::strcmp(name, option.name) != 0)
-            continue;
-        if (!value || !*value)
-            return usage_error(name, "needs a value");
-        options->*option.field = value;
-        (*i)++;
-        return OPTIONS_RUN;
-    }
-    return usage_error(name, "is not an option");
+    return OPTIONS_EXIT_OK;
 }
 
 int parse_options(int argc, char** argv, ServerOptions* options)
 {
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usage_text, stdout);
-            std::fputs(help_text, stdout);
-            return OPTIONS_EXIT_OK;
+    CommandLine line;
+    start_command_line(&line, argc, argv, 1);
+    CommandArgument argument;
+    const ServerOptionRow* row = nullptr;
+    const ServerOptionRow* asked = nullptr;  // the first --help or --version
+    char message[256];
+    int found;
+    while ((found = next_command_argument(&line, option_table, &row, &argument, message, sizeof message)) == COMMAND_ARGUMENT) {
+        if (!row) {
+            std::snprintf(message, sizeof message, "not an option: %s", argument.text);
+            return usage_error(message);
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("vireel-server %s\n", VIREEL_VERSION);
-            return OPTIONS_EXIT_OK;
-        }
-        int status = parse_one(argc, argv, &i, options);
-        if (status != OPTIONS_RUN)
-            return status;
+        const ServerOptionRow* answer_row = take_option(*row, argument, options);
+        if (!asked)
+            asked = answer_row;
     }
-    return OPTIONS_RUN;
+    if (found == COMMAND_ERROR)
+        return usage_error(message);
+    return asked ? answer(*asked) : OPTIONS_RUN;
 }
 
 HttpLimits http_limits(const ServerOptions& options)

@@ -5,6 +5,8 @@
 #include "database.h"
 #include "log.h"
 
+#include "save/command_line.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -19,7 +21,23 @@ namespace {
 const char backup_usage[] = "usage: vireel-server backup --db sqlite:PATH FILE\n";
 const char migrate_usage[] = "usage: vireel-server migrate --from sqlite:PATH --to postgresql://USER@HOST/DB\n";
 
-// `--name VALUE` pairs and the words left over, from argv[2] on.
+// The usage, after the reader's one line when it had one; exit status 2.
+int usage_error(const char* command, const char* why, const char* usage)
+{
+    if (why[0])
+        std::fprintf(stderr, "vireel-server %s: %s\n", command, why);
+    std::fputs(usage, stderr);
+    return 2;
+}
+
+// The options of backup and migrate, one row an option: each takes a database's URL.
+struct TransferOption {
+    CommandOption how;
+};
+const TransferOption backup_options[] = {{{"--db", TAKES_TEXT, 0, 0, nullptr}}};
+const TransferOption migrate_options[] = {{{"--from", TAKES_TEXT, 0, 0, nullptr}}, {{"--to", TAKES_TEXT, 0, 0, nullptr}}};
+
+// The options' values and the words left over, from argv[2] on.
 struct Arguments {
     std::vector<std::pair<std::string, std::string>> named;
     std::vector<std::string> words;
@@ -32,19 +50,23 @@ struct Arguments {
     }
 };
 
-bool read_arguments(int argc, char** argv, Arguments* arguments)
+// False on an option that is none of `options`, or one without its value (`message` says which).
+template <size_t N>
+bool read_arguments(int argc, char** argv, const TransferOption (&options)[N], Arguments* arguments, char* message,
+                    int message_size)
 {
-    for (int i = 2; i < argc; i++) {
-        if (std::strncmp(argv[i], "--", 2) != 0) {
-            arguments->words.push_back(argv[i]);
-            continue;
-        }
-        if (i + 1 >= argc)
-            return false;
-        arguments->named.emplace_back(argv[i], argv[i + 1]);
-        i++;
+    CommandLine line;
+    start_command_line(&line, argc, argv, 2);
+    CommandArgument argument;
+    const TransferOption* row = nullptr;
+    int found;
+    while ((found = next_command_argument(&line, options, &row, &argument, message, message_size)) == COMMAND_ARGUMENT) {
+        if (row)
+            arguments->named.emplace_back(row->how.name, argument.text);
+        else
+            arguments->words.push_back(argument.text);
     }
-    return true;
+    return found == COMMAND_END;
 }
 
 bool is_postgres(const std::string& url) { return url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0; }
@@ -213,10 +235,10 @@ int backup_command(int argc, char** argv)
 {
     Arguments arguments;
     std::string url;
-    if (!read_arguments(argc, argv, &arguments) || (url = arguments.value("--db")).empty() ||
-        arguments.words.size() != 1) {
-        std::fputs(backup_usage, stderr);
-        return 2;
+    char message[256] = "";
+    if (!read_arguments(argc, argv, backup_options, &arguments, message, sizeof message) ||
+        (url = arguments.value("--db")).empty() || arguments.words.size() != 1) {
+        return usage_error("backup", message, backup_usage);
     }
     if (is_postgres(url)) {
         std::fprintf(stderr,
@@ -227,10 +249,8 @@ int backup_command(int argc, char** argv)
                      arguments.words[0].c_str(), url.c_str(), arguments.words[0].c_str());
         return 1;
     }
-    if (sqlite_path(url).empty()) {
-        std::fputs(backup_usage, stderr);
-        return 2;
-    }
+    if (sqlite_path(url).empty())
+        return usage_error("backup", message, backup_usage);
     try {
         copy_live_file(sqlite_path(url), arguments.words[0]);
     } catch (const std::exception& e) {
@@ -244,10 +264,11 @@ int backup_command(int argc, char** argv)
 int migrate_command(int argc, char** argv)
 {
     Arguments arguments;
-    if (!read_arguments(argc, argv, &arguments) || sqlite_path(arguments.value("--from")).empty() ||
-        !is_postgres(arguments.value("--to")) || !arguments.words.empty()) {
-        std::fputs(migrate_usage, stderr);
-        return 2;
+    char message[256] = "";
+    if (!read_arguments(argc, argv, migrate_options, &arguments, message, sizeof message) ||
+        sqlite_path(arguments.value("--from")).empty() || !is_postgres(arguments.value("--to")) ||
+        !arguments.words.empty()) {
+        return usage_error("migrate", message, migrate_usage);
     }
     try {
         migrate_rows(sqlite_path(arguments.value("--from")), arguments.value("--to"));

@@ -72,6 +72,7 @@ TEST(Options, GoodCommandLines)
         {{"--fullscreen", "--windowed"}, OPTIONS_RUN, 0, WINDOW_MODE_WINDOWED, 0, "", ""},  // the last one wins
         {{"--data-dir", "/tmp/x", "--mute", "replay2.dat"}, OPTIONS_RUN, 0, WINDOW_MODE_UNSET, 1, "/tmp/x", "replay2.dat"},
         {{"--data-dir=rel/dir"}, OPTIONS_RUN, 0, WINDOW_MODE_UNSET, 0, "rel/dir", ""},
+        {{"--scale", "08", "--data-dir", "a=b"}, OPTIONS_RUN, 8, WINDOW_MODE_UNSET, 0, "a=b", ""},
         {{"--", "--odd-name.dat"}, OPTIONS_RUN, 0, WINDOW_MODE_UNSET, 0, "", "--odd-name.dat"},
         {{"-"}, OPTIONS_RUN, 0, WINDOW_MODE_UNSET, 0, "", "-"},
         {{"--help"}, OPTIONS_HELP, 0, WINDOW_MODE_UNSET, 0, "", ""},
@@ -153,6 +154,36 @@ TEST(Options, LangNamesACompiledLanguage)
         ASSERT_EQ(parse(c.args, &options, &message), c.result) << message;
         if (c.result == OPTIONS_RUN) {
             EXPECT_EQ(options.language, c.language ? language_of_code(c.language) : LANGUAGE_UNSET);
+        }
+    }
+    // every language of the catalogue is taken, and named in the usage
+    for (int k = 0; k < language_count(); k++) {
+        GameOptions options;
+        std::string message;
+        EXPECT_EQ(parse({"--lang", language_code(k)}, &options, &message), OPTIONS_RUN) << message;
+        EXPECT_EQ(options.language, k);
+        EXPECT_NE(std::string(options_usage()).find(language_code(k)), std::string::npos) << language_code(k);
+        EXPECT_NE(std::string(options_help()).find(language_name(k)), std::string::npos) << language_code(k);
+    }
+}
+
+// --scale and the settings file's scale read a number alike: what one takes, the other takes.
+TEST(Options, ScaleReadsAsTheSettingsFileReadsIt)
+{
+    const char* texts[] = {"1", "8", "08", "0008", "0", "9", "10", "+3", "-2", "3x", "0x3", "99999999999"};
+    for (const char* text : texts) {
+        GameOptions options;
+        std::string message;
+        int result = parse({"--scale", text}, &options, &message);
+        Settings settings;
+        default_settings(&settings);
+        settings.scale = SCALE_AUTO;
+        std::string file = std::string("[window]\nscale = ") + text + "\n";
+        int skipped = parse_settings(file.c_str(), &settings, "settings.ini", nullptr);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(result == OPTIONS_RUN, skipped == 0) << message;
+        if (result == OPTIONS_RUN) {
+            EXPECT_EQ(options.scale, settings.scale);
         }
     }
 }

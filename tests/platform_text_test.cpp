@@ -3,11 +3,13 @@
 #include "test_support.h"
 
 #include "platform/i_text.h"
+#include "platform/utf8.h"
 #include "screens/font_table.h"
 #include "screens/help.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -283,6 +285,54 @@ TEST_F(TextTest, FormattedTextIsCutAtTheFormattingLimit)
     i_clear_screen();
     i_draw_textf(0, 0, WHITE, "%s", kanji.c_str());
     EXPECT_GT(count_color(WHITE), 0);
+}
+
+// One rule steps every reader through UTF-8: a whole valid character is one, and every byte that
+// starts none (stray, overlong, surrogate, past U+10FFFF, cut short) is one of its own; stepping
+// back finds the same characters as stepping forward.
+TEST(Utf8, EveryByteThatStartsNoCharacterIsOneCharacter)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> lengths;  // of each character in turn
+        int first_code;            // the first one's code point, -1 for a bad byte
+    } cases[] = {
+        {"A", {1}, 'A'},
+        {"\xC3\xA9", {2}, 0xE9},
+        {"\xE3\x81\x82", {3}, 0x3042},
+        {"\xF0\x9F\x98\x80", {4}, 0x1F600},
+        {"\xF4\x8F\xBF\xBF", {4}, 0x10FFFF},
+        {"\x80", {1}, -1},                        // a continuation byte alone
+        {"\xBF\xBF", {1, 1}, -1},
+        {"\xC0\xAF", {1, 1}, -1},                // overlong "/"
+        {"\xE0\x80\xAF", {1, 1, 1}, -1},        // overlong again
+        {"\xED\xA0\x80", {1, 1, 1}, -1},        // a surrogate
+        {"\xF4\x90\x80\x80", {1, 1, 1, 1}, -1},  // past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", {1, 1, 1, 1, 1}, -1},
+        {"\xFF" "A", {1, 1}, -1},
+        {"\xE3\x81" "A", {1, 1, 1}, -1},         // cut short by a letter
+        {"\xE3\x81", {1, 1}, -1},                // cut short by the end
+        {"\xC3" "\xE3\x81\x82", {1, 3}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        int code = 0;
+        EXPECT_EQ(decode_utf8(reinterpret_cast<const unsigned char*>(c.text), &code), c.lengths[0]);
+        EXPECT_EQ(code, c.first_code);
+        std::vector<int> forward;
+        for (const char* at = c.text; *at; at += forward.back())
+            forward.push_back(utf8_char_length(at));
+        EXPECT_EQ(forward, c.lengths);
+        std::vector<int> backward;
+        for (int end = static_cast<int>(std::strlen(c.text)); end > 0;) {
+            int start = utf8_previous_char(c.text, end);
+            backward.insert(backward.begin(), end - start);
+            end = start;
+        }
+        EXPECT_EQ(backward, c.lengths);
+    }
+    EXPECT_EQ(utf8_char_length(""), 0);
+    EXPECT_EQ(utf8_previous_char("abc", 0), 0);
 }
 
 // Each byte that starts no character shows as "?", and the rest draws.

@@ -791,6 +791,12 @@ TEST(ReplayProgram, CommandLineMistakesAreUsageErrorsOnTheErrorStream)
         {"render", "a.dat", "out.mp4", "--to"},
         {"stats"},
         {"stats", "--json"},
+        {"stats", "--json=yes", "a.dat"},
+        {"render", "a.dat", "out.png", "--frame=0"},
+        {"render", "a.dat", "out.png", "--frame="},
+        {"render", "a.dat", "out.png", "--bogus"},
+        {"verify", "--bogus", "a.dat"},
+        {"-x"},
     };
     for (const std::vector<std::string>& args : mistakes) {
         ToolRun run = run_tool(args);
@@ -913,6 +919,8 @@ TEST(ReplayProgram, NeverWritesTheGamesOwnFiles)
         {"verify", "replay1.dat", "replay2.dat"},
         {"trace", "replay2.dat"},
         {"render", "replay1.dat", "frame.png", "--frame", "400"},
+        {"render", "--frame=0400", "replay1.dat", "frame.png"},
+        {"verify", "--", "replay1.dat"},
     };
     for (const std::vector<std::string>& args : commands) {
         ToolRun run = run_tool(args);

@@ -25,7 +25,7 @@ TEST(SjisLength, CountsAsciiAndHalfWidthKanaOneAndEverythingElseTwo)
         {"ｱﾟ", 2},         // half-width katakana
         {"▼", 2},
         {"\xF0\x9F\x98\x80", 2},  // a character outside the basic plane
-        {"a\xE3\x81", 3},  // a sequence cut short counts once
+        {"a\xE3\x81", 3},  // each byte of a sequence cut short is one character
     };
     for (const Case& c : cases)
         EXPECT_EQ(sjis_length(c.text), c.bytes) << c.text;

@@ -304,6 +304,9 @@ TEST_F(SettingsScreen, TextRowsTakeTypedTextAndKeepOnlyWhatTheyAccept)
         {NAME_ROW, "", " Bob", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_NAME, -1},
         {NAME_ROW, "", "Bob!", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_NAME, -1},
         {NAME_ROW, "", "ᚠᚢ ᚦ", 0, KEY_ENTER, "ᚠᚢ ᚦ", SETTINGS_NOTICE_NONE, -1},  // a script the font lacks
+        {NAME_ROW, "", "Bo\xFF", 1, KEY_ENTER, "Bo", SETTINGS_NOTICE_NONE, -1},  // a stray byte is one character
+        {NAME_ROW, "", "Bo\x80", 1, KEY_ENTER, "Bo", SETTINGS_NOTICE_NONE, -1},
+        {NAME_ROW, "", "Bo\xE3\x81", 2, KEY_ENTER, "Bo", SETTINGS_NOTICE_NONE, -1},  // cut short: two of them
         {SERVER_ROW, "", "http://127.0.0.1:8080", 0, KEY_ENTER, "http://127.0.0.1:8080", SETTINGS_NOTICE_NONE, 1},
         {SERVER_ROW, "", "ftp://host", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_SERVER, -1},
         {SERVER_ROW, "", "http://a b", 0, KEY_ENTER, "", SETTINGS_NOTICE_BAD_SERVER, -1},

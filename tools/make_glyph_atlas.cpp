@@ -11,6 +11,7 @@
 #include "platform/glyph_atlas.h"
 #include "platform/text_faces.h"
 #include "platform/text_layout.h"
+#include "platform/utf8.h"
 #include "screens/font_table.h"
 
 #include <SDL_ttf.h>

@@ -3,6 +3,7 @@
 #include "platform/install_dirs.h"
 #include "replay/replay_commands.h"
 #include "replay/replay_stats.h"
+#include "save/command_line.h"
 
 #include <cerrno>
 #include <climits>
@@ -43,20 +44,6 @@ static int usage_error(const char* why)
 {
     std::fprintf(stderr, "vireel-replay: %s\n%s", why, usage_text);
     return REPLAY_EXIT_USAGE;
-}
-
-// A frame number: digits only, 1 or more, no larger than an int holds.
-static int parse_frame(const char* text, int* frame)
-{
-    if (*text < '0' || *text > '9')
-        return -1;
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || errno != 0 || value < 1 || value > 0x7FFFFFFF)
-        return -1;
-    *frame = static_cast<int>(value);
-    return 0;
 }
 
 // The drawing program beside this one: in the same folder (a build), or in <prefix>/<libexec>/vireel
@@ -105,59 +92,66 @@ static int run_render_program(const char* file, const char* out, const RenderArg
     return REPLAY_EXIT_FAILED;
 }
 
-// The options of render that take a number of 1 or more, one row an option.
+// The options of render, one row an option: the numbers, counted from 1, and --keys.
 namespace {
-struct NumberOption {
-    const char* name;
+struct RenderOption {
+    CommandOption how;
     int RenderArgs::*field;
 };
+struct PlainOption {
+    CommandOption how;
+};
 }  // namespace
-static const NumberOption number_options[] = {
-    {"--frame", &RenderArgs::frame},
-    {"--from", &RenderArgs::from},
-    {"--to", &RenderArgs::to},
-    {"--speed", &RenderArgs::speed},
+static const RenderOption render_options[] = {
+    {{"--frame", TAKES_NUMBER, 1, INT_MAX, nullptr}, &RenderArgs::frame},
+    {{"--from", TAKES_NUMBER, 1, INT_MAX, nullptr}, &RenderArgs::from},
+    {{"--to", TAKES_NUMBER, 1, INT_MAX, nullptr}, &RenderArgs::to},
+    {{"--speed", TAKES_NUMBER, 1, INT_MAX, nullptr}, &RenderArgs::speed},
+    {{"--keys", TAKES_NOTHING, 0, 0, nullptr}, &RenderArgs::keys},
+};
+static const PlainOption stats_options[] = {{{"--json", TAKES_NOTHING, 0, 0, nullptr}}};
+static const PlainOption answer_options[] = {
+    {{"--help", TAKES_NOTHING, 0, 0, nullptr}},
+    {{"-h", TAKES_NOTHING, 0, 0, nullptr}},
+    {{"--version", TAKES_NOTHING, 0, 0, nullptr}},
 };
 
-// Reads the option at argv[*i] (and its number) into `args`: 1 when it was one, 0 when it is no
-// option, -1 after a usage error.
-static int render_option(int argc, char** argv, int* i, RenderArgs* args)
+// A command's files, each in its place in argv (info, trace and verify take no option):
+// their count, or -1 after a usage error.
+static int read_files(CommandLine* line, char** argv)
 {
-    if (std::strcmp(argv[*i], "--keys") == 0) {
-        args->keys = 1;
-        return 1;
+    int count = 0, found;
+    CommandArgument argument;
+    char message[256];
+    while ((found = read_command_argument(line, nullptr, 0, 0, &argument, message, sizeof message)) == COMMAND_ARGUMENT)
+        argv[count++] = const_cast<char*>(argument.text);
+    if (found == COMMAND_ERROR) {
+        usage_error(message);
+        return -1;
     }
-    for (const NumberOption& option : number_options) {
-        if (std::strcmp(argv[*i], option.name) != 0)
-            continue;
-        if (*i + 1 >= argc || parse_frame(argv[*i + 1], &(args->*option.field)) != 0) {
-            char why[64];
-            std::snprintf(why, sizeof why, "%s needs a number of 1 or more", option.name);
-            usage_error(why);
-            return -1;
-        }
-        (*i)++;
-        return 1;
-    }
-    return 0;
+    return count;
 }
 
 // render FILE OUT [options], the options before, between or after the two names.
-static int render_command(int argc, char** argv)
+static int render_command(CommandLine* line)
 {
     const char* names[2] = {nullptr, nullptr};
-    int name_count = 0;
+    int name_count = 0, found;
     RenderArgs args = {0, 0, 0, 1, 0};
-    for (int i = 0; i < argc; i++) {
-        int option = render_option(argc, argv, &i, &args);
-        if (option < 0)
-            return REPLAY_EXIT_USAGE;
-        if (option > 0)
+    CommandArgument argument;
+    const RenderOption* row = nullptr;
+    char message[256];
+    while ((found = next_command_argument(line, render_options, &row, &argument, message, sizeof message)) == COMMAND_ARGUMENT) {
+        if (row) {
+            args.*row->field = row->how.takes == TAKES_NUMBER ? argument.number : 1;
             continue;
+        }
         if (name_count == 2)
             return usage_error("render takes FILE and OUT");
-        names[name_count++] = argv[i];
+        names[name_count++] = argument.text;
     }
+    if (found == COMMAND_ERROR)
+        return usage_error(message);
     if (name_count != 2)
         return usage_error("render takes FILE and OUT");
     int kind = render_kind(names[1]);
@@ -174,40 +168,42 @@ static int render_command(int argc, char** argv)
 }
 
 // stats [--json] FILE|DIR..., the option anywhere.
-static int stats_command(int argc, char** argv)
+static int stats_command(CommandLine* line, char** argv)
 {
-    int format = STATS_TEXT, count = 0;
-    for (int i = 0; i < argc; i++) {  // the paths move to the front, in their order
-        if (std::strcmp(argv[i], "--json") == 0)
+    int format = STATS_TEXT, count = 0, found;
+    CommandArgument argument;
+    const PlainOption* row = nullptr;
+    char message[256];
+    while ((found = next_command_argument(line, stats_options, &row, &argument, message, sizeof message)) == COMMAND_ARGUMENT) {
+        if (row)
             format = STATS_JSON;
         else
-            argv[count++] = argv[i];
+            argv[count++] = const_cast<char*>(argument.text);  // the paths move to the front, in their order
     }
+    if (found == COMMAND_ERROR)
+        return usage_error(message);
     if (count == 0)
         return usage_error("stats needs at least one FILE or DIR");
     return replay_stats(argv, count, format, stdout, stderr);
 }
 
-static int run_command(int argc, char** argv)
+static int run_command(const char* command, CommandLine* line, char** argv)
 {
-    const char* command = argv[1];
-    int rest = argc - 2;
-    char** args = argv + 2;
     if (std::strcmp(command, "render") == 0)
-        return render_command(rest, args);
+        return render_command(line);
     if (std::strcmp(command, "stats") == 0)
-        return stats_command(rest, args);
-    if (std::strcmp(command, "verify") == 0) {
-        if (rest < 1)
-            return usage_error("verify needs at least one FILE");
-        return replay_verify(args, rest, stdout, stderr);
-    }
-    bool info = std::strcmp(command, "info") == 0;
-    if (!info && std::strcmp(command, "trace") != 0)
+        return stats_command(line, argv);
+    bool verify = std::strcmp(command, "verify") == 0, info = std::strcmp(command, "info") == 0;
+    if (!verify && !info && std::strcmp(command, "trace") != 0)
         return usage_error("unknown command");
+    int rest = read_files(line, argv);
+    if (rest < 0)
+        return REPLAY_EXIT_USAGE;
+    if (verify)
+        return rest < 1 ? usage_error("verify needs at least one FILE") : replay_verify(argv, rest, stdout, stderr);
     if (rest != 1)
         return usage_error(info ? "info takes one FILE" : "trace takes one FILE");
-    return info ? replay_info(args[0], stdout, stderr) : replay_trace(args[0], stdout, stderr);
+    return info ? replay_info(argv[0], stdout, stderr) : replay_trace(argv[0], stdout, stderr);
 }
 
 // Output that never reached its place (a full disk, /dev/full, a closed pipe) fails the run,
@@ -228,20 +224,30 @@ static int finish_output(int status)
     return status == REPLAY_EXIT_OK ? REPLAY_EXIT_FAILED : status;
 }
 
+// --help, --version or the command, and what follows it; the command's words are gathered at
+// the front of argv.
 static int run(int argc, char** argv)
 {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    CommandLine line;
+    start_command_line(&line, argc, argv, 1);
+    CommandArgument argument;
+    const PlainOption* row = nullptr;
+    char message[256];
+    int found = next_command_argument(&line, answer_options, &row, &argument, message, sizeof message);
+    if (found == COMMAND_END)
+        return usage_error("no command given");
+    if (found == COMMAND_ERROR)
+        return usage_error(message);
+    if (row && std::strcmp(row->how.name, "--version") == 0) {
+        std::printf("vireel-replay %s\n", VIREEL_VERSION);
+        return REPLAY_EXIT_OK;
+    }
+    if (row) {
         std::fputs(usage_text, stdout);
         std::fputs(help_text, stdout);
         return REPLAY_EXIT_OK;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("vireel-replay %s\n", VIREEL_VERSION);
-        return REPLAY_EXIT_OK;
-    }
-    if (argc < 2)
-        return usage_error("no command given");
-    return run_command(argc, argv);
+    return run_command(argument.text, &line, argv + 1);
 }
 
 int main(int argc, char** argv)

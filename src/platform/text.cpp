@@ -5,6 +5,7 @@
 #include "platform/glyph_atlas.h"
 #include "platform/i_video.h"
 #include "platform/text_layout.h"
+#include "platform/utf8.h"
 
 #include <cstdarg>
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Laying out a line from the glyph atlas, glyph by glyph, where the rasteriser puts them.
 #include "platform/text_layout.h"
 
+#include "platform/utf8.h"
+
 #include <cstring>
 
 // A stretch of the text that one face draws: its glyphs, in order.
@@ -33,26 +35,6 @@ static int min_of(int a, int b) { return a < b ? a : b; }
 static int pixel_of(int pen) { return pen >= 0 ? pen / PEN_UNITS : -((-pen + PEN_UNITS - 1) / PEN_UNITS); }
 
 static int max_of(int a, int b) { return a > b ? a : b; }
-
-int decode_utf8(const unsigned char* s, int* code)
-{
-    static const int minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-    int length = s[0] < 0x80 ? 1 : (s[0] & 0xE0) == 0xC0 ? 2 : (s[0] & 0xF0) == 0xE0 ? 3
-               : (s[0] & 0xF8) == 0xF0 ? 4 : 0;
-    *code = -1;
-    if (length == 0)
-        return 1;
-    int value = length == 1 ? s[0] : s[0] & (0x7F >> length);
-    for (int i = 1; i < length; i++) {
-        if ((s[i] & 0xC0) != 0x80)
-            return 1;
-        value = (value << 6) | (s[i] & 0x3F);
-    }
-    if (value < minimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 1;
-    *code = value;
-    return length;
-}
 
 const AtlasGlyph* find_glyph(const GlyphSource& source, int code)
 {

@@ -45,7 +45,3 @@ void stamp_text(const GlyphSource& source, const char* text, int bytes, TextMask
 // Called by i_text_width and the atlas builder: the width stamp_text would give, uncut.
 int measure_text(const GlyphSource& source, const char* text, int bytes);
 
-// Called by the layout and the atlas builder: decodes one UTF-8 character; returns its length and
-// stores its code point, or returns 1 and stores -1 for a byte that starts no valid character
-// (stray, overlong, surrogate, cut short).
-int decode_utf8(const unsigned char* s, int* code);

@@ -36,6 +36,10 @@ extern int breaking[BOARD_COLUMNS][BOARD_ROWS];  // colour being cleared in a ce
 extern int game_seed;       // the live game's seed; a replay file's once read
 extern unsigned char input_log[INPUT_LOG_FRAMES];  // the live game's record; a replay file's log once read
 
+// Whether input_log holds every step of play of the game so far, so its replay plays it whole: a
+// longer game is kept as no replay, in no history and sent nowhere.
+inline bool game_fits_log(void) { return play_frame < INPUT_LOG_FRAMES; }
+
 // The part of the state a picture of the game shows (every value the play field's drawing
 // reads), kept and put back whole: a ghost's record of a game is made of these.
 struct ShownState {

@@ -205,7 +205,7 @@ int save_game_to_history_at(const char* folder, long long when, int how)
 int save_marked_game_to_history_at(const char* folder, long long when, int how, int kind, int taken_at)
 {
     char path[SAVE_PATH_MAX];
-    if (play_frame >= INPUT_LOG_FRAMES) {  // the log could not hold it all, so it would not replay
+    if (!game_fits_log()) {
         std::fprintf(stderr, "vireel: the game was too long to keep in the history\n");
         return -1;
     }

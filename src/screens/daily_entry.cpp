@@ -4,6 +4,7 @@
 #include "platform/i_system.h"
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "platform/utf8.h"
 #include "puzzle/game.h"
 #include "screens/assets.h"
 #include "screens/hints.h"
@@ -112,12 +113,10 @@ static void cut_to_width(const char* text, int font, int room, char* out, int si
 {
     int length = static_cast<int>(std::strlen(text));
     for (;;) {
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            length--;  // never inside a character
         std::snprintf(out, static_cast<size_t>(size), "%.*s%s", length, text, NOTE_CUT);
         if (length == 0 || i_text_width(font, out) <= room)
             return;
-        length--;
+        length = utf8_previous_char(text, length);  // never inside a character
     }
 }
 

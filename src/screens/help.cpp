@@ -3,6 +3,7 @@
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "platform/utf8.h"
 #include "screens/hints.h"
 #include "screens/language.h"
 #include "screens/look.h"
@@ -56,38 +57,13 @@ enum { MARKER_X = 615, MARKER_Y = 420, MARKER_COLOR = 0xFFFFFF, BLINK_PERIOD = 1
 // Half-width katakana, one byte each in Shift-JIS.
 enum { HALF_KANA_FIRST = 0xFF61, HALF_KANA_LAST = 0xFF9F };
 
-// Length in UTF-8 bytes of the character starting with `lead` (1 for a stray byte).
-static int utf8_char_bytes(unsigned char lead)
-{
-    if (lead >= 0xF0 && lead <= 0xF7)
-        return 4;
-    if (lead >= 0xE0)
-        return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
-// The character at `text` and the Shift-JIS bytes it takes; stops at the terminating zero
-// even when a sequence is cut short.
+// The character at `text` and the Shift-JIS bytes it takes: one for ASCII, half-width katakana
+// and a stray byte (a character of its own, shown as "?"), two for any other.
 static int next_char(const char* text, int* sjis_bytes)
 {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    int length = utf8_char_bytes(bytes[0]);
-    for (int i = 1; i < length; i++) {
-        if ((bytes[i] & 0xC0) != 0x80) {
-            length = i;  // a broken sequence: take what is there as one character
-            break;
-        }
-    }
-    if (length == 1) {
-        *sjis_bytes = 1;
-        return 1;
-    }
-    int code = 0;
-    if (length == 3)
-        code = (bytes[0] & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F);
-    *sjis_bytes = code >= HALF_KANA_FIRST && code <= HALF_KANA_LAST ? 1 : 2;
+    int code;
+    int length = decode_utf8(reinterpret_cast<const unsigned char*>(text), &code);
+    *sjis_bytes = length == 1 || (code >= HALF_KANA_FIRST && code <= HALF_KANA_LAST) ? 1 : 2;
     return length;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "platform/utf8.h"
 #include "screens/assets.h"
 
 #include <cstdio>
@@ -65,21 +66,12 @@ void look_selection(int y, int h)
 
 // --- Where a line may break ---
 
-static int utf8_length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
-
+// The character at `c`; a stray byte breaks as the "?" it is drawn as.
 static unsigned code_point(const char* c)
 {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(c);
-    switch (utf8_length(u[0])) {
-    case 1:
-        return u[0];
-    case 2:
-        return (u[0] & 0x1Fu) << 6 | (u[1] & 0x3Fu);
-    case 3:
-        return (u[0] & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
-    default:
-        return (u[0] & 0x07u) << 18 | (u[1] & 0x3Fu) << 12 | (u[2] & 0x3Fu) << 6 | (u[3] & 0x3Fu);
-    }
+    int code;
+    decode_utf8(reinterpret_cast<const unsigned char*>(c), &code);
+    return code < 0 ? '?' : static_cast<unsigned>(code);
 }
 
 // Kinsoku: characters a line never starts with, and those it never ends with.
@@ -88,7 +80,7 @@ static const char no_line_end[] = "「『（【〈《([{";
 
 static bool listed(const char* list, unsigned point)
 {
-    for (const char* c = list; *c; c += utf8_length(static_cast<unsigned char>(*c)))
+    for (const char* c = list; *c; c += utf8_char_length(c))
         if (code_point(c) == point)
             return true;
     return false;
@@ -124,7 +116,7 @@ int look_line_break(int font, const char* text, int width, int* next)
     int length = static_cast<int>(std::strlen(text));
     int best = -1;
     for (int at = 0; at < length;) {
-        int after = at + utf8_length(static_cast<unsigned char>(text[at]));
+        int after = at + utf8_char_length(text + at);
         bool ends_here = after >= length || may_break_between(code_point(text + at), code_point(text + after));
         if (ends_here) {
             int end = after;

@@ -51,9 +51,6 @@ static const char* const result_items[MENU_ITEM_COUNT] = {TR_MARK("replay1"), TR
                                                                   TR_MARK("replay3"), TR_MARK("セーブしない")};
 static const int result_item_y[MENU_ITEM_COUNT] = {80, 120, 160, 200};
 
-// A log holds no more steps than this, so a longer game cannot be kept as a replay.
-static bool game_fits_replay(void) { return play_frame < INPUT_LOG_FRAMES; }
-
 // The slot a new best goes to: an empty one, else the one holding the lowest score.
 static int worst_slot(void)
 {
@@ -143,7 +140,7 @@ static void draw_replace_question(void)
 static void draw_save_menu(void)
 {
     i_draw_text(SAVE_TITLE_X, SAVE_TITLE_Y, color_white, tr("リプレイセーブ"));
-    if (!game_fits_replay()) {
+    if (!game_fits_log()) {
         i_draw_font_text(ITEM_X, result_item_y[0], color_white, font_small, TEXT_EDGE,
                          tr("プレイ時間が長いためセーブできませんorz"));
         return;
@@ -174,7 +171,7 @@ static bool slot_holds_better_game(int slot)
 static void confirm_result_choice(void)
 {
     int scores_changed = 0;
-    if (game_fits_replay() && result_choice >= 1 && result_choice < NO_SAVE_ITEM) {
+    if (game_fits_log() && result_choice >= 1 && result_choice < NO_SAVE_ITEM) {
         if (write_replay_file(result_choice) != 0) {
             result_save_failed = 1;
             return;
@@ -222,10 +219,10 @@ void result_screen(void)
     }
     move_menu_choice(&result_choice);
     draw_save_menu();
-    result_send_frame(game_fits_replay() && live_game_may_be_sent());
+    result_send_frame(game_fits_log() && live_game_may_be_sent());
     if (!menu_confirm_pressed())
         return;
-    if (game_fits_replay() && result_choice < NO_SAVE_ITEM &&
+    if (game_fits_log() && result_choice < NO_SAVE_ITEM &&
         (slot_holds_better_game(result_choice) || !live_game_may_be_best())) {
         play_sound(SOUND_MENU_CONFIRM);
         result_asking = result_choice;

@@ -51,6 +51,12 @@ static int live_turns;  // the turns live_controls performed in this frame
 
 static int counted_live_controls(int presses) { return live_turns = live_controls(presses); }
 
+static int result_raised;  // 1 from the frame the live game reached its result to the next pass
+
+int game_result_raised(void) { return result_raised; }
+
+void lower_game_result(void) { result_raised = 0; }
+
 // The end of a live game leads to its result.
 void live_game_frame(void)
 {
@@ -70,6 +76,7 @@ void live_game_frame(void)
         result_figures = live_figures.figures;
         open_result();
         scene = SCENE_RESULT;
+        result_raised = 1;
     }
     else if (outcome == FRAME_PAUSES)
         enter_pause(0);

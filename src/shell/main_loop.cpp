@@ -134,7 +134,7 @@ static void pace_frame(void)
 // marked as quit.
 static void keep_finished_game(int scene_before)
 {
-    if (scene_before == SCENE_PLAY && scene == SCENE_RESULT)
+    if (game_result_raised())
         keep_live_game(GAME_FINISHED);
     else if (scene_before == SCENE_PAUSE && scene == SCENE_TITLE && paused_playback == 0)
         keep_live_game(GAME_QUIT);
@@ -214,13 +214,14 @@ int game_pass(void)
     if (scene == SCENE_QUIT)
         return 1;
     int scene_before = scene;
+    lower_game_result();
     run_scene();
     update_sound_after_scene(scene_before);
     keep_finished_game(scene_before);
     live_kind_pass();
     race_pass();
     ghost_fetch_pass();
-    online_pass(scene_before);
+    online_pass();
     measure_frame_rate();
     if (game_settings.show_fps)
         draw_frame_rate();

@@ -13,6 +13,7 @@
 #include "screens/online_sends.h"
 #include "screens/online_texts.h"
 #include "screens/scene.h"
+#include "shell/shell.h"
 #include "shell/terminal_text.h"
 
 #include <nlohmann/json.hpp>
@@ -547,7 +548,7 @@ static void forget_games_named(const char* name)
 // The game on the result screen, from memory: a daily game as it arrives, any other on SEND_KEY.
 static void queue_result_game(void)
 {
-    if (!server_url[0] || play_frame >= INPUT_LOG_FRAMES)
+    if (!server_url[0] || !game_fits_log())
         return;
     result_game_queued = 1;
     encode_replay(game_bytes);
@@ -596,9 +597,9 @@ static void game_reached_result(void)
         queue_result_game();
 }
 
-void online_pass(int scene_before)
+void online_pass(void)
 {
-    if (scene_before == SCENE_PLAY && scene == SCENE_RESULT)
+    if (game_result_raised())
         game_reached_result();
     if (!server_url[0])
         return;

@@ -10,12 +10,12 @@ void online_start(const char* server, const char* name);
 // after online_start: the name the server is asked to claim from now on.
 void online_set_name(const char* name);
 
-// Called by the frame loop once a pass, after the screen ran (`scene_before`: the scene the pass
-// began in). A daily game that just reached the result screen goes to the outbox and is sent, and
+// Called by the frame loop once a pass, after the screen ran. A daily game that just reached its
+// result (game_result_raised) goes to the outbox and is sent, and
 // so does a game the player sent with SEND_KEY (screens/online_sends.h) from the result screen or
 // the history browser; a request under way is polled, never waited for; the next request starts
 // when none is.
-void online_pass(int scene_before);
+void online_pass(void);
 
 // Called by game_shutdown: the server is forgotten (a request under way is dropped), so nothing
 // more is sent until online_start again.

@@ -1,7 +1,7 @@
 // The [online] section of settings.ini read and written: two text values, a table of keys.
 #include "shell/online_settings.h"
 
-#include "platform/text_layout.h"  // decode_utf8
+#include "platform/utf8.h"
 #include "shell/settings.h"
 
 #include <cstdio>

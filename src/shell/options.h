@@ -31,6 +31,6 @@ extern GameOptions game_options;  // written once by game_main from the command 
 // argument (no newline).
 int parse_options(int argc, const char* const* argv, GameOptions* out, char* message, int message_size);
 
-// The usage lines and the full help, for --help and for errors.
-extern const char options_usage[];
-extern const char options_help[];
+// The usage lines and the full help, for --help and for errors, naming the compiled languages.
+const char* options_usage(void);
+const char* options_help(void);

@@ -2,6 +2,7 @@
 #include "shell/settings.h"
 
 #include "platform/i_system.h"
+#include "save/command_line.h"
 #include "save/file_io.h"
 #include "screens/language.h"
 #include "screens/sounds.h"
@@ -111,32 +112,11 @@ static int setting_value(const SettingRow& row, const Settings& settings)
     return row.kind == KIND_KEY ? settings.keys[row.action] : settings.*row.field;
 }
 
-// A whole number lo..hi written with digits only; -1 otherwise.
+// A whole number lo..hi, read as the command line reads one; -1 otherwise.
 static int small_number(const char* text, int lo, int hi)
 {
-    int value = 0;
-    if (text[0] == '\0' || std::strlen(text) > 2)
-        return -1;
-    for (const char* c = text; *c; c++) {
-        if (*c < '0' || *c > '9')
-            return -1;
-        value = value * 10 + (*c - '0');
-    }
-    return value >= lo && value <= hi ? value : -1;
-}
-
-// A size in pixels, WINDOW_SIDE_MIN..WINDOW_SIDE_MAX, written with digits only; -1 otherwise.
-static int pixel_count(const char* text)
-{
-    int value = 0;
-    if (text[0] == '\0' || std::strlen(text) > 5)
-        return -1;
-    for (const char* c = text; *c; c++) {
-        if (*c < '0' || *c > '9')
-            return -1;
-        value = value * 10 + (*c - '0');
-    }
-    return value >= WINDOW_SIDE_MIN && value <= WINDOW_SIDE_MAX ? value : -1;
+    int value = -1;
+    return read_whole_number(text, lo, hi, &value) ? value : -1;
 }
 
 // The value of a setting of any other kind from its text, or -1 when the text is not one of its values.
@@ -158,7 +138,7 @@ static int kind_value(int kind, const char* text)
     case KIND_VOLUME:
         return small_number(text, 0, VOLUME_LEVELS);
     case KIND_PIXELS:
-        return strcasecmp(text, "auto") == 0 ? 0 : pixel_count(text);
+        return strcasecmp(text, "auto") == 0 ? 0 : small_number(text, WINDOW_SIDE_MIN, WINDOW_SIDE_MAX);
     case KIND_FIT:
         if (strcasecmp(text, "sharp") == 0)
             return FULL_SCREEN_SHARP;

@@ -5,6 +5,7 @@
 #include "platform/i_system.h"
 #include "platform/i_text.h"
 #include "platform/i_video.h"
+#include "platform/utf8.h"
 #include "screens/assets.h"
 #include "screens/hints.h"
 #include "screens/language.h"
@@ -193,20 +194,19 @@ static void scroll_to_choice(void)
 
 // --- Typed text as it can be shown ---
 
-static int utf8_length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
-
-// `text` with every character the font cannot draw as "?" (the text itself is kept and sent as typed).
+// `text` with every character the font cannot draw, and every stray byte, as "?" (the text
+// itself is kept and sent as typed).
 static void drawable_text(const char* text, char* out, int size)
 {
     int length = 0;
     for (const char* c = text; *c && length + 5 < size;) {
-        int bytes = utf8_length(static_cast<unsigned char>(*c));
+        int code;
+        int bytes = decode_utf8(reinterpret_cast<const unsigned char*>(c), &code);
         char one[5] = {};
-        for (int i = 0; i < bytes && c[i]; i++)
-            one[i] = c[i];
-        const char* shown = i_text_missing_glyphs(font_small, one) > 0 ? "?" : one;
+        std::memcpy(one, c, static_cast<size_t>(bytes));
+        const char* shown = code < 0 || i_text_missing_glyphs(font_small, one) > 0 ? "?" : one;
         length += std::snprintf(out + length, static_cast<size_t>(size - length), "%s", shown);
-        c += std::strlen(one);
+        c += bytes;
     }
     out[length] = '\0';
 }
@@ -224,12 +224,10 @@ static void fit_value(char* text, int size, int keep_end)
     int begin = 0;
     do {
         if (keep_end) {
-            begin += utf8_length(static_cast<unsigned char>(text[begin]));
+            begin += utf8_char_length(text + begin);
             std::snprintf(cut, sizeof cut, "%s%s", more, text + begin);
         } else {
-            do
-                length--;
-            while (length > 0 && (text[length] & 0xC0) == 0x80);
+            length = utf8_previous_char(text, length);
             std::snprintf(cut, sizeof cut, "%.*s%s", length, text, more);
         }
     } while (begin < length && i_text_width(font_small, cut) > room);
@@ -398,9 +396,7 @@ static void add_typed(const char* typed)
 {
     size_t length = std::strlen(typed_line);
     for (const char* c = typed; *c;) {
-        size_t bytes = static_cast<size_t>(utf8_length(static_cast<unsigned char>(*c)));
-        if (std::strlen(c) < bytes)
-            return;
+        size_t bytes = static_cast<size_t>(utf8_char_length(c));
         if (length + bytes >= sizeof typed_line) {
             settings_notice = SETTINGS_NOTICE_TEXT_CUT;  // a paste longer than the row holds
             return;
@@ -417,13 +413,8 @@ static void add_typed(const char* typed)
 // Backspace takes the last character whole, however many bytes it is.
 static void delete_last_character(void)
 {
-    size_t length = std::strlen(typed_line);
-    if (length == 0)
-        return;
-    do
-        length--;
-    while (length > 0 && (typed_line[length] & 0xC0) == 0x80);
-    typed_line[length] = '\0';
+    int length = static_cast<int>(std::strlen(typed_line));
+    typed_line[utf8_previous_char(typed_line, length)] = '\0';
 }
 
 static bool backspace_pressed(void)

@@ -59,6 +59,13 @@ void use_language(int language);
 // Runs the screen of the current scene, as step 4 of a pass (no screen for unknown values).
 void run_scene(void);
 
+// "A live game reached its result", raised once by live_game_frame on the pass it opens the
+// result screen (the one way to it), and lowered by the loop before the next pass's screen. What
+// follows from it listens here: the history keeps the game, the sound cues play the result's
+// sound, the online sender sends a daily game.
+int game_result_raised(void);
+void lower_game_result(void);
+
 // The frame of a live game (scene 1): the rule steps of the frame with the play field drawn
 // between them, then the pause or the game's result.
 void live_game_frame(void);

@@ -58,8 +58,6 @@ static void play_scene_change_sound(int from, int to)
         play_sound(SOUND_PAUSE_IN);
     else if (from == SCENE_PAUSE && in_game(to))
         play_sound(SOUND_PAUSE_OUT);
-    else if (to == SCENE_RESULT)
-        play_sound(beats_hi_score(score) ? SOUND_HI_SCORE : SOUND_RESULT);
 }
 
 // The game's piece waits for the end of the countdown; the pause keeps it, ducked.
@@ -115,7 +113,9 @@ void update_sound_after_scene(int scene_before)
         game_settings.mute = audio_muted();  // the settings show it, and the end of the game keeps it
         mute_note_frames = MUTE_NOTE_FRAMES;
     }
-    if (scene != scene_before)
+    if (game_result_raised())
+        play_sound(beats_hi_score(score) ? SOUND_HI_SCORE : SOUND_RESULT);
+    else if (scene != scene_before)
         play_scene_change_sound(scene_before, scene);
     follow_scene_music();
     draw_mute_note();

@@ -47,13 +47,13 @@ static int answer_command_line(int argc, const char* const* argv)
     char message[OPTION_PATH_MAX + 64];
     switch (parse_options(argc, argv, &game_options, message, sizeof message)) {
     case OPTIONS_HELP:
-        std::printf("%s%s", options_usage, options_help);
+        std::printf("%s%s", options_usage(), options_help());
         return answer_written();
     case OPTIONS_VERSION:
         std::printf("vireel %s\n", VIREEL_VERSION);
         return answer_written();
     case OPTIONS_ERROR:
-        std::fprintf(stderr, "vireel: %s\n%s", message, options_usage);
+        std::fprintf(stderr, "vireel: %s\n%s", message, options_usage());
         return EXIT_USAGE;
     default:
         return -1;

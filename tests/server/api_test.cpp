@@ -1188,6 +1188,19 @@ TEST_F(ServerApi, CommandLine)
         {{"--bogus"}, 2},
         {{"--db", "mysql://x"}, 1},
         {{"--web", "/nonexistent/folder", "--db", "sqlite:" + folder_ + "/db.sqlite", "--listen", "127.0.0.1:0"}, 1},
+        // written either way, numbers as the game reads them; every mistake outweighs an answer
+        {{"--db=mysql://x", "--listen=127.0.0.1:0"}, 1},
+        {{"--threads=08", "--queue", "0010", "--access-log", "--version"}, 0},
+        {{"--threads=0"}, 2},
+        {{"--threads", "+8"}, 2},
+        {{"--listen=nowhere"}, 2},
+        {{"--access-log=yes"}, 2},
+        {{"--db="}, 2},
+        {{"--help", "--bogus"}, 2},
+        {{"serve"}, 2},
+        {{"backup", "--db=sqlite:" + folder_ + "/none.sqlite"}, 2},  // no FILE
+        {{"backup", "--db", "sqlite:x", "--bogus", "y", "out"}, 2},
+        {{"migrate", "--from=sqlite:x", "--to"}, 2},
     };
     for (const Case& c : cases) {
         std::string command = std::string(VIREEL_SERVER_PROGRAM) + " --secret-file '" + folder_ + "/secret'";
@@ -1642,6 +1655,9 @@ TEST_F(ServerApi, AdminCommandLine)
         {{"ban", "<b>"}, 1, "no player named"},
         {{"list-flagged"}, 0, "No game is under review"},
         {{"stats"}, 0, "players 0"},
+        {{"--db="}, 2, "bad value for --db"},
+        {{"--bogus", "stats"}, 2, "unknown option: --bogus"},
+        {{"stats", "-h"}, 0, "list-flagged"},
     };
     for (const Case& c : cases) {
         auto [status, said] = admin(c.args);
