@@ -1,5 +1,5 @@
 // Sound effects and music: the service the game asks of the machine's audio, by small int ids.
-// Implemented twice with the same calls: over SDL2_mixer in sdl/, and headless in null/, which
+// Implemented with the same calls over SDL2_mixer in sdl/, WebAudio in web/ and headless in null/, which
 // records which sound started on which frame.
 #pragma once
 

@@ -1,6 +1,6 @@
 // HTTP requests that never hold up the frame loop: started, then polled once a pass until answered.
 // Implemented over libcurl with a worker thread a request in sdl/ (the headless build uses the
-// same worker, so tests reach a server they start on 127.0.0.1); a browser back end uses fetch.
+// same worker, so tests reach a server they start on 127.0.0.1); the browser's, in web/, uses fetch.
 #pragma once
 
 // NET_SLOTS requests may be under way at once; NET_ANSWER_MAX bytes of an answer are kept (the

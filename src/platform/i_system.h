@@ -1,5 +1,5 @@
 // Life cycle, window messages, keyboard and clock: the services the shell asks of the machine.
-// Implemented twice with the same behaviour: over SDL2 in sdl/, and headless in null/.
+// Implemented with the same calls over SDL2 in sdl/, headless in null/ and for the browser in web/.
 #pragma once
 
 #include "platform/keys.h"
@@ -87,7 +87,7 @@ void i_sleep_ms(int ms);
 // Called by the shell once at the end: releases images, fonts and the window.
 void i_shutdown(void);
 
-// The part of start-up and shut-down both back ends share, called by their i_start and
+// The part of start-up and shut-down every back end shares, in its i_start and
 // i_shutdown: the back buffer and the text renderer, with its default font.
 void start_drawing(void);
 void stop_drawing(void);
