@@ -1,9 +1,9 @@
 // The game's seeded Mersenne Twister: the exact sequence every replay depends on.
 #pragma once
 
-// Called by game_start with the clock, and by every game setup: refills the state from `seed`
-// (its bit pattern as unsigned) and produces the first block of 624 outputs. Returns 0.
-int seed_random(int seed);
+// Refills the state from `seed` (its bit pattern as unsigned) and produces the first block of 624
+// outputs: every game setup seeds it with the game's seed, start-up with the clock.
+void seed_random(int seed);
 
 // A whole number from 0 to n inclusive for 0 <= n <= 2147483646, by multiply-high;
 // consumes exactly one 32-bit output. Called by the board fill, the refills, BOOST and the title.
