@@ -66,7 +66,7 @@ void set_asset_folder(const char* folder);
 // inside the asset folder; valid until the next call.
 const char* asset_path(const char* path);
 
-// Called by game_start, in this order, once, after the platform has started.
+// Each once, after the platform has started: the title's at start-up, the others a step a pass after.
 void load_play_images(void);
 // Called by start-up before the title's pictures are loaded: the play field's and help's
 // pictures, loaded after the first frames, draw nothing until they are (a browser fetches them
