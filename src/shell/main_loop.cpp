@@ -44,7 +44,7 @@ enum { LONGEST_WAIT_MS = 17 };
 enum { CATCH_UP_FRAMES = 2 };
 enum { FPS_COLOR_GAME = 0xFF0000, FPS_COLOR_MENU = 0xFFAA00 };
 
-// What runs in a frame of each scene; values without a row (8 to 12, or anything unknown)
+// What runs in a frame of each scene; values without a row (10 to 13, or anything unknown)
 // run no screen.
 namespace {
 struct SceneRow {
