@@ -9,7 +9,7 @@ inline constexpr char INSTALLED_BIN_DIR[] = VIREEL_INSTALL_BINDIR;          // v
 inline constexpr char INSTALLED_LIBEXEC_DIR[] = VIREEL_INSTALL_LIBEXECDIR;  // vireel-render
 inline constexpr char INSTALLED_DATA_DIR[] = VIREEL_INSTALL_DATADIR;        // holds Vireel_Data
 
-// Called by the game, vireel-replay and vireel-render with their own path (/proc/self/exe) and
+// For the game, vireel-replay and vireel-render, with their own path (/proc/self/exe) and
 // the folder below the prefix they are installed in: the prefix into out[0..size-1] ("/usr" for
 // "/usr/bin/vireel" and "bin"), or "" when the path is too short. Returns 0, or -1 when it does
 // not fit.
