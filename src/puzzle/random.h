@@ -6,14 +6,14 @@
 void seed_random(int seed);
 
 // A whole number from 0 to n inclusive for 0 <= n <= 2147483646, by multiply-high;
-// consumes exactly one 32-bit output. Called by the board fill, the refills, BOOST and the title.
+// consumes exactly one 32-bit output.
 int random_up_to(int n);
 
 // The next 32-bit output of the stream (tests and random_up_to).
 unsigned next_random_word(void);
 
-// Called by seed_random, and by tests that check the fill: the state words from `seed`, before
-// the first block is made.
+// The state words from `seed`, before the first block is made (seed_random's first step; tests
+// check the fill).
 void fill_random_state(int seed);
 // State word k (0..623) as it stands now; 0 outside the state. For tests.
 unsigned random_state_word(int k);
