@@ -58,23 +58,23 @@ extern int color_white;  // result screen texts
 
 enum { ASSET_FOLDER_MAX = 4096 };
 
-// Called by start-up before game_start: the folder that holds Vireel_Data ("" or nullptr: the
+// Before game_start: the folder that holds Vireel_Data ("" or nullptr: the
 // working folder, the default). Every picture and sound is read from there.
 void set_asset_folder(const char* folder);
 
-// Called by the loaders of pictures and sounds: a path under Vireel_Data ("Vireel_Data/back.png")
+// A path under Vireel_Data ("Vireel_Data/back.png")
 // inside the asset folder; valid until the next call.
 const char* asset_path(const char* path);
 
 // Each once, after the platform has started: the title's at start-up, the others a step a pass after.
 void load_play_images(void);
-// Called by start-up before the title's pictures are loaded: the play field's and help's
+// Before the title's pictures are loaded: the play field's and help's
 // pictures, loaded after the first frames, draw nothing until they are (a browser fetches them
 // after its first frame), as a missing file draws nothing.
 void forget_later_images(void);
 void load_title_assets(void);
 void load_help_assets(void);
 
-// Called by use_language: the fonts above, and the platform's default font, in the faces of
+// The fonts above, and the platform's default font, in the faces of
 // Japanese (the brush everywhere) or of every other language (a legible face but for the banner).
 void use_fonts_for_language(int japanese);
