@@ -33,7 +33,7 @@
 
 float fps_value;      // last measured frame rate, shown bottom right
 int fps_frame_count;  // passes since the last time stamp, 0..60
-int fps_stamp;        // clock at the last time stamp, ms
+static int fps_stamp;  // clock at the last time stamp, ms
 
 enum { FPS_PERIOD = 60, FPS_TEXT_X = 570, FPS_TEXT_Y = 445 };
 // The clock counts milliseconds in 31 bits and wraps after about 24.8 days.
