@@ -73,7 +73,7 @@ void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_optio
 // The page is as large as the browser makes it: a scale only names the settings' value.
 int i_largest_window_scale(void) { return 8; }
 
-// The page's full screen is always crisp by whole multiples (canvas_box), as any page size.
+// The page's full screen places the frame as any page size does (web_fit_canvas): no fit to choose.
 void i_set_full_screen_fit(int) {}
 
 // The largest 4:3 box that fits the page's room for the canvas, centred, as a desktop window
