@@ -1,8 +1,9 @@
 // The online sender: today's challenge, the player's token and the games waiting in the outbox, one request at a time.
 #pragma once
 
-// Once the game has started: the server's base URL ("http://host:port", ""
-// for none: then the game never uses the network at all) and the player's name for the ranking.
+// Once the game has started, and again when the ranking's settings changed: the server's base
+// URL ("http://host:port", "" for none: then the game never uses the network at all) and the
+// player's name for the ranking.
 // Games left in the outbox by an earlier run are sent from the first passes on.
 void online_start(const char* server, const char* name);
 
@@ -17,8 +18,8 @@ void online_set_name(const char* name);
 // when none is.
 void online_pass(int scene_before);
 
-// At the end: the server is forgotten (a request under way is dropped), so nothing
-// more is sent until online_start again.
+// At the end, and when the ranking's settings changed: the server is forgotten (a request
+// under way is dropped), so nothing more is sent until online_start again.
 void online_stop(void);
 
 // The server in use ("http://host:port", "" for none) and the player's name, for the ghost fetch's

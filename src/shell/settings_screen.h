@@ -18,7 +18,7 @@ enum {
     SETTINGS_NOTICE_COUNT
 };
 
-// The number of rows, and the row whose label is `label` (its Japanese text; -1 when none), for tests.
+// The number of rows, and the row whose label is `label` (its Japanese text; -1 when none), for tests and the screen tour.
 int settings_row_count(void);
 int settings_row_of(const char* label);
 
