@@ -38,9 +38,9 @@ void i_set_music_volume(int volume);
 // looked at only while one waits).
 void i_audio_frame(void);
 
-// While the game stands still (minimised, without
-// the focus, a page in the background): 1 stops every sound and closes the device, remembering where the music was; 0
-// opens it again and the music goes on from there, faded in.
+// While the game stands still (minimised, without the focus, a page in the background): 1 stops
+// every sound and closes the device, remembering where the music was; 0 opens it again and the
+// music goes on from there, faded in.
 void i_audio_hold(int on);
 // Called when the player mutes (1) or unmutes (0), before i_audio_start too: muted, the device
 // is closed as by i_audio_hold, so no sound stream runs at all.
