@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-// Called by main when its first argument is "admin", with argv from there on; `default_db`
+// When the first argument is "admin", with argv from there on; `default_db`
 // gives the database used without --db (the server's own default). Returns the exit status:
 // 0 done, 1 refused (no such game or name, nothing to change, the database unavailable),
 // 2 a bad command line (said with the usage).

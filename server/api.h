@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-// Called by main once the database is open: the server with every route, the limits, the
+// Once the database is open: the server with every route, the limits, the
 // rate limits and the request log, and a check of the database once a second for /readyz.
 // `secret` is the key behind the daily seeds. Throws std::runtime_error when the --web folder
 // is no folder.
 std::unique_ptr<HttpServer> make_server(const ServerOptions& options, const std::string& secret);
-// Called by main after the server stopped: ends the database checks.
+// After the server stopped: ends the database checks.
 void stop_database_checks();

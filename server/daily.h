@@ -7,7 +7,7 @@
 // A game counts for a day's challenge when it arrives before the day closes plus this grace.
 enum { DAILY_GRACE_SECONDS = 3600, SECONDS_PER_DAY = 86400, SECRET_BYTES = 32 };
 
-// Called by the routes for a date in a request: the 00:00 UTC that starts "YYYY-MM-DD" in
+// The 00:00 UTC that starts "YYYY-MM-DD" in
 // `day_start`. Returns false for anything but a real date in exactly that form.
 bool parse_date(const std::string& text, time_t* day_start);
 // "YYYY-MM-DD" of the UTC day holding `moment`.
@@ -21,9 +21,8 @@ struct Daily {
     int seed;            // 0 .. 2^31 - 1
     std::string closes;  // the next 00:00 UTC, "…T00:00:00Z"
 };
-// Called by GET /api/daily and the pages.
 Daily daily_for(const std::string& secret, time_t day_start);
-// Called by a submission: the date of the challenge a game with `seed` arriving at `arrival`
+// The date of the challenge a game with `seed` arriving at `arrival`
 // counts for (the day of arrival, or the day before within its grace), or "" when none.
 std::string daily_date_of(const std::string& secret, int seed, time_t arrival);
 

@@ -219,7 +219,7 @@ const Migration migrations[] = {
         " operator TEXT NOT NULL, action TEXT NOT NULL, target TEXT NOT NULL, detail TEXT NOT NULL);",
     },
 };
-const int migration_count = sizeof migrations / sizeof migrations[0];
+static const int migration_count = sizeof migrations / sizeof migrations[0];
 
 void migrate_schema(Connection& connection, const std::function<void(int)>& apply)
 {

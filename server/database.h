@@ -103,7 +103,7 @@ public:
 class Database {
 public:
     virtual ~Database() = default;
-    // Called by each request thread when it has no working connection.
+    // A new connection, for a request thread that has no working one.
     virtual std::unique_ptr<Connection> connect() = 0;
     // Called once at start-up: brings the schema to the newest version, one migration at a
     // time, under a lock so servers starting together migrate once.
@@ -122,8 +122,7 @@ struct Migration {
     const char* postgres;
 };
 extern const Migration migrations[];
-extern const int migration_count;
-// Called by each database's migrate() inside its locked transaction, on a connection that has
+// Inside migrate()'s locked transaction, on a connection that has
 // the schema_version table: runs `apply(n)` for each migration n not applied yet, then notes
 // the new version.
 void migrate_schema(Connection& connection, const std::function<void(int)>& apply);

@@ -7,5 +7,5 @@
 #include <optional>
 #include <string>
 
-// Called by GET /games/ID; `signals` is absent for a game stored before they were measured.
+// `signals` is absent for a game stored before they were measured.
 std::string game_page_html(const GameRow& game, const std::optional<FairPlaySignals>& signals);

@@ -106,7 +106,8 @@ size_t unescape(void*, MHD_Connection*, char* text)
 
 }  // namespace
 
-std::string http_error_body(const std::string& why)
+// Answers for paths no route holds (404), and the body of every error the layer itself gives.
+static std::string http_error_body(const std::string& why)
 {
     std::string quoted;
     for (char c : why)
@@ -148,14 +149,6 @@ void HttpResponse::set_shared_content(const std::string* content, const std::str
     body.clear();
     shared_body = content;
     set_header("Content-Type", content_type);
-}
-
-std::string HttpResponse::get_header_value(const std::string& name) const
-{
-    for (const auto& header : headers)
-        if (strcasecmp(header.first.c_str(), name.c_str()) == 0)
-            return header.second;
-    return "";
 }
 
 struct HttpServer::Impl {

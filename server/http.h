@@ -41,7 +41,6 @@ struct HttpResponse {
     void set_content(const std::string& content, const std::string& content_type);
     // The same for bytes that stay put while the server runs (the browser build's files).
     void set_shared_content(const std::string* content, const std::string& content_type);
-    std::string get_header_value(const std::string& name) const;
 };
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
@@ -79,9 +78,6 @@ struct HttpLimits {
     int keep_alive_requests;    // requests on one connection; the last answer closes it
     bool reuse_port;
 };
-
-// Answers for paths no route holds (404), and the body of every error the layer itself gives.
-std::string http_error_body(const std::string& why);
 
 class HttpServer {
 public:

@@ -3,7 +3,7 @@
 
 #include <string>
 
-// Called by the request log after every answer: one more for (route, status), and its time in
+// After every answer: one more for (route, status), and its time in
 // the route's latency histogram.
 void count_request(const char* route, int status, double seconds);
 // Called after every re-enactment with the time it took.
@@ -13,7 +13,7 @@ void count_rejected_game(const char* reason);
 // Called when the server's limits close a connection or refuse a request before any route:
 // `reason` is one of the fixed labels of metrics.cpp.
 void count_dropped_connection(const char* reason);
-// Called by the HTTP layer as connections open and close, requests begin and end, and requests
+// As connections open and close, requests begin and end, and requests
 // join and leave the workers' queue.
 void gauge_connections(int change);
 void gauge_in_flight(int change);

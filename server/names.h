@@ -11,7 +11,7 @@ struct PlayerName {
     std::string key;   // case-folded NFKC: "Bob", "BOB" and "ｂｏｂ" share one key
 };
 
-// Called by POST /api/players: `raw` (UTF-8) brought to NFC and checked: 1..16 characters,
+// `raw` (UTF-8) brought to NFC and checked: 1..16 characters,
 // each a letter or mark of any script, a digit, a space, '-', '_' or '.'; no space at either
 // end nor two in a row, no mark first, nothing invisible; no mix of scripts that could pass for
 // another name, nor of digit systems. Returns "" and fills `name`, or the reason it is refused.

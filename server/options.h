@@ -34,7 +34,7 @@ struct ServerOptions {
 
 enum { OPTIONS_RUN, OPTIONS_EXIT_OK, OPTIONS_EXIT_USAGE };
 
-// Called by main: fills `options` from argv. Prints --help / --version, or a one-line error
+// Fills `options` from argv. Prints --help / --version, or a one-line error
 // with the usage, itself. Returns OPTIONS_RUN, OPTIONS_EXIT_OK or OPTIONS_EXIT_USAGE.
 int parse_options(int argc, char** argv, ServerOptions* options);
 

@@ -14,5 +14,5 @@ std::string timestamp_of_micros(long long micros);
 // The start of every page up to its <body>: `title` is escaped here.
 std::string page_head(const std::string& title);
 
-// Called by GET / (today) and GET /daily/DATE.
+// The page of a day's board (`today`: GET /), with the all-time board beside it.
 std::string ranking_page_html(const Daily& daily, bool today, const Ranking& daily_ranking, const Ranking& all_time);

@@ -24,7 +24,7 @@ struct Reenactment {
     FairPlaySignals signals;  // how its presses were timed
 };
 
-// Called by POST /api/games for a body of exactly a replay file's size: plays it to its end
+// For a body of exactly a replay file's size: plays it to its end
 // with the game's rules. The rules keep one game in globals, so re-enactments take turns.
 // `refused` says why a file is refused: one that never ends, or a score not its own.
 Reenactment reenact_replay(const std::string& bytes);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-// Called by main before listening: every file under `folder`. Throws std::runtime_error when
+// Before listening: every file under `folder`. Throws std::runtime_error when
 // `folder` is no folder.
 void load_static_files(const std::string& folder);
 // GET /play/...: the file for `path` below /play/ ("" for index.html), 304 when the client's

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-// Called once by main after migrating: the database every request uses from then on.
+// Once, after migrating: the database every request uses from then on.
 void use_database(std::unique_ptr<Database> database);
 
-// Called by POST /api/players: false when the name (or one that differs only in case or width)
+// False when the name (or one that differs only in case or width)
 // is taken.
 bool add_player(const PlayerName& name, const std::string& token_hash, long long now);
 
@@ -40,15 +40,14 @@ struct GameRow {
     bool hidden;          // taken off every board by the operator
     bool banned;          // its player is banned: on no board
 };
-// Called by POST /api/games before re-enacting: the game already made from a file with this
-// content hash.
+// The game already made from a file with this content hash (looked for before re-enacting
+// another).
 std::optional<GameRow> game_with_hash(const std::string& replay_hash);
-// Called by GET /api/games/ID.
 std::optional<GameRow> game_with_id(long long id);
-// Called by GET /api/games/ID/replay: the replay file's bytes (the canonical file; whole as
+// The replay file's bytes (the canonical file; whole as
 // received for a game stored before canonical files).
 std::optional<std::string> replay_of_game(long long id);
-// Called by POST /api/games: the first game of a player other than `player_id` whose opening
+// The first game of a player other than `player_id` whose opening
 // has this fingerprint.
 std::optional<long long> game_with_opening(const std::string& opening, long long player_id);
 
@@ -60,7 +59,7 @@ struct NewGame {
     int rules_version;
     long long attempt_issued;  // the daily attempt it is played on (when game.daily is set)
 };
-// Called by POST /api/games after re-enacting: stores the file, the game and its fair-play
+// After re-enacting: stores the file, the game and its fair-play
 // signals (when given) in one transaction and moves the player's best on "all" (and on the
 // daily's board, when the game's attempt has no game yet: otherwise `game.daily` is cleared and
 // `*attempt_taken` set) unless the player is banned. `game.id` is filled in, and `game.review`
@@ -83,7 +82,7 @@ struct Ranking {
     std::vector<RankingEntry> entries;
     long long total;
 };
-// Called by GET /api/rankings and the pages: best first, ties by earlier submission.
+// Best first, ties by earlier submission.
 Ranking ranking_page(const std::string& board, long long limit, long long offset);
 
 // A player's daily attempt: when it was given, and the game played on it (0 for none yet).
@@ -91,24 +90,23 @@ struct Attempt {
     long long issued;
     long long game_id;
 };
-// Called by POST /api/daily/attempts: notes the player's attempt of `date` at `now`. Returns
+// Notes the player's attempt of `date` at `now`. Returns
 // true when this is the player's first of the day (the one that counts).
 bool take_attempt(long long player_id, const std::string& date, long long now);
 // The attempt of `date` the player took, if any.
 std::optional<Attempt> attempt_of(long long player_id, const std::string& date);
 
-// Called by POST /api/players: adds `change` to the names claimed from `address` on `date` and
+// Adds `change` to the names claimed from `address` on `date` and
 // returns the new count.
 long long count_name_claim(const std::string& address, const std::string& date, int change);
 
-// Called by POST /api/games for the player a token names.
 bool player_banned(long long player_id);
-// Called by `admin measure` for a game stored before its signals were measured: stores them,
+// For a game stored before its signals were measured: stores them,
 // and flags the game for review when they call for it.
 void add_signals(long long game_id, const FairPlaySignals& signals);
 // Up to `count` games without signals, oldest first.
 std::vector<long long> games_unmeasured(int count);
-// Called by the game's page: the signals stored with a game (none for games stored before they
+// The signals stored with a game (none for games stored before they
 // were measured).
 std::optional<FairPlaySignals> signals_of_game(long long id);
 
@@ -123,5 +121,5 @@ std::optional<long long> best_score(Connection& used, const std::string& board, 
 void count_best_change(Connection& used, const std::string& board, std::optional<long long> before,
                        std::optional<long long> after);
 
-// Called by GET /healthz: true when the database answers.
+// True when the database answers.
 bool database_answers();

@@ -13,9 +13,9 @@ struct Ticket {
     bool counts;
 };
 
-// Called by POST /api/daily/attempts: the ticket as text, signed under the server's secret.
+// The ticket as text, signed under the server's secret.
 std::string sign_ticket(const std::string& secret, const Ticket& ticket);
-// Called by POST /api/games?ticket=T: false when `text` is no ticket this server signed.
+// False when `text` is no ticket this server signed.
 bool read_ticket(const std::string& secret, const std::string& text, Ticket* ticket);
 
 // A daily game and the ticket it came with, as the submission saw them.

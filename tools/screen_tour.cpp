@@ -149,6 +149,10 @@ static void replay_screens(void)
         history_file_name(1797455073LL + 86400LL * i, 100 * (i + 1), name, sizeof name);
         fs::copy_file(golden_folder + "/" + games[i] + ".replay", fs::path(folder) / name);
     }
+    char quit_name[HISTORY_NAME_MAX];  // a game given up, the oldest: its line shows the quit mark
+    history_file_name(1797455073LL - 86400LL, 50, quit_name, sizeof quit_name);
+    std::string quit = quit_name;
+    fs::copy_file(golden_folder + "/wander_game.replay", fs::path(folder) / quit.replace(quit.size() - 4, 4, "_quit.dat"));
     std::ofstream(fs::path(folder) / "broken.dat") << "not a replay";
     open_history_browser();
     pass();

@@ -4,7 +4,7 @@
 // Told the name of each screen ("title", "help1", "history", ...) once it is in the back buffer.
 typedef void (*ScreenShown)(const char* name);
 
-// Called by make_screens and the screen tests after game_start, with the save folder set to a
+// After game_start, with the save folder set to a
 // scratch folder (its history is filled): drives the game through every screen in the language
 // in use and calls `shown` on each. `golden` is the folder of the golden replays (tests/golden),
 // which the history and the theatre show.

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-// Called by every loader of a picture or sound: opens `path` for reading without blocking (a
+// For every loader of a picture or sound: opens `path` for reading without blocking (a
 // named pipe or a device in a file's place would hold the open, and the game with it) and
 // accepts only a regular file. Returns a stream that reads as usual, or nullptr for anything
 // else, which the loaders treat as a missing file.

@@ -64,6 +64,7 @@ static unsigned char rows_painted[SCREEN_HEIGHT];  // painted since the present 
 static int rows_painted_unknown = 1;               // 1: something was painted without a row record
 
 static void paint_command(const DrawCommand& command);
+static const ImageRecord* image_record(int handle);
 
 void set_paint_way(int way)
 {
@@ -258,7 +259,7 @@ static void find_rows(DrawCommand* command)
     command->bottom = static_cast<int>(bottom < command->top ? command->top : bottom > height ? height : bottom);
 }
 
-// Called by every draw call once its arguments are checked: the command goes on the list, or is
+// Once a draw call's arguments are checked: the command goes on the list, or is
 // painted at once when the list is full or painting at once.
 static void take_command(DrawCommand command)
 {
@@ -357,7 +358,8 @@ void i_set_blend(int mode, int param)
     blend_param = param < 0 ? 0 : param > 255 ? 255 : param;
 }
 
-PaintSetting current_paint(int use_alpha)
+// How to paint given the blend state and the call's transparency.
+static PaintSetting current_paint(int use_alpha)
 {
     PaintSetting paint;
     paint.add = blend_mode == BLEND_ADD;
@@ -368,7 +370,8 @@ PaintSetting current_paint(int use_alpha)
 
 // ---- Image records -------------------------------------------------------------------------
 
-const ImageRecord* image_record(int handle)
+// The record behind a handle, or null: every image draw checks its handle with it.
+static const ImageRecord* image_record(int handle)
 {
     if (handle < 0 || handle >= image_count)
         return nullptr;
@@ -401,7 +404,9 @@ static void drop_oldest_packed(void)
     oldest->pixels = nullptr;
 }
 
-const ImageRecord* painted_image(int handle)
+// Called when a draw is painted: the record with its pixels (a packed picture decoded now), or
+// null when the handle is bad or the picture cannot be decoded.
+static const ImageRecord* painted_image(int handle)
 {
     if (handle < 0 || handle >= image_count)
         return nullptr;

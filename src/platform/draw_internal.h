@@ -54,44 +54,37 @@ enum {
                       // picture's transparent ends skipped and its opaque inside copied
     PAINT_PLAIN = 1   // from black, every call, every pixel by its alpha; changed rows found by comparing
 };
-// Called by benchmarks: the way frames are painted from now on (the next one painted whole).
+// For benchmarks: the way frames are painted from now on (the next one painted whole).
 void set_paint_way(int way);
-// Called by the tests: the pending frame as the plain way paints it, into `out` (SCREEN_WIDTH x
+// For tests: the pending frame as the plain way paints it, into `out` (SCREEN_WIDTH x
 // SCREEN_HEIGHT pixels); the back buffer and what the renderer knows of it stay as they were. A
 // frame painted at once (after i_blit_argb) has no list: it is copied as it is.
 void paint_plainly_into(unsigned* out);
 
-// Called by every image draw to check its handle: the record behind a handle, or null.
-const ImageRecord* image_record(int handle);
-// Called when a draw is painted: the record with its pixels (a packed picture decoded now), or
-// null when the handle is bad or the picture cannot be decoded.
-const ImageRecord* painted_image(int handle);
-// Called by every draw call: how to paint given the blend state and the call's transparency.
-PaintSetting current_paint(int use_alpha);
-// Called by every image draw and by the text blit: puts n source pixels onto dst, one row.
+// Puts n source pixels onto dst, one row.
 // `alpha_kind` says what the source alphas can be (ALPHA_SOFT when unknown).
 void paint_row(unsigned* dst, const unsigned* src, int n, PaintSetting paint, int alpha_kind);
 
-// Called by the text renderer for a cached string: w x h pixels 0xAARRGGBB (w a row) at (x, y),
+// A cached string of the text renderer: w x h pixels 0xAARRGGBB (w a row) at (x, y),
 // honouring alpha and the blend mode. `stamp` names what the block holds, never reused for other
 // pixels, so a frame drawing the same strings again is known to be the same frame.
 void blit_text_block(int x, int y, int w, int h, const unsigned* argb, unsigned long long stamp);
-// Called by the text renderer before it frees a block a draw may still point at: what is pending
+// Before a block a draw may still point at is freed, or when the list is full: what is pending
 // is painted, and the rest of the frame paints as it is drawn.
 void paint_draws_now(void);
-// Called by the present path: the rows painted since it last asked, runs closer than a few rows
+// The rows painted since the present path last asked, runs closer than a few rows
 // merged, into bands[0..CHANGED_BANDS_MAX); returns how many (0: the frame is the one it took
 // before), or -1 when they are not known (painted at once, or the plain way): then the frame must
 // be compared with the one sent.
 int take_painted_rows(RowBand bands[CHANGED_BANDS_MAX]);
-// Called by the present paths: a number that moves whenever the back buffer's pixels may have
+// A number that moves whenever the back buffer's pixels may have
 // changed (the pending draws painted first), so a frame like the one sent before is not sent.
 unsigned screen_version(void);
 
 // Called when a frame is painted, for every scale and angle but the plain 1.0 and 0: the image
 // centred on (cx, cy), scaled, turned clockwise by `angle` radians, sampled nearest-neighbour.
 void warp_turned(const ImageRecord* image, int cx, int cy, double scale, double angle, PaintSetting paint);
-// Called by i_draw_image_quad: the image stretched over four corners (TL, TR, BR, BL).
+// The image stretched over four corners (TL, TR, BR, BL).
 void warp_quad(const ImageRecord* image, const int corner_x[4], const int corner_y[4], PaintSetting paint);
 
 // Rounded v / 255 for v in 0..65025, without a division.

@@ -8,11 +8,11 @@ struct FrameRect {
     int x, y, w, h;
 };
 
-// Called by the window when its size changes, in the window's pixels: the largest box of the
+// In the window's pixels: the largest box of the
 // frame's 4:3 shape that fits, centred (a whole multiple of 640 x 480 when the window is one).
 FrameRect fit_frame(int window_w, int window_h);
 
-// Called by the window in full screen when the player chose whole multiples: the largest whole multiple of 640 x 480 that fits, centred; a window smaller
+// For full screen in whole multiples: the largest whole multiple of 640 x 480 that fits, centred; a window smaller
 // than the frame gets fit_frame's box. At most 8 times, as the window's scale.
 FrameRect fit_frame_whole(int window_w, int window_h);
 

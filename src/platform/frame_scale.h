@@ -10,14 +10,14 @@ struct RowBand {
     int first, end;
 };
 
-// Called by the present path when the frame's box in the window changes size: a box that is a
+// When the frame's box in the window changes size: a box that is a
 // whole multiple of 640 x 480 is filled by repeating pixels; any other size `smooth` 0 "sharp"
 // (each pixel repeated by the whole multiple above the box, then scaled down linearly to fit:
 // crisp edges, every pixel within one of the same width) or `smooth` 1 linearly from the frame.
 // Returns 0, or -1 for a box that is empty or larger than SCALED_SIDE_MAX.
 int frame_scale_prepare(int box_w, int box_h, int smooth);
 
-// Called by the present path: writes the box's rows in `rows` of `frame` (SCREEN_WIDTH x
+// Writes the box's rows in `rows` of `frame` (SCREEN_WIDTH x
 // SCREEN_HEIGHT pixels) into `box`, the box's top-left pixel in the window, `pitch` bytes a row.
 void frame_scale_rows(const unsigned* frame, unsigned char* box, int pitch, RowBand rows);
 
@@ -29,7 +29,7 @@ RowBand frame_scale_rows_showing(RowBand frame_rows);
 void frame_scale_column_source(int out, int* from, int* to, int* weight);
 void frame_scale_row_source(int out, int* from, int* to, int* weight);
 
-// Called by the present path each frame: compares `frame` with `kept` (the last frame sent,
+// Each frame: compares `frame` with `kept` (the last frame sent,
 // which it updates) and writes the runs of changed rows, nearby runs merged, into
 // bands[0..CHANGED_BANDS_MAX). Returns how many: 0 when nothing changed.
 int changed_row_bands(const unsigned* frame, unsigned* kept, RowBand bands[CHANGED_BANDS_MAX]);

@@ -1,6 +1,6 @@
 // HTTP requests that never hold up the frame loop: started, then polled once a pass until answered.
 // Implemented over libcurl with a worker thread a request in sdl/ (the headless build uses the
-// same worker, so tests reach a server they start on 127.0.0.1); a browser back end uses fetch.
+// same worker, so tests reach a server they start on 127.0.0.1); the browser's, in web/, uses fetch.
 #pragma once
 
 // NET_SLOTS requests may be under way at once; NET_ANSWER_MAX bytes of an answer are kept (the
@@ -12,14 +12,14 @@ enum { NET_HEADERS = 4, NET_HEADER_MAX = 256 };
 // What i_net_poll says of a request.
 enum { NET_PENDING = 0, NET_ANSWERED = 1, NET_FAILED = -1 };
 
-// Called by the game when it wants something of its server: starts `method` ("GET", "POST") on
+// Starts `method` ("GET", "POST") on
 // `url` with `header_count` "Name: value" lines and `body_size` bytes of `body` (may be nullptr
 // when 0); returns at once. Returns a handle 0..NET_SLOTS - 1, or -1 when every slot is busy or
 // an argument is too long (nothing was sent).
 int i_net_start(const char* method, const char* url, const char* const* headers, int header_count,
                 const unsigned char* body, int body_size);
 
-// Called by the online sender for a file it sends as it is (a replay in the outbox): as
+// For a file sent as it is (a replay in the outbox): as
 // i_net_start, with the body read from `fd` (a descriptor open for reading, at most NET_SEND_MAX
 // bytes) by the request's worker, so the frame loop never waits on the disk. The request owns the
 // descriptor and closes it, also when it returns -1. A file that cannot be read fails the request

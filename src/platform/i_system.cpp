@@ -1,4 +1,4 @@
-// The start-up and shut-down steps both back ends share: the back buffer and the text renderer.
+// The start-up and shut-down steps every back end shares: the back buffer and the text renderer.
 #include "platform/i_system.h"
 
 #include "platform/i_text.h"

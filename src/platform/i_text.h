@@ -5,13 +5,13 @@
 enum { FONT_TYPE_NORMAL = 0, FONT_TYPE_EDGE = 1 };
 enum { TEXT_FORMAT_MAX = 2047 };
 
-// Called by i_start (and by tests): makes the default font, the stand-in for a 16-pixel,
-// weight-600, not anti-aliased Japanese gothic. Characters the atlas lacks are not drawn.
+// Makes the default font, the stand-in for a 16-pixel,
+// weight-600, not anti-aliased Japanese gothic. Characters the atlas lacks show as '?'.
 void i_text_init(void);
-// Called by i_shutdown: releases every font and the cache.
+// Releases every font and the cache.
 void i_text_shutdown(void);
 
-// Called by the asset loader: a font of cell height `size` pixels and weight thickness x 100.
+// A font of cell height `size` pixels and weight thickness x 100.
 // The atlas holds the fonts of src/screens/font_table.h; a `face` it was not built for is drawn
 // by the face that stood in at build time (a brush face) at the same size and weight, and a size
 // or weight it lacks gives -1. FONT_TYPE_EDGE gives glyphs a one-pixel outline in the edge colour

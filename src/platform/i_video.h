@@ -7,9 +7,9 @@ enum { BLEND_NONE = 0, BLEND_ALPHA = 1, BLEND_ADD = 2 };
 enum { IMAGE_OPAQUE = 0, IMAGE_TRANSPARENT = 1 };
 enum { BOX_OUTLINE = 0, BOX_FILLED = 1 };
 
-// Called by i_start and by tests: an all-black back buffer, no images, blending off, drawing on.
+// An all-black back buffer, no images, blending off, drawing on.
 void i_video_init(void);
-// Called by i_shutdown and by tests: releases every image; handles made before are invalid after.
+// Releases every image; handles made before are invalid after.
 void i_video_shutdown(void);
 
 // The back buffer: SCREEN_WIDTH x SCREEN_HEIGHT pixels, row by row, each 0x00RRGGBB.
@@ -18,7 +18,7 @@ const unsigned* i_screen_pixels(void);
 // One pixel of the back buffer as 0xRRGGBB; 0 outside the screen.
 int i_screen_pixel(int x, int y);
 
-// Called by the shell at the top of every pass: fills the back buffer with black. Returns 0.
+// At the top of every pass: fills the back buffer with black. Returns 0.
 int i_clear_screen(void);
 
 // Headless runs that only need the rules (replay verify, benchmarks) switch drawing off:
@@ -29,14 +29,14 @@ int i_drawing(void);
 // Colour value of an RGB triple: red x 65536 + green x 256 + blue.
 int i_rgb(int red, int green, int blue);
 
-// Called by the loop before it loads the pictures the title does not need: 1 once they are
+// Asked before the pictures the title does not need are loaded: 1 once they are
 // there to be read. On the desktop always; a browser's page fetches them after the first frame.
 int i_pictures_ready(void);
 
-// Called by the asset loaders: a PNG file by relative path, decoded to RGBA with its alpha.
+// A PNG file by relative path, decoded to RGBA with its alpha.
 // Returns a handle, or -1 when the file is missing or cannot be decoded.
 int i_load_image(const char* path);
-// Called by the asset loaders for big pictures shown seldom and one at a time (the help pages):
+// For big pictures shown seldom and one at a time (the help pages):
 // as i_load_image, but only the file's bytes are kept, and the picture is decoded when it is
 // painted; decoding another drops the least recently painted once two are held. The browser
 // decodes it at once.
@@ -73,7 +73,7 @@ void i_set_blend(int mode, int param);
 // For the text renderer only: draws a w x h block of 0xAARRGGBB pixels (`pitch` pixels a row)
 // with its top-left at (x, y), honouring alpha and the blend mode, clipped to the screen.
 void i_blit_argb(int x, int y, int w, int h, const unsigned* argb, int pitch);
-// Called by a screen that keeps a picture of its own (the ghost's panel): w x h pixels 0xAARRGGBB
+// For a screen that keeps a picture of its own (the ghost's panel): w x h pixels 0xAARRGGBB
 // (w a row, kept by the caller until the frame is shown) at (x, y), drawn like an image with
 // alpha. `version` names what they hold: the caller changes it whenever it changes them, so a
 // frame drawing the same picture again is known to be the same frame (and not painted again).

@@ -11,7 +11,7 @@ inline constexpr char INSTALLED_DATA_DIR[] = VIREEL_INSTALL_DATADIR;        // h
 // The folder of the game's pictures and sounds, in the repository and in INSTALLED_DATA_DIR.
 inline constexpr char ASSET_FOLDER_NAME[] = VIREEL_ASSET_FOLDER;
 
-// Called by the game, vireel-replay and vireel-render with their own path (/proc/self/exe) and
+// For the game, vireel-replay and vireel-render, with their own path (/proc/self/exe) and
 // the folder below the prefix they are installed in: the prefix into out[0..size-1] ("/usr" for
 // "/usr/bin/vireel" and "bin"), or "" when the path is too short. Returns 0, or -1 when it does
 // not fit.

@@ -4,7 +4,7 @@
 enum { KEY_COUNT = 256 };  // scan codes run 0..255
 
 // Every key of a full-size keyboard (ISO and Japanese extras and the media keys included): the
-// constant the game uses, its DirectInput scan code (what the key log and settings.ini hold), and
+// constant the game uses, its DirectInput scan code (the index of the key arrays), and
 // the name settings.ini writes for it, or nullptr for a key a player may not choose (F11 is the
 // full-screen key). The back ends map their own key identifiers onto these constants.
 #define GAME_KEYS(X) \

@@ -9,7 +9,7 @@ enum {
 // The level the pixel loops run at: the best the processor has, unless lowered (read once a row).
 extern int simd_level_now;
 inline int simd_level(void) { return simd_level_now; }
-// Called by tests and benchmarks to run the loops at `level` (never above what the processor
+// For tests and benchmarks: runs the loops at `level` (never above what the processor
 // has); returns the level now in force.
 int set_simd_level(int level);
 

@@ -11,11 +11,11 @@ struct FaceFile {
     int heavy;
 };
 
-// Called by i_text_init: the gothic the default font and every font's missing glyphs use:
+// The gothic the default font and every font's missing glyphs are built from:
 // "IPAGothic", else a monospaced Japanese face, else any Japanese face, else whatever face
 // fontconfig offers. Returns 0, or -1 when there is no face at all.
 int find_gothic_face(int weight, FaceFile* out);
 
-// Called by i_make_font: the face called `family` when installed, else the gyosho brush face,
+// A font's face: the one called `family` when installed, else the gyosho brush face,
 // else any face that covers Japanese, else fontconfig's own substitute. Returns 0 or -1.
 int find_named_face(const char* family, int weight, FaceFile* out);

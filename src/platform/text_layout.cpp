@@ -146,7 +146,7 @@ static int glyphs_fitting(const AtlasGlyph* const* glyphs, const int* steps, int
 }
 
 // Stamps one glyph's ink with its top-left at (left, top) of the text, clipped to the run's box
-// (clip_w x clip_h from clip_x, clip_y) and to the mask, widening the dirty part.
+// (clip: left, top, right, bottom, the last two outside) and to the mask, widening the dirty part.
 static void stamp_glyph(const GlyphSource& source, const AtlasGlyph* glyph, int left, int top,
                         const int clip[4], TextMask* mask)
 {

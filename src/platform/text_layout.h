@@ -33,15 +33,15 @@ struct TextMask {
     int dirty_h;
 };
 
-// Called by text.cpp and the atlas builder: the glyph of `code` in a font, or nullptr when the
-// atlas has none (such a character is not drawn).
+// The glyph of `code` in a font, or nullptr when the
+// atlas has none (such a character is drawn as '?').
 const AtlasGlyph* find_glyph(const GlyphSource& source, int code);
 
-// Called when a string is drawn the first time: stamps the drawable characters of the first
-// `bytes` bytes of `text` into `mask` (bytes that start no valid UTF-8 character are skipped),
+// Called when a string is drawn the first time: stamps the characters of the first
+// `bytes` bytes of `text` into `mask` (any without a glyph, or a bad UTF-8 byte, as '?'),
 // cut at TEXT_PIXELS_WIDE. Sets the text's size, w wide and h high (the cell height at least).
 void stamp_text(const GlyphSource& source, const char* text, int bytes, TextMask* mask, int* w, int* h);
 
-// Called by i_text_width and the atlas builder: the width stamp_text would give, uncut.
+// The width stamp_text would give, uncut.
 int measure_text(const GlyphSource& source, const char* text, int bytes);
 

@@ -1,9 +1,9 @@
 // The text typed between two passes, kept the same way by every back end.
 #pragma once
 
-// Called by each back end's i_take_text: while off, text is dropped; switching empties what was kept.
+// For each back end's i_take_text: while off, text is dropped; switching empties what was kept.
 void typed_text_take(int on);
-// Called by the back ends for each piece of typed text their events bring (whole UTF-8
+// Each piece of typed text the back end's events bring (whole UTF-8
 // characters): kept while taking text, as long as it fits whole in TYPED_TEXT_MAX bytes.
 void typed_text_add(const char* text);
 // 1 while a screen takes typed text (the headless platform's tests ask).

@@ -5,16 +5,16 @@
 enum { LOG_UP = 0x01, LOG_RIGHT = 0x02, LOG_DOWN = 0x04, LOG_LEFT = 0x08, LOG_Z = 0x10, LOG_X = 0x20 };
 enum { LOG_KEYS = LOG_UP | LOG_RIGHT | LOG_DOWN | LOG_LEFT | LOG_Z | LOG_X, LOG_KEY_BITS = 6 };
 
-// Called by the live game frame when no clear animation runs, with the LOG_* bits of the keys
+// While no clear animation runs, with the LOG_* bits of the keys
 // pressed this frame: moves, turns and records them on the first frame of a step, and returns
 // the bits it performed. A press on a later frame of a falling step waits for the next step's
 // first frame, the frame on which playback performs it too.
 int live_controls(int pressed_now);
-// Called by both game setups and by the clear animation: presses made on later frames of a
+// At each game's set-up and at a clear: presses made on later frames of a
 // falling step wait for the next step; none carries into another game or past a clear. Also
 // forgets which entry the playback last decoded.
 void forget_waiting_presses(void);
-// Called by the playback step when no clear animation runs, with the playback's log (never
+// While no clear animation runs, with the playback's log (never
 // changed): decodes the entry of play_frame and performs every key it holds. Returns the LOG_*
 // bits performed. An entry decoded again while play_frame stands still (pieces falling) is
 // read six bits further on each time, so a recorded entry acts once per step.

@@ -21,9 +21,9 @@ enum { TICKING_SECONDS = 10 };
 extern int rule_events;  // EVENT_* bits of the last game frame; set by its rule steps
 extern int event_chain;  // with EVENT_CLEAR: the chain length of the clear
 
-// Called by the game frame first: a frame reports only what happened in it.
+// First in every game frame: a frame reports only what happened in it.
 void clear_rule_events(void);
-// Called by the rule steps after a step of play with the time left (time_limit - play_frame)
+// After a step of play, with the time left (time_limit - play_frame)
 // before and after it: notes a tick when it fell onto one of the last ten whole seconds. It falls
 // by one a step or not at all (BOOST holds it; a clear raises it), so landing on a multiple of
 // a second is crossing it.

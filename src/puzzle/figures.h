@@ -22,7 +22,7 @@ void start_figure_count(FigureCount* count);
 // Adds the frame just played, in which the turns of `keys` (LOG_* bits) were performed.
 void count_frame_figures(FigureCount* count, int keys);
 
-// Called by the history's figures and `vireel-replay stats` after start_playback: plays the
+// After start_playback: plays the
 // playback from its set-up to its end with play_to_end, reading the figures off the game state
 // between frames, and calls `also_each_frame(frame, context)` (when given) after each of them, as
 // play_to_end does. Returns the number of frames, or -1 when it was still running after

@@ -49,16 +49,16 @@ struct ShownState {
     signed char links[BOARD_CELLS];
     signed char breaking[BOARD_CELLS];
 };
-// Called by the ghost's recorder at each drawing point of a re-enactment.
+// The shown part of the game's state, into `state` (the ghost's record keeps one a drawing point).
 void keep_shown_state(ShownState* state);
-// Called by the ghost's panel around its drawing: the game's state shows `state` until the
+// For a picture of another game (the ghost's panel): the game's state shows `state` until the
 // live game's own, kept before, is put back. Cells' group labels are never touched.
 void show_state(const ShownState& state);
 
-// Called by the title menu right after it sets the play scene, with the clock as `seed`:
-// seeds the generator, clears the log, deals the board and resets the game state.
+// With `seed` (the clock, the day's seed, a raced game's): seeds the generator, clears the
+// log, deals the board and resets the game state.
 void new_live_game(int seed);
-// Called by the playback (puzzle/playback.h) whenever it starts or restarts: seeds the generator
+// Whenever a playback (puzzle/playback.h) starts or restarts: seeds the generator
 // with `seed`, deals the same board and resets the game state for playback. Memory's log and
 // game_seed, which only a live game and a replay file write, are not touched.
 void new_playback_game(int seed);

@@ -59,11 +59,10 @@ void fill_random_state(int seed)
 
 unsigned random_state_word(int k) { return k >= 0 && k < MT_WORDS ? state_words[k] : 0u; }
 
-int seed_random(int seed)
+void seed_random(int seed)
 {
     fill_random_state(seed);
     regenerate_block();
-    return 0;
 }
 
 unsigned next_random_word(void)

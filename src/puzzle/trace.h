@@ -4,7 +4,7 @@
 // Longest line format_trace_line writes, with its terminating zero.
 enum { TRACE_LINE_MAX = 512 };
 
-// Called by the golden-replay test and the replay tools after each frame: writes the state of
+// After each frame: writes the state of
 // the game after frame `frame` as one JSON object (no newline) into out[0..size-1]:
 // frame, countdown, play_frame, time_limit, score, combo, boost_gauge, boost_active,
 // clear_wait, cursor_col, cursor_row, and board, 72 characters in board order, '0'..'8' for

@@ -23,7 +23,12 @@ static unsigned warned_files[WARNED_FILES_MAX];
 static int warned_count;
 static int writes_allowed = 1;  // set by the instance lock; tools and tests never take it
 
-int open_regular_file(const char* path, long long* size)
+// Opens `path` for reading without ever waiting on it (a named pipe or a device would block the
+// caller), and accepts only a regular file. Returns a descriptor that blocks as usual, with the
+// file's size in `size` (may be nullptr); FILE_NOT_REGULAR for a folder, pipe or device;
+// FILE_CANNOT_OPEN when it is missing or unreadable. The check is made on the opened descriptor,
+// so nothing swapped in under the name afterwards is read.
+static int open_regular_file(const char* path, long long* size)
 {
     // Opening a pipe for reading waits for a writer, and a device may wait too; without
     // O_NONBLOCK the open itself would hang before the descriptor could be checked.

@@ -41,14 +41,14 @@ extern HistoryGame history_games[HISTORY_LIST_MAX];
 extern int history_game_count;
 
 // The history folder, save_path("history"), into out[0..size-1]. Returns 0, or -1 when it does
-// not fit. Called by the browser and by save_game_to_history.
+// not fit.
 int history_folder_path(char* out, int size);
 
-// Called by take_instance_lock once the lock is held: removes what a write cut short left in the
+// Once the lock on the save folder is held: removes what a write cut short left in the
 // history folder (NAME.dat.XXXXXX and index.txt.XXXXXX, regular files of this user).
 void remove_stale_history_temporaries(void);
 
-// Called by the frame loop when a live game reaches the result screen (`how` GAME_FINISHED) or is
+// When a live game reaches the result screen (`how` GAME_FINISHED) or is
 // quit from the pause (GAME_QUIT): writes input_log, game_seed and score as a replay file named
 // after the local time and the score, a quit game's name marked "_quit", into the history
 // folder (made when missing, mode 0700), atomically, then prunes the folder. While saving is not
@@ -81,12 +81,12 @@ int history_name_kind(const char* name, int* taken_at);
 // stay. Returns the number removed, or -1 when the folder cannot be read.
 int prune_history(const char* folder);
 
-// Called by the history browser when it opens: lists every *.dat
+// All at once (the browser lists with start_history_listing): lists every *.dat
 // file of `folder` into history_games with its figures, taken from the folder's index when the
 // file's size and time match it and from `measure` otherwise. With `keep_index` the index is
 // written back when anything changed. Returns the count, or -1 when the folder cannot be read.
 int list_history(const char* folder, MeasureReplay measure, int keep_index);
-// Called by the history browser when it opens: the same listing, but only the names are read at
+// For the history browser when it opens: the same listing, but only the names are read at
 // once (newest first); each game is left pending (readable 0, figures zero) for
 // describe_pending_history_game, so the frame loop can describe them a slice at a time, however
 // many there are. Returns the count, or -1 as list_history.
@@ -96,7 +96,7 @@ int start_history_listing(const char* folder, MeasureReplay measure, int keep_in
 // as list_history writes it. Returns 1 while games are still pending, else 0.
 int describe_pending_history_game(void);
 
-// Called by `vireel-replay stats`: every *.dat file of `folder`, however many, one at a time and
+// Every *.dat file of `folder`, however many, one at a time and
 // in the folder's order, described as list_history describes them (the index is read, never
 // written), to `visit` with `context`. Returns the count, or -1 when the folder cannot be read.
 typedef void (*VisitGame)(const HistoryGame& game, void* context);

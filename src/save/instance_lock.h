@@ -4,7 +4,7 @@
 // Results of take_instance_lock.
 enum { LOCK_HELD = 0, LOCK_BUSY = -1, LOCK_UNAVAILABLE = 1 };
 
-// Called by game_start once the save folder is set and before the platform starts. Takes the
+// Once the save folder is set and before the platform starts. Takes the
 // lock on the save folder itself (an open descriptor of the folder, flock'ed: no file under it
 // can be swapped, linked or owned by someone else to get round it) and, once it is held, lets
 // the owners of the folder's files remove what saves cut short left there, and allows saving.
@@ -15,7 +15,7 @@ enum { LOCK_HELD = 0, LOCK_BUSY = -1, LOCK_UNAVAILABLE = 1 };
 // go first.
 int take_instance_lock(void);
 
-// Called by game_shutdown, and by game_start when the platform cannot start: lets the lock go
+// At the end, or when the platform cannot start: lets the lock go
 // (the game writes nothing after it) and allows saving again. The system drops the lock anyway
 // when the process ends, however it ends.
 void release_instance_lock(void);

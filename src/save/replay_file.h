@@ -6,11 +6,11 @@ enum { REPLAY_SEED_OFFSET = 36000, REPLAY_SCORE_OFFSET = REPLAY_SEED_OFFSET + 4,
 // Room for a slot file's bare name ("replay1.dat").
 enum { REPLAY_NAME_BYTES = 32 };
 
-// Called by the result screen: writes input_log, game_seed and score to the slot's file (1..REPLAY_SLOTS),
+// Writes input_log, game_seed and score to the slot's file (1..REPLAY_SLOTS),
 // atomically, so the replay that was there survives a failed write. Returns 0, or -1 when the
 // replay was not written (a bad slot, or the file could not be saved).
 int write_replay_file(int slot);
-// Called by the replay selection: reads the slot's file (1..3) into input_log, game_seed and
+// Reads the slot's file (1..3) into input_log, game_seed and
 // score, as far as it goes; a missing or empty file, or anything there that is not a regular
 // file, leaves memory as it is. Returns the bytes taken (at least 1), or -1 when the slot holds
 // no replay (it then shows as empty).
@@ -18,12 +18,12 @@ int read_replay_file(int slot);
 
 // Whether each slot holds a replay file, as last seen: looked at by check_replay_slots, kept up
 // to date by every read and write of a slot, so the menus never touch the disk to draw.
-// Called by game_start once the save folder and the score file are read: each slot's score in
+// Once the save folder and the score file are read: each slot's score in
 // replay_scores becomes its replay's (the file's stored score, or what re-enacting it reaches when
 // that is more and the score file disagreed), so a missing or stale score file never lets a
 // worse game replace a better one unasked.
 void check_replay_slots(void);
-// Called by the menus that list the slots: 1 when slot (1..3) holds a replay, else 0.
+// 1 when slot (1..3) holds a replay, else 0.
 int replay_slot_filled(int slot);
 // The bare name of the slot's file (1..3), "replay1.dat" for slot 1, for whoever lists the save
 // folder. Returns 0, or -1 for a bad slot (name empty).
@@ -41,8 +41,7 @@ int read_replay_log(const char* path, const unsigned char** log, int* seed);
 int write_replay_path(const char* path);
 
 // The bytes of a replay file, `count` of them (a short file gives the log as far as it goes and
-// the values it holds whole), into input_log, game_seed and score. Called by read_replay_path
-// and by whoever holds a replay in memory.
+// the values it holds whole), into input_log, game_seed and score.
 void decode_replay(const unsigned char* bytes, int count);
 // input_log, game_seed and score as the REPLAY_FILE_BYTES of a replay file.
 void encode_replay(unsigned char* bytes);

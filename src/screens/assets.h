@@ -68,23 +68,22 @@ extern int color_white;  // result screen texts
 
 enum { ASSET_FOLDER_MAX = 4096 };
 
-// Called by start-up before game_start: the folder that holds the asset folder, ASSET_FOLDER_NAME
-// ("" or nullptr: the working folder, the default). Every picture and sound is read from there.
+// Before game_start: the folder that holds the asset folder, ASSET_FOLDER_NAME ("" or nullptr:
+// the working folder, the default). Every picture and sound is read from there.
 void set_asset_folder(const char* folder);
 
-// Called by the loaders of pictures and sounds: the path of a file of the asset folder
-// ("back.png", "sound/start.wav"); valid until the next call.
+// The path of a file of the asset folder ("back.png", "sound/start.wav"); valid until the next call.
 const char* asset_path(const char* path);
 
-// Called by game_start, in this order, once, after the platform has started.
+// Each once, after the platform has started: the title's at start-up, the others a step a pass after.
 void load_play_images(void);
-// Called by start-up before the title's pictures are loaded: the play field's and help's
+// Before the title's pictures are loaded: the play field's and help's
 // pictures, loaded after the first frames, draw nothing until they are (a browser fetches them
 // after its first frame), as a missing file draws nothing.
 void forget_later_images(void);
 void load_title_assets(void);
 void load_help_assets(void);
 
-// Called by use_language: the fonts above, and the platform's default font, in the faces of
+// The fonts above, and the platform's default font, in the faces of
 // Japanese (the brush everywhere) or of every other language (a legible face but for the banner).
 void use_fonts_for_language(int japanese);

@@ -12,28 +12,28 @@ extern char result_online_note[ONLINE_NOTE_MAX];  // on the result screen: sendi
 // which sends the game that reaches the result screen while it is 1.
 extern int daily_game_running;
 
-// Called by the title's Left key, and by start-up for --daily: asks for today's seed
+// When the player asks for the daily (Left on the title, --daily): asks for today's seed
 // (taken by the online sender), or says there is no server.
 void ask_daily_game(void);
-// Called by the online sender once a pass: 1 once when a daily game was asked for since.
+// 1 once when a daily game was asked for since the last call.
 int take_daily_request(void);
-// Called by the online sender when today's attempt arrived: the title says whether it counts
+// When today's attempt arrived: the title says whether it counts
 // (`counts`: the day's first) or is practice, and starts the game with its seed a moment later,
 // if the player still waits for it there.
 void daily_seed_arrived(int seed, bool counts);
-// Called by the online sender when the attempt asked for will not come (no answer, a refused
+// When the attempt asked for will not come (no answer, a refused
 // name or token, the sender stopped): the title shows `note` ("" for none, nullptr to leave the
 // note as it is) and Left asks again.
 void daily_attempt_ended(const char* note);
-// Called by the title when the player leaves it for another screen: a daily game asked for and
+// When the player leaves the title for another screen: a daily game asked for and
 // not yet started is forgotten, with its note.
 void forget_daily_game(void);
 
-// Called by the title every frame: starts the daily game once its seed arrived; while the menu
+// Every frame of the title: starts the daily game once its seed arrived; while the menu
 // shows (`menu_shown`), draws the hint and the note and reads Left (a key the menu has no use for).
 void daily_entry_frame(int menu_shown);
 
-// Called by every screen that shows a note of the online ranking (which may hold a server's words
+// For every note of the online ranking (which may hold a server's words
 // of any length): `text` at (x, y) in `font` (-1: the default font, without an edge), cut with "…"
 // where it would run past the frame's right edge.
 void draw_online_note(int x, int y, int color, int font, int edge_color, const char* text);

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-GhostFrame ghost_frames[GHOST_FRAMES_MAX];
+static GhostFrame ghost_frames[GHOST_FRAMES_MAX];
 int ghost_length;
 int ghost_final_score;
 
@@ -80,7 +80,9 @@ int record_ghost(const unsigned char* log, int seed)
     return -1;
 }
 
-const GhostFrame& ghost_frame_at(int frame)
+// The ghost's frame shown beside live frame `frame` (1 for the first): the same frame of its
+// game, or its last once it has ended.
+static const GhostFrame& ghost_frame_at(int frame)
 {
     int index = frame < 1 ? 0 : frame > ghost_length ? ghost_length - 1 : frame - 1;
     return ghost_frames[index < 0 ? 0 : index];

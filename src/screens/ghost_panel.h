@@ -26,7 +26,6 @@ struct GhostFrame {
 };
 enum { GHOST_DREW_COUNTDOWN = 1, GHOST_DREW_FIELD = 2, GHOST_DREW_CLEAR = 4, GHOST_DREW_TOP = 8 };
 
-extern GhostFrame ghost_frames[GHOST_FRAMES_MAX];
 extern int ghost_length;       // frames recorded: the ghost's game ends on the last
 extern int ghost_final_score;  // its score at its end
 
@@ -34,10 +33,6 @@ extern int ghost_final_score;  // its score at its end
 // the replay `log` with `seed` to its end, as the theatre plays it, recording each frame.
 // Returns 0, or -1 when it never ends.
 int record_ghost(const unsigned char* log, int seed);
-
-// The ghost's frame shown beside live frame `frame` (1 for the first): the same frame of its
-// game, or its last once it has ended.
-const GhostFrame& ghost_frame_at(int frame);
 
 // Called before the live frame `frame` is drawn, on a cleared back buffer: draws the ghost's
 // frame as the theatre would, keeps it at half size, puts the live game's state back and clears

@@ -18,9 +18,9 @@ extern int help_line_len[HELP_LINE_COUNT];
 // 2 per other character. Used by measure_help_lines for help_line_len.
 int sjis_length(const char* utf8);
 
-// Called by game_start once and by use_language: lays the pages out in the language in use into
+// As a language is put in use (at start-up too): lays the pages out in that language into
 // help_text and measures the lines into help_line_len.
 void measure_help_lines(void);
 
-// Called by the frame loop once a pass while scene is SCENE_HELP.
+// The help scene's frame.
 void help_screen(void);

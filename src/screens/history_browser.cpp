@@ -36,7 +36,7 @@ enum { UNREADABLE_COLOR = 0x909090 };
 // A game given up from the pause is marked right of its date.
 enum { QUIT_MARK_X = 190, QUIT_MARK_DY = 3 };
 // The mark of a game quit, of a practice and of a race, by HISTORY_* kind (a quit game at 0).
-static const char* const kind_marks[] = {"quit", TR_MARK("練習"), TR_MARK("レース")};
+static const char* const kind_marks[] = {TR_MARK("中断"), TR_MARK("練習"), TR_MARK("レース")};
 
 // The columns of a row, left to right: the date, then the figures.
 enum { DATE_X = ROW_X, SCORE_X = 240, CHAIN_X = 360, BOOSTS_X = 440, CLEARS_X = 530 };
@@ -99,7 +99,7 @@ static void draw_game_row(int row, int index)
     game_label(game, label, sizeof label);
     i_draw_font_text(DATE_X, y, color, font_small, MENU_EDGE_COLOR, label);
     if (game.quit || game.kind != HISTORY_PLAIN)
-        i_draw_text(QUIT_MARK_X, y + QUIT_MARK_DY, UNREADABLE_COLOR, game.quit ? kind_marks[0] : tr(kind_marks[game.kind]));
+        i_draw_text(QUIT_MARK_X, y + QUIT_MARK_DY, UNREADABLE_COLOR, tr(game.quit ? kind_marks[0] : kind_marks[game.kind]));
     if (game.pending) {
         i_draw_font_text(SCORE_X, y, color, font_small, MENU_EDGE_COLOR, pending_mark);
         return;

@@ -7,8 +7,8 @@ extern int history_choice;  // index of the selected game in history_games
 extern int history_top;     // index of the first row shown
 extern int history_order;   // HISTORY_NEWEST_FIRST or HISTORY_BEST_FIRST; kept across visits
 
-// Called by the replay selection when its history line is chosen: lists the history folder
+// When the replay selection's history line is chosen: lists the history folder
 // (figures from its index, or re-enacted) and sets the history scene.
 void open_history_browser(void);
-// Called by the frame loop once a pass while scene is SCENE_HISTORY.
+// The history scene's frame.
 void history_browser_screen(void);

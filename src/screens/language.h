@@ -24,8 +24,8 @@ int language_of_code(const char* code);
 const char* language_name(int language);
 
 // The language for a list of locale names in order of preference ("ja_JP.UTF-8", "en-US", "ja"):
-// the first whose language part is a compiled language; English when none is. Called by the
-// shell with the environment's locale, and by the browser build with navigator.languages.
+// the first whose language part is a compiled language; English when none is. The environment's
+// locales go in (in the browser LANG, which emscripten makes of the browser's first language).
 int language_for_locales(const char* const* locales, int count);
 
 // The locale list the environment gives, as gettext reads it: LANGUAGE (a list separated by

@@ -36,7 +36,7 @@ void look_text_in(LookBox box, int x, int y, int color, int font, const char* te
 // `pitch` apart. Returns the lines drawn; lines past the box's foot are not drawn.
 int look_lines_in(LookBox box, int color, int font, int pitch, const char* text);
 
-// Called by look_lines_in, and by tests: the byte length of the first line of `text` that fits
+// The byte length of the first line of `text` that fits
 // `width` pixels in `font` (a whole word or character at least; 0 only for empty text), and in
 // *next where the next line starts (the blanks at the break skipped).
 int look_line_break(int font, const char* text, int width, int* next);

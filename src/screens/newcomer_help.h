@@ -5,6 +5,6 @@
 
 extern int newcomer_help_on;  // the shell keeps it as the settings have it
 
-// Called by the live game after each of its frames is drawn: notes what the frame earned and
+// After each frame of a live game is drawn: notes what the frame earned and
 // draws the help on top. A new game (its countdown just begun) starts afresh.
 void newcomer_help_frame(void);

@@ -24,23 +24,23 @@ extern HistorySend history_sends[HISTORY_SENDS_MAX];
 // SEND_KEY): written only by the online sender, which clears it when the next game ends.
 extern int result_game_queued;
 
-// Called by the result screen every frame after its menu, with whether the game fits a replay
+// Every frame of the result screen, after its menu, with whether the game fits a replay
 // file: shows the note of the game's sending, if any; else, while a server is set and the game is
 // not yet queued, shows the hint and reads SEND_KEY.
 void result_send_frame(int game_fits);
-// Called by the online sender once a pass: 1 once when SEND_KEY asked for the result's game.
+// 1 once when SEND_KEY asked for the result's game.
 int take_result_send_request(void);
 
-// Called by the history browser every frame: while a server is set, shows the hint (or the
+// Every frame of the history browser: while a server is set, shows the hint (or the
 // selected game's note) under the list and reads SEND_KEY for `game` (nullptr: no game listed).
 // A game given up from the pause is refused with a sound and a note on its line; an unreadable
 // one with the sound alone; one already asked for this run is not asked for twice.
 void history_send_frame(const HistoryGame* game, int y);
-// Called by the history browser for each line: the note of the game named `name`, or nullptr.
+// The note of the game named `name` on its line, or nullptr.
 const char* history_send_note(const char* name);
-// Called by the online sender once a pass: the index of a game asked for (now under way), or -1.
+// The index of a game asked for (now under way), or -1.
 int take_history_send_request(void);
-// Called by the online sender when it starts: no game of the history is sent or asked for.
+// When the online sender starts: no game of the history is sent or asked for.
 void forget_history_sends(void);
-// Called by the online sender with what became of history_sends[index]: its line says `text`.
+// What became of history_sends[index]: its line says `text`.
 void history_send_said(int index, const char* text);

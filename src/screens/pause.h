@@ -8,8 +8,8 @@ extern int paused_playback;  // 0 a live game paused, 1 a playback: where the pa
 // playback (1).
 void enter_pause(int playback);
 
-// Called by the game frames (a live game's, and each playback frame the theatre plays with the
-// pass's keys) for the frame's Escape: pressed now, or kept from an earlier frame of the game on
+// The Escape of a game frame (a live game's, and each playback frame the theatre plays with the
+// pass's keys): pressed now, or kept from an earlier frame of the game on
 // which the rules could not pause (a countdown, falling or clearing pieces). Escape is not in
 // the input log, so keeping it changes no replay.
 int escape_for_frame(void);
@@ -17,5 +17,5 @@ int escape_for_frame(void);
 // end of the game uses the kept Escape up.
 void note_frame_outcome(int outcome);
 
-// Called by the frame loop once a pass while scene is SCENE_PAUSE.
+// The pause scene's frame.
 void pause_screen(void);

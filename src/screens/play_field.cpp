@@ -216,7 +216,8 @@ void draw_cleared_pieces(void)
     }
 }
 
-void draw_time_up(void)
+// "TIME UP" once time is up.
+static void draw_time_up(void)
 {
     if (time_is_up())
         i_draw_font_text(TIME_UP_X, TIME_UP_Y, TIME_UP_COLOR, font_banner, EDGE_BLACK, tr("TIME UP"));

@@ -6,16 +6,16 @@
 enum { OVERLAY_LEFT = 270, OVERLAY_RIGHT = 560, PROGRESS_TOP = 428, PROGRESS_HEIGHT = 5 };
 enum { OVERLAY_TEXT_Y = 440, INPUT_DISPLAY_X = 432, INPUT_DISPLAY_Y = 438 };
 
-// Called by the playback screen after its frames, unless Tab hid the overlay: the bar filled to
+// After the playback's frames, unless Tab hid the overlay: the bar filled to
 // frame / length, "m:ss / m:ss" with "PAUSE" or the speed (">> x4"), and the input display.
 void draw_playback_overlay(int frame, int length, int speed, int paused, int keys_lit);
-// Called by the overlay and by `vireel-replay render --keys`: six small keys (the four arrows,
+// Six small keys (the four arrows,
 // Z, X) with their top-left at (x, y), lit for the LOG_* bits in `keys_lit`.
 void draw_input_display(int x, int y, int keys_lit);
 
 // The theatre's keys on a plate of their own, over the panel right of the field: shown by the
 // theatre for a few seconds when a replay opens, and again on H.
 void draw_theatre_keys(void);
-// Called by the theatre after the overlay: a practice's take-over `frame` marked on the progress
+// After the overlay: a practice's take-over `frame` marked on the progress
 // bar of a playback `length` frames long (nothing for 0).
 void draw_progress_mark(int frame, int length);

@@ -23,7 +23,7 @@ int transport_paused;
 int transport_speed;
 int transport_keys_lit;
 int overlay_hidden;
-int theatre_keys_frames;
+static int theatre_keys_frames;  // frames the theatre's keys still show (from the opening, or H)
 
 // How long the theatre's keys show when a replay opens, or H is pressed.
 enum { THEATRE_KEYS_SHOWN_FRAMES = 4 * FRAMES_PER_SECOND };

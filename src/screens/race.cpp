@@ -17,7 +17,7 @@
 #include <cstring>
 
 int race_running;
-int race_frame;
+static int race_frame;  // the ghost's frame beside the live frame drawn last
 char race_note[RACE_NOTE_MAX];
 int daily_board_has_games;
 

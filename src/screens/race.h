@@ -6,23 +6,22 @@
 enum { RACE_KEY = KEY_R };  // "R: race it" in the history and the replay selection
 
 extern int race_running;  // 1 from a race's start until the title shows again
-extern int race_frame;    // the ghost's frame beside the live frame drawn last
 
-// Called by the frame loop after each pass's screen: back on the title, no race runs.
+// After each pass's screen: back on the title, no race runs.
 void race_pass(void);
 
-// Called by the history browser, the replay selection and start-up once input_log and game_seed
+// Once input_log and game_seed
 // hold the replay to race (its file read): records the ghost, then deals a live game on its seed
 // and starts it as a race. Returns 0, or -1 when the replay never ends (nothing starts).
 int race_loaded_replay(void);
 // The same for a replay file at `path`; -1 when it cannot be read either (said on stderr).
 int race_replay_file(const char* path);
-// Called by the browser's link: a race from frame `from` of the replay at `path`: the replay is
+// For the browser's link: a race from frame `from` of the replay at `path`: the replay is
 // taken over there (a practice) and its ghost goes on beside it from the same frame. Returns as
 // race_replay_file.
 int race_replay_file_from(const char* path, int from);
 
-// Called by the live game's frame around its rule frame while a race runs (nothing otherwise):
+// Around a live game's rule frame while a race runs (nothing otherwise):
 // the ghost's picture of the same frame made before, its panel drawn after.
 void race_before_frame(void);
 void race_after_frame(void);
@@ -38,11 +37,11 @@ extern char race_note[RACE_NOTE_MAX];
 // 1 once today's board was seen to hold a game (asked for each time the title shows): the
 // daily's way in then offers the races beside the day's game. Written only by the ghost fetch.
 extern int daily_board_has_games;
-// Called by the title every frame after the daily entry: while the menu shows (`menu_shown`)
+// Every frame of the title, after the daily entry: while the menu shows (`menu_shown`)
 // and a server is set, draws the note of a ghost asked for and reads RACE_TOP_KEY and
 // RACE_MINE_KEY (the keys are offered in the daily's hint).
 void race_entry_frame(int menu_shown);
-// Called by the ghost fetch once a pass: the DAILY_GHOST_* asked for since, once.
+// The DAILY_GHOST_* asked for since the last call, once.
 int take_daily_ghost_request(void);
 
 // The result screen's line of a race ("you won by 1200"); returns 0 (and writes nothing) for any

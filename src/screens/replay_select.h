@@ -3,5 +3,5 @@
 
 extern int replay_choice;  // 1..3 a slot, 4 back; kept across visits
 
-// Called by the frame loop once a pass while scene is SCENE_REPLAY_SELECT.
+// The replay selection scene's frame.
 void replay_select_screen(void);

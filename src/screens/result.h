@@ -13,8 +13,8 @@ extern GameFigures result_figures;  // the game's figures, counted while it was 
 // one holding the lowest score when the game beats the best (else on "do not save").
 void open_result(void);
 
-// Called by the frame loop once a pass while scene is SCENE_RESULT.
+// The result scene's frame.
 void result_screen(void);
 
-// Called by the title's menu every frame: "kept in slot N" for a few seconds after a save.
+// Every frame of the title's menu: "kept in slot N" for a few seconds after a save.
 void draw_kept_note(void);

@@ -48,23 +48,23 @@ struct MusicRow {
 };
 extern const MusicRow music_table[MUSIC_TABLE_SIZE];
 
-// Called by game_start once, after the audio has started: loads every row. A file that cannot
+// Once, after the audio has started: loads every row. A file that cannot
 // be read leaves its row silent.
 void load_sounds(void);
 
 // Called on the frame of an event by the screens and the shell: starts the row's sound at its
 // volume scaled by the effects level; nothing while muted.
 void play_sound(int id);
-// Called by the shell for a clear: the pitch climbs with the chain (1, 2, ...), capped.
+// For a clear: the pitch climbs with the chain (1, 2, ...), capped.
 void play_clear_sound(int chain);
 
-// Called by the shell at start-up from the command line and settings, and by the M key:
+// At start-up from the command line and settings, and as the player changes it:
 // on = 1 silences effects and music, 0 brings them back.
 void audio_set_muted(int on);
 int audio_muted(void);
-// Called by the shell at start-up from the settings: effects and music levels, each 0..10
+// From the settings, at start-up and as they change: effects and music levels, each 0..10
 // (clamped).
 void audio_set_volumes(int effects, int music);
-// Called by the shell once a pass: the music's loudness (0..128) for the current levels, mute,
+// Once a pass: the music's loudness (0..128) for the current levels, mute,
 // and whether the game is paused (the music ducks).
 int music_volume(int ducked);

@@ -11,7 +11,7 @@
 
 int live_kind = HISTORY_PLAIN;
 int practice_taken_at;
-char practice_origin[ORIGIN_DATE_MAX];
+static char practice_origin[ORIGIN_DATE_MAX];  // a practice: "2026-12-20", the replay's date, "" unknown
 char theatre_origin[ORIGIN_DATE_MAX];
 int theatre_mark;
 

@@ -12,25 +12,24 @@ enum { ORIGIN_DATE_MAX = 16 };
 // a practice by the take-over, a race by the race), read by the result screen and the history.
 extern int live_kind;
 extern int practice_taken_at;                  // a practice: the playback frame it was taken over at
-extern char practice_origin[ORIGIN_DATE_MAX];  // a practice: "2026-12-20", the replay's date, "" unknown
 
 // What the theatre plays, as told by whatever opened it: the replay's date when its file is a
 // history file, and a practice's take-over frame for the progress bar's mark (0: none).
 extern char theatre_origin[ORIGIN_DATE_MAX];
 extern int theatre_mark;
 
-// Called by the theatre whenever it opens a playback: nothing is known of the replay.
+// Whenever the theatre opens a playback: nothing is known of the replay.
 void forget_theatre_file(void);
-// Called by whatever opens the theatre on a file (the history, the command line): learns the
+// When the theatre opens on a file (the history, the command line): learns the
 // date and the mark from the file's name (a path or a bare name).
 void note_theatre_file(const char* path);
 
-// Called by the theatre when TAKE_OVER_KEY is pressed, before its transport keys: the frame
+// When TAKE_OVER_KEY is pressed in the theatre, before its transport keys: the frame
 // shown (after seeking, paused or playing) is drawn once more, plain, and the game goes on live
 // from exactly that state as a practice, from the next pass on.
 void take_over_theatre(void);
 
-// Called by the frame loop after each pass's screen: back on the title, the next game is plain.
+// After each pass's screen: back on the title, the next game is plain.
 void live_kind_pass(void);
 // 1 when the live game may be the best score or go to a slot without asking (not a practice).
 int live_game_may_be_best(void);
@@ -38,5 +37,5 @@ int live_game_may_be_best(void);
 int live_game_may_be_sent(void);
 // The practice's line for the result screen ("practice from 1:12 of a game of 2026-12-20").
 void practice_line(char* out, int size);
-// Called by the frame loop when a live game is kept (`how` GAME_*): kept in the history with its kind.
+// When a live game is kept (`how` GAME_*): kept in the history with its kind.
 int keep_live_game(int how);

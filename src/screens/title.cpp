@@ -48,7 +48,7 @@ enum { ITEM_GAME_START = 1, ITEM_REPLAY = 2, ITEM_HELP = 3, ITEM_EXIT = 4 };
 
 // The way to the settings, under the items, the way the replay selection shows its history.
 enum { SETTINGS_LINE_X = 400, SETTINGS_LINE_Y = 440 };
-static const char settings_line[] = "settings {right}";  // a hint text: the key the player has
+static const char settings_line[] = TR_MARK("settings {right}");  // a hint text: the key the player has
 
 namespace {
 struct TitleItem {
@@ -135,7 +135,7 @@ static void draw_menu(void)
     }
     i_draw_textf(HI_SCORE_X, HI_SCORE_Y, WHITE, tr("HI SCORE･･･%dpts"), hi_score);
     char line[HINT_TEXT_MAX];
-    hint_text(settings_line, line, sizeof line);
+    hint_text(tr(settings_line), line, sizeof line);
     i_draw_font_text(SETTINGS_LINE_X, SETTINGS_LINE_Y, MENU_COLOR, font_small, MENU_EDGE_COLOR, line);
 }
 

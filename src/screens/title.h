@@ -7,7 +7,7 @@ extern int title_choice;     // highlighted menu item, 1..4, kept across visits
 extern int title_quad_x[4];  // corners of the tumbling picture this intro frame
 extern int title_quad_y[4];
 
-// Called by game_start: the intro plays from its first frame.
+// At start-up: the intro plays from its first frame.
 void start_title(void);
-// Called by the frame loop once a pass while scene is SCENE_TITLE.
+// The title scene's frame.
 void title_screen(void);

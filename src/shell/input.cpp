@@ -35,7 +35,9 @@ void remap_keys(const unsigned char raw[KEY_COUNT], const int chosen[ACTION_COUN
             out[action_game_key(a)] = 1;
 }
 
-void add_pad_buttons(const unsigned char buttons[PAD_BUTTON_COUNT], unsigned char keys[KEY_COUNT])
+// Adds the pads' buttons (i_read_pad) to a snapshot: directions as the arrow keys, south as Z,
+// east as X, start as Escape, back as Q.
+static void add_pad_buttons(const unsigned char buttons[PAD_BUTTON_COUNT], unsigned char keys[KEY_COUNT])
 {
     for (const PadRow& row : pad_table)
         if (buttons[row.button] == 1)

@@ -4,20 +4,20 @@
 #include "platform/i_system.h"
 #include "shell/settings.h"
 
-// Called by the loop once per pass, in place of the platform's key snapshot: the keyboard with
+// Once per pass, in place of the platform's key snapshot: the keyboard with
 // the keys of game_settings moved onto the game's own keys, and every pad's buttons on top.
 void read_game_keys(unsigned char keys[KEY_COUNT]);
 
-// Called by the settings screen while it waits for the key to bind: the scan code of a key of
+// While the settings screen waits for the key to bind: the scan code of a key of
 // the keyboard itself (before any remapping) that went down in this pass, the lowest code when
 // several did; -1 when none.
 int raw_key_went_down(void);
 
-// Called by the settings screen while it takes typed text: 1 when the key with scan code `code`
+// While typed text is taken: 1 when the key with scan code `code`
 // went down on the keyboard itself in this pass (before any remapping), else 0.
 int raw_key_pressed(int code);
 
-// Called by the settings screen while it takes typed text: what was typed in this pass (UTF-8,
+// While typed text is taken: what was typed in this pass (UTF-8,
 // whole characters; "" when nothing), read with the keys.
 const char* text_typed(void);
 
@@ -25,6 +25,3 @@ const char* text_typed(void);
 // the player chose for it is; every other key passes through as it is.
 void remap_keys(const unsigned char raw[KEY_COUNT], const int chosen[ACTION_COUNT], unsigned char out[KEY_COUNT]);
 
-// Adds the pads' buttons (i_read_pad) to a snapshot: directions as the arrow keys, south as Z,
-// east as X, start as Escape, back as Q.
-void add_pad_buttons(const unsigned char buttons[PAD_BUTTON_COUNT], unsigned char keys[KEY_COUNT]);

@@ -33,7 +33,7 @@
 
 float fps_value;      // last measured frame rate, shown bottom right
 int fps_frame_count;  // passes since the last time stamp, 0..FPS_PERIOD
-int fps_stamp;        // clock at the last time stamp, ms
+static int fps_stamp;  // clock at the last time stamp, ms
 
 enum { FPS_PERIOD = FRAMES_PER_SECOND, FPS_TEXT_X = 570, FPS_TEXT_Y = 445 };
 // The clock counts milliseconds in 31 bits and wraps after about 24.8 days.
@@ -44,7 +44,7 @@ enum { MS_PER_SECOND = 1000, LONGEST_WAIT_MS = (MS_PER_SECOND + FRAMES_PER_SECON
 enum { CATCH_UP_FRAMES = 2 };
 enum { FPS_COLOR_GAME = 0xFF0000, FPS_COLOR_MENU = 0xFFAA00 };
 
-// What runs in a frame of each scene; values without a row (8 to 12, or anything unknown)
+// What runs in a frame of each scene; values without a row (10 to 13, or anything unknown)
 // run no screen.
 namespace {
 struct SceneRow {

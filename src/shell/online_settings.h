@@ -7,21 +7,20 @@ struct Settings;
 // ONLINE_NAME_CHARACTERS: the most characters of a name the server takes.
 enum { ONLINE_SETTING_MAX = 200, ONLINE_NAME_CHARACTERS = 16 };
 
-// Called by parse_settings for a line of [online]: `name` = `value` (both trimmed) into `out`.
+// A line of [online]: `name` = `value` (both trimmed) into `out`.
 // Returns 0, or -1 for an unknown key or a value too long (the line is then skipped with a warning).
 int parse_online_setting(const char* name, const char* value, Settings* out);
 
-// Called by format_settings after the other sections: the [online] section, commented, at
+// After the other sections: the [online] section, commented, at
 // out[0..size-1]. Returns its length, or -1 when it does not fit.
 int format_online_settings(const Settings& settings, char* out, int size);
 
-// Called by the settings screen before it keeps a typed server, by parse_settings for the file's
-// and by the command line for --server: 1 for "" (no network use) or an address starting http://
+// For a typed server before it is kept, the file's and --server: 1 for "" (no network use)
+// or an address starting http://
 // or https:// with a host after it, no space, no control character, no query or fragment.
 int online_server_acceptable(const char* server);
 
-// Called by the settings screen before it keeps a typed name, and by parse_settings for the
-// file's: 1 for "" (no name: nothing is sent)
+// For a typed name before it is kept, and the file's: 1 for "" (no name: nothing is sent)
 // or a name the server's rule may take, as far as it can be told here: valid UTF-8, 1 to
 // ONLINE_NAME_CHARACTERS characters, no control or invisible character, of ASCII only letters,
 // digits, space, - _ and ., no space at either end nor two in a row. (The server also brings it to

@@ -26,7 +26,7 @@ struct GameOptions {
 
 extern GameOptions game_options;  // written once by game_main from the command line, read by start-up
 
-// Called by game_main with the program's arguments (argv[0] is skipped): fills `out` (defaults
+// With the program's arguments (argv[0] is skipped): fills `out` (defaults
 // first) and returns one of OPTIONS_*. On OPTIONS_ERROR, `message` holds one line naming the bad
 // argument (no newline).
 int parse_options(int argc, const char* const* argv, GameOptions* out, char* message, int message_size);

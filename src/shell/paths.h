@@ -19,7 +19,7 @@ struct GamePaths {
     int no_home;  // 1: the files belong in a home folder and there is none; nothing is kept
 };
 
-// Called by find_game_paths, and by tests from a working folder of their choosing.
+// The places from `in`: find_game_paths gives this process's, tests their own working folder.
 // Pictures: ./Vireel_Data when the working folder holds one (a run from the repository), else
 // <prefix>/share/vireel/Vireel_Data where <prefix>/bin holds the program (installed, wherever the
 // prefix was moved), else Vireel_Data beside the program's folder (a build folder in the repository).
@@ -30,7 +30,7 @@ struct GamePaths {
 // Returns 0, or -1 when no pictures were found (pictures is then "").
 int resolve_paths(const PathInputs& in, GamePaths* out);
 
-// Called by game_main at start-up: resolve_paths with this process's program file and environment
+// At start-up: resolve_paths with this process's program file and environment
 // (the home folder from HOME, else from the password database).
 int find_game_paths(const char* data_dir, GamePaths* out);
 

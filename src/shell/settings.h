@@ -50,7 +50,7 @@ void default_settings(Settings* out);
 // The game's own scan code for an action (what the rules and screens read): its default key.
 int action_game_key(int action);
 
-// Called by load_settings, and by tests: reads settings text line by line over `out` (which
+// Reads settings text line by line over `out` (which
 // keeps its values where the text says nothing). Unknown sections and keys, bad values and
 // lines that are not `key = value` are skipped with one line each on `warnings` (nullptr: none),
 // naming `file_name` and the line (control characters shown as \xNN, never sent to the terminal). Returns the number of lines skipped.
@@ -59,13 +59,13 @@ int parse_settings(const char* text, Settings* out, const char* file_name, FILE*
 // The settings as the file's text, commented. Returns its length, or -1 when it does not fit.
 int format_settings(const Settings& settings, char* out, int size);
 
-// Called by start-up: the defaults, then the file at `path` over them. A missing or unreadable
+// The defaults, then the file at `path` over them. A missing or unreadable
 // file leaves the defaults; warnings go to stderr. A file larger than SETTINGS_FILE_MAX is read
 // as far as that, with a warning. Returns 0, or -1 when the file was not read whole: it must
 // then not be rewritten, or what lies past the cap would be lost.
 int load_settings(const char* path, Settings* out);
 
-// Called by game_main once the lock on the save folder is held: removes what a write of the
+// Once the lock on the save folder is held: removes what a write of the
 // settings cut short left beside the file at `path` (settings.ini.XXXXXX, regular files of this user).
 void remove_stale_settings_temporaries(const char* path);
 
@@ -74,12 +74,12 @@ void remove_stale_settings_temporaries(const char* path);
 // file is never rewritten. Returns 0 (written or nothing to write), or -1 when it could not be written.
 int save_settings(const char* path, const Settings& loaded, const Settings& now);
 
-// Called by start-up once settings.ini is read (and by tests): the file keep_settings writes, the
+// Once settings.ini is read: the file keep_settings writes, the
 // settings it holds now, and whether it was read whole (a file read only in part is never rewritten).
 void settings_file_is(const char* path, const Settings& on_disk, int read_whole);
 // What keep_settings did.
 enum { SETTINGS_KEPT = 0, SETTINGS_NOT_WRITTEN = -1, SETTINGS_LEFT_ALONE = 1 };
-// Called by the settings screen the moment a setting changes, and at the end of the game:
+// The moment a setting changes, and at the end of the game:
 // writes game_settings to the file (save_settings: atomically, and only when they differ from
 // what it holds). Returns SETTINGS_KEPT (written, or nothing to write), SETTINGS_NOT_WRITTEN when
 // it could not be written, SETTINGS_LEFT_ALONE when it must not be (read only in part, or this

@@ -18,15 +18,15 @@ enum {
     SETTINGS_NOTICE_COUNT
 };
 
-// The number of rows, and the row whose label is `label` (its Japanese text; -1 when none), for tests.
+// The number of rows, and the row whose label is `label` (its Japanese text; -1 when none), for tests and the screen tour.
 int settings_row_count(void);
 int settings_row_of(const char* label);
 
-// Called by the frame loop once a pass while scene is SCENE_SETTINGS: Up/Down choose a row,
+// The settings scene's frame: Up/Down choose a row,
 // Left/Right change its value, Z (Enter, Space) switches a value, waits for the key to bind or
 // does what the row says or takes typed text (Enter keeps it, Escape cancels, Backspace deletes a
 // character); X or Escape go back to the title.
 void settings_screen(void);
-// Called by the frame loop once a pass while scene is SCENE_KEY_LIST: the keys of a game, the
+// The key list scene's frame: the keys of a game, the
 // menus, the replay theatre, the history and the pad; any confirm or back key returns to the settings.
 void key_list_screen(void);

@@ -3,7 +3,7 @@
 
 #include "screens/scene.h"
 
-// Called by the loop once per pass with the platform's key bytes: a byte of exactly 1 adds
+// Once per pass with the pass's key bytes: a byte of exactly 1 adds
 // one to its counter, anything else resets it to 0.
 void update_key_hold(const unsigned char keys[KEY_COUNT]);
 
@@ -17,7 +17,7 @@ int game_start(void);
 // does not need (sound, the play field's and help's pictures). Returns 0 to go on, 1 once the
 // loop has ended (window closed, clear failed, or the quit scene reached at the top of the pass).
 int game_pass(void);
-// Called by start-up before a replay opens at once, and by tests that skip the title: loads
+// Before a playback opens at once (or a test skips the title): loads
 // at once whatever game_start left for the first passes.
 void finish_loading(void);
 // Shutdown: writes the score file, shuts the platform down and lets the lock go.
@@ -30,25 +30,25 @@ int game_open(int argc, const char* const* argv);
 // Called once after the last pass of a game_open that returned -1: the window's changes and
 // the settings kept, shutdown. Returns the exit status.
 int game_close(void);
-// The whole program, called by main: the command line, the places of the files, the settings,
+// The whole program: the command line, the places of the files, the settings,
 // start-up, passes until the end, the settings again (while the lock is held), shutdown. Returns
 // the exit status: 0 after a normal end or --help / --version, 1 when that answer could not be
-// written, 2 for a bad command line (nothing opened), 255 when it could not start (another copy
-// running on the save folder included).
+// written or there is no window (SDL's reason on stderr), 2 for a bad command line (nothing
+// opened), 255 when another copy runs on the save folder.
 int game_main(int argc, const char* const* argv);
 
-// Called by the settings screen after it changed the window's mode, scale, smoothing or full-screen fit in
+// After the window's mode, scale, smoothing or full-screen fit changed in
 // game_settings: the window follows at once (and the end of the game keeps it as set).
 void apply_window_settings(void);
-// Called by the loop after the window's messages: a switch of full screen by its key (F11,
+// After the window's messages: a switch of full screen by its key (F11,
 // Alt+Enter) goes into game_settings, so the settings' rows and the window agree.
 void follow_full_screen_switch(void);
-// Called by the settings screen after it changed the ranking's name (apply_online_settings) or
+// After the ranking's name changed (apply_online_settings) or the
 // server (apply_online_server_setting: the server typed takes over from --server): the online
 // sender starts again with them at once; a request under way is dropped.
 void apply_online_settings(void);
 void apply_online_server_setting(void);
-// Called by the settings screen after it changed the language in game_settings: the texts, fonts
+// After the language changed in game_settings: the texts, fonts
 // and help pages follow from the next frame (a language chosen with --lang gives way to it).
 void apply_language_setting(void);
 // Called by start-up after the assets are loaded, and by a settings screen when the player picks
@@ -76,11 +76,10 @@ void replay_scene_frame(void);
 // The LOG_* bits of the moves and turns pressed this frame (from key_hold).
 int pressed_log_bits(void);
 
-// Called by the loop after the screen of a pass ran, and by the replay renderer: the frame-rate
+// After the screen of a pass ran (benchmarks draw it too): the frame-rate
 // text bottom right, red in a game, a playback or the pause, orange elsewhere.
 void draw_frame_rate(void);
 
 // Frame-rate state of the loop, read by tests.
 extern float fps_value;
 extern int fps_frame_count;
-extern int fps_stamp;

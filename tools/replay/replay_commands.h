@@ -7,7 +7,7 @@
 // failure of the work itself); a file that cannot be read, or a command line that makes no sense.
 enum { REPLAY_EXIT_OK = 0, REPLAY_EXIT_FAILED = 1, REPLAY_EXIT_USAGE = 2 };
 
-// Called by main, once per run; main checks that what they wrote on `out` got there:
+// Each once a run; main checks that what they wrote on `out` got there:
 // `info FILE`: seed, stored score, log entries with presses and the last of them; warns on
 // `err` when the file is not 36008 bytes.
 int replay_info(const char* path, FILE* out, FILE* err);
@@ -19,11 +19,11 @@ int replay_trace(const char* path, FILE* out, FILE* err);
 
 // Output kinds of `render`, from the ending of OUT.
 enum { RENDER_NONE = 0, RENDER_PNG = 1, RENDER_MP4 = 2, RENDER_WEBM = 3 };
-// Called by both programs to check OUT before anything starts, and by replay_render.
+// The kind OUT asks for: both programs check it before anything starts.
 int render_kind(const char* out_path);
 
 struct ReplayFile;
-// Called by every command that plays a file: loads `path`, telling `err` why when it cannot
+// Loads `path`, telling `err` why when it cannot
 // (returns -1) and warning when its size is not a replay's. Returns 0.
 int load_or_report(const char* path, ReplayFile* file, FILE* err);
 // Tells `err` that the playback of `path` never ended.

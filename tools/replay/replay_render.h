@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-// Called by vireel-render before replay_render: the headless platform with the game's pictures
+// Before replay_render: the headless platform with the game's pictures
 // and fonts from the asset folder of the working directory (warns on `err` when there is
 // none), drawing on. Reads and writes none of the game's own files.
 void start_with_drawing(FILE* err);

@@ -15,7 +15,7 @@ struct ReplayFile {
     int stored_score;
 };
 
-// Called by every command before it plays a file: the log, the seed and the score start from
+// Before a file is played: the log, the seed and the score start from
 // zero, as after start-up, so a short file never inherits what an earlier file left in memory;
 // then the file is read the way the replay selection reads a slot, and its playback is started
 // (start_playback). Returns 0, or -1 with a reason in `why` when the path is not a regular file
@@ -26,6 +26,6 @@ int load_replay(const char* path, ReplayFile* file, const char** why);
 // that is broken (colours -1..8, cursor_col 1..5, cursor_row 1..11), or nullptr.
 const char* broken_game_invariant(void);
 
-// Called by `info` after load_replay: the count of log entries that hold key presses (bits
+// After load_replay: the count of log entries that hold key presses (bits
 // 0..5), and the last such entry in `last_entry` (-1 when none).
 int log_entries_with_presses(int* last_entry);

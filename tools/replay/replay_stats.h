@@ -5,7 +5,7 @@
 
 enum { STATS_TEXT = 0, STATS_JSON = 1 };
 
-// Called by main: re-enacts every replay file named, and every *.dat file
+// Re-enacts every replay file named, and every *.dat file
 // of every folder named (a history folder's index is read, never written), then prints games,
 // best, mean and median score, largest chain, BOOSTs per game, clears and turns per minute and a
 // histogram of scores on `out`, as text or one JSON object. Files that are not replays (wrong size,

@@ -11,7 +11,7 @@ struct VideoPipe {
     int fd;        // write end of its standard input, or -1
 };
 
-// Called by the render command: starts `program` (looked up in PATH, normally "ffmpeg") to
+// Starts `program` (looked up in PATH, normally "ffmpeg") to
 // encode 640 x 480 frames at 60 per second into `out_path` as `container` ("mp4" or "webm").
 // The file name reaches the encoder as one argument, marked as a plain file, so no name can
 // change the command. Returns 0, or -1 after telling `err` why (a missing program is named).

@@ -5,7 +5,7 @@
 
 // Keys returned by the next i_read_keys calls (copied; they stay until changed).
 void null_set_keys(const unsigned char keys[KEY_COUNT]);
-// Convenience: all keys up, then the listed scan codes down.
+// All keys up; or one key, by scan code, down (1) or up (0).
 void null_release_all_keys(void);
 void null_set_key(int code, int down);
 // Holds (1) or lets go (0) a pad button (PAD_*) for the next i_read_pad calls; i_start lets all go.
@@ -19,8 +19,7 @@ int null_full_screen_fit_asked(void);
 void null_set_touch_in_use(int on);
 // The clock value i_clock_ms returns; i_sleep_ms advances it by the time slept.
 void null_set_clock(int ms);
-// Total milliseconds slept, and the last sleep asked for (0 when none since the last reset).
-int null_slept_ms(void);
+// The last sleep asked for (0 when none since the last reset), and that reset.
 int null_last_sleep_ms(void);
 void null_reset_sleep_log(void);
 // The usable desktop i_largest_window_scale fits windows into (0 x 0: room for any); and F11 or

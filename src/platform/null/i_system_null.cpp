@@ -8,7 +8,6 @@
 
 static unsigned char null_keys[KEY_COUNT];  // what the next i_read_keys reports
 static int null_clock;                      // what i_clock_ms reports; sleeps advance it
-static int null_slept_total;
 static int null_last_sleep;
 static int null_close_pending;
 static int null_close_at_start;  // null_close_pending for the next i_start
@@ -110,7 +109,6 @@ void i_sleep_ms(int ms)
     if (ms <= 0)
         return;
     null_clock = static_cast<int>((static_cast<unsigned>(null_clock) + static_cast<unsigned>(ms)) & 0x7FFFFFFFu);
-    null_slept_total += ms;
     null_last_sleep = ms;
 }
 
@@ -134,13 +132,10 @@ void null_set_pad_button(int button, int down)
 
 void null_set_clock(int ms) { null_clock = ms & 0x7FFFFFFF; }
 
-int null_slept_ms(void) { return null_slept_total; }
-
 int null_last_sleep_ms(void) { return null_last_sleep; }
 
 void null_reset_sleep_log(void)
 {
-    null_slept_total = 0;
     null_last_sleep = 0;
 }
 

@@ -14,7 +14,7 @@ int pulse_output_wanted(void);
 // Connects to the sound server and opens a playback stream of 16-bit samples at `rate`, mono.
 // Returns 0, or -1 (no server, no libpulse): SDL's audio is used instead.
 int pulse_output_open(int rate);
-// Called by the mixing thread with each buffer it mixed: queued for the stream. When more than a
+// Each buffer the mixing thread mixed, queued for the stream. When more than a
 // quarter of a buffer beyond `ahead_frames` waits, the thread sleeps for the excess (a buffer at
 // most), so a mixer that runs ahead of the server keeps its pace without waking for each buffer.
 void pulse_output_push(const void* samples, int bytes, int ahead_frames);

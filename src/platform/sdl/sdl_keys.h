@@ -5,6 +5,6 @@
 
 #include <SDL.h>
 
-// Called by i_read_keys once per pass with SDL_GetKeyboardState's array: keys[k] = 1 while the
+// From SDL_GetKeyboardState's array: keys[k] = 1 while the
 // key whose DirectInput scan code is k is down, else 0.
 void sdl_keys_to_dik(const Uint8* sdl_state, int sdl_count, unsigned char keys[KEY_COUNT]);

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-// Called by the window's message loop for every event: pads coming and going, buttons and sticks.
+// For every window event: pads coming and going, buttons and sticks.
 void sdl_pad_event(const SDL_Event& event);
-// Called by i_shutdown: closes every pad.
+// Closes every pad.
 void sdl_pad_close_all(void);

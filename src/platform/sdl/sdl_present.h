@@ -7,7 +7,7 @@
 // Called when the window has opened: the GPU renderer with a streaming texture when `use_gpu`
 // and one can be made, else the window's framebuffer. Returns 0 or -1.
 int present_open(SDL_Window* window, int use_gpu, int smooth);
-// Called by the message loop when the window's size changed (its pixels must be fetched again)
+// When the window's size changed (its pixels must be fetched again)
 // or it was uncovered (every pixel must be sent again).
 void present_window_resized(void);
 void present_window_exposed(void);
@@ -16,9 +16,9 @@ void present_set_smooth(int smooth);
 // Called when the window opens and when the player changes how full screen fills the screen
 // (FULL_SCREEN_SHARP or FULL_SCREEN_WHOLE, platform/i_system.h).
 void present_set_full_screen_fit(int fit);
-// Called by i_present with the back buffer and its version (screen_version): shows the frame
+// With the back buffer and its version (screen_version): shows the frame
 // centred and scaled, on black; a frame like the one before sends nothing, and only the rows
 // that changed are scaled and sent.
 void present_frame(const unsigned* pixels, unsigned version);
-// Called by i_shutdown before the window is destroyed.
+// Before the window is destroyed.
 void present_close(void);

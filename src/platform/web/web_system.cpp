@@ -73,7 +73,7 @@ void i_change_window(int scale, int fullscreen, int smooth) { i_set_window_optio
 // The page is as large as the browser makes it: a scale only names the settings' value.
 int i_largest_window_scale(void) { return 8; }
 
-// The page's full screen is always crisp by whole multiples (canvas_box), as any page size.
+// The page's full screen places the frame as any page size does (web_fit_canvas): no fit to choose.
 void i_set_full_screen_fit(int) {}
 
 // The largest 4:3 box that fits the page's room for the canvas, centred, as a desktop window
@@ -155,7 +155,7 @@ EM_JS(int, js_read_pads, (unsigned char* held, int* axes, int most), {
     return Module.vireelPage.readPads(held, axes, most);
 });
 
-// Called by the page for an on-screen button going down (1) or up (0), by its data-key name.
+// From the page, for an on-screen button going down (1) or up (0), by its data-key name.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_touch_button(const char* name, int down)
 {
     int k = touch_button_named(name);
@@ -169,7 +169,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_touch_button(const char* name, int down
         *pushed = 1;
 }
 
-// Called by the page when it shows its buttons (a touch screen) or hides them (a key was pressed).
+// From the page when it shows its buttons (a touch screen) or hides them (a key was pressed).
 extern "C" EMSCRIPTEN_KEEPALIVE void web_show_touch(int shown) { touch_shown = shown ? 1 : 0; }
 
 int i_touch_in_use(void) { return touch_shown; }
@@ -180,7 +180,7 @@ int i_in_browser(void) { return 1; }
 
 static int pictures_arrived;
 
-// Called by the page once the pictures the title does not need are in the file system (or
+// From the page once the pictures the title does not need are in the file system (or
 // could not be fetched: those then stay missing, as a missing file does on the desktop).
 extern "C" EMSCRIPTEN_KEEPALIVE void web_pictures_arrived(void) { pictures_arrived = 1; }
 

@@ -793,7 +793,7 @@ var Module = (function () {
   window.addEventListener('focus', updateActive);
   window.addEventListener('blur', updateActive);
 
-  // --- Called by the game ---
+  // --- What the game asks of the page ---
 
   page.firstClock = () => (Number.isInteger(automation.clock) ? automation.clock : Date.now()) & 0x7fffffff;
 
