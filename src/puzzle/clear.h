@@ -8,6 +8,6 @@
 // EMPTY_BREAKING_AT. The play field draws these stages.
 enum { BREAK_START = 40, VANISHED = 15, FRAMES_PER_BREAK_STAGE = 5, EMPTY_BREAKING_AT = 10 };
 
-// Called by the game frame while clear_wait > 0, after the field is drawn; the frame then
+// Each game frame while clear_wait > 0, after the field is drawn; the frame then
 // lowers clear_wait. Empties `breaking` at 10, drains BOOST, advances play_frame.
 void clear_animation_step(void);

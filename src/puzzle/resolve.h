@@ -10,8 +10,8 @@ extern int group_size[BOARD_CELLS];         // cells carrying each label
 extern int cleared_this_step;               // 1 when this step cleared a group
 extern int saved_colors[BOARD_CELLS];       // the board when BOOST started, in board order
 
-// Called by the game frame after the countdown, first in every frame. Returns 1 when the step
+// First in every game frame after the countdown. Returns 1 when the step
 // was taken on a full board (time moved on; the only steps on which Escape may pause), else 0.
 int resolve_board(void);
-// One BOOST drain step, called by take_step_of_play while BOOST runs.
+// One BOOST drain step, taken with each step of play while BOOST runs.
 void boost_drain_step(void);

@@ -10,13 +10,13 @@ extern int text_language;  // the language texts are shown in; written only by u
 // Marks a text for the catalogue where it is stored (a table) rather than drawn; tr() it when drawn.
 #define TR_MARK(text) text
 
-// Called by every screen for every text it draws: `source` in the language now in use (the
+// Every text a screen draws: `source` in the language now in use (the
 // source itself when there is no translation of it). Never allocates; the result lives as long
 // as the program.
 const char* tr(const char* source) __attribute__((format_arg(1)));
 
 // The compiled languages: how many, the code of each ("ja", "en"), and the language of a code
-// (any case; -1 when there is none). Called by the settings, the command line and the tools.
+// (any case; -1 when there is none).
 int language_count(void);
 const char* language_code(int language);
 int language_of_code(const char* code);
@@ -35,6 +35,6 @@ int language_for_locales(const char* const* locales, int count);
 int environment_locales(const char* (*getenv_fn)(const char* name), char* buffer, int buffer_size,
                         const char** locales, int max);
 
-// Called by the shell's use_language: the lookup gives texts in `language` from now on (an
+// The lookup gives texts in `language` from now on (an
 // unknown language means the source language).
 void use_text_language(int language);

@@ -4,7 +4,7 @@
 extern int pause_asking;  // 1 while the pause asks whether to quit to where the game came from
 extern int paused_playback;  // 0 a live game paused, 1 a playback: where the pause returns to
 
-// Called by the game frames on a frame that pauses: the pause screen, over a live game (0) or a
+// On a frame that pauses: the pause screen, over a live game (0) or a
 // playback (1).
 void enter_pause(int playback);
 

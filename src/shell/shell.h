@@ -51,8 +51,7 @@ void apply_online_server_setting(void);
 // After the language changed in game_settings: the texts, fonts
 // and help pages follow from the next frame (a language chosen with --lang gives way to it).
 void apply_language_setting(void);
-// Called by start-up after the assets are loaded, and by a settings screen when the player picks
-// a language: texts, fonts and the help pages follow `language` from the next frame. An unknown
+// After the assets are loaded, and when the player picks a language on a settings screen: texts, fonts and the help pages follow `language` from the next frame. An unknown
 // language means the source language.
 void use_language(int language);
 
