@@ -1,5 +1,5 @@
 // A pass of the replay theatre at 1x, 4x and 16x as the window's main thread runs it: the rule
-// frames, the drawing, the painting and the rows a 2x window is sent scaled, painted the quick way
+// frames, the drawing, the painting and the rectangles a 2x window is sent scaled, painted the quick way
 // or the plain way it replaced, with AVX2 or the baseline. Fixed pass counts, so callgrind can
 // count its instructions a pass (bench/frame_instructions.sh).
 #include "puzzle_golden.h"
@@ -33,17 +33,16 @@ void start_once(void)
     started = true;
 }
 
-// The rows the window is sent, scaled into `box` as the framebuffer path does.
-void send_rows(std::vector<unsigned>& box, std::vector<unsigned>& last_sent)
+// The rectangles the window is sent, scaled into `box` as the framebuffer path does.
+void send_rects(std::vector<unsigned>& box, std::vector<unsigned>& last_sent)
 {
-    RowBand bands[CHANGED_BANDS_MAX];
+    RowBand painted[CHANGED_BANDS_MAX];
+    PixelRect rects[CHANGED_RECTS_MAX];
     const unsigned* frame = i_screen_pixels();
-    int count = take_painted_rows(bands);
-    if (count < 0)
-        count = changed_row_bands(frame, last_sent.data(), bands);
+    int painted_count = take_painted_rows(painted);
+    int count = changed_rects(frame, last_sent.data(), painted, painted_count, rects);
     for (int i = 0; i < count; i++)
-        frame_scale_rows(frame, reinterpret_cast<unsigned char*>(box.data()), BOX_W * 4,
-                         frame_scale_rows_showing(bands[i]));
+        frame_scale_rect(frame, reinterpret_cast<unsigned char*>(box.data()), BOX_W * 4, rects[i]);
     benchmark::DoNotOptimize(box.data());
 }
 
@@ -54,7 +53,7 @@ __attribute__((noinline)) void theatre_pass(const unsigned char* keys, std::vect
     update_key_hold(keys);
     i_clear_screen();
     playback_screen();
-    send_rows(box, last_sent);
+    send_rects(box, last_sent);
 }
 
 // Arguments: the speed (1, 4 or 16), the way (PAINT_QUICK or PAINT_PLAIN), the level (SIMD_*).
