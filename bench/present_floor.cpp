@@ -23,9 +23,7 @@ int pass_body(void)
     return 0;
 }
 
-// The same pass under two names, so callgrind counts the measured ones alone
-// (--toggle-collect='*blank_pass*').
-__attribute__((noinline)) int warm_up_pass(void) { return pass_body(); }
+// A measured pass, under a name of its own so callgrind counts it alone (--toggle-collect='*blank_pass*').
 __attribute__((noinline)) int blank_pass(void) { return pass_body(); }
 
 // Pass n starts n/60 s after the first, as the game's frame loop paces itself.
@@ -59,7 +57,7 @@ int main(int argc, char** argv)
     }
     int start_ms = i_clock_ms();
     for (long long n = 0; passes < 0 || n < WARM_UP_PASSES + passes; n++) {
-        if ((n < WARM_UP_PASSES ? warm_up_pass() : blank_pass()) != 0)
+        if ((n < WARM_UP_PASSES ? pass_body() : blank_pass()) != 0)
             break;
         sleep_until_pass(start_ms, n + 1);
     }
