@@ -400,18 +400,45 @@ static inline bool block_differs(const unsigned* now, const unsigned* kept)
 #endif
 }
 
-// The changed columns of one row, x0 <= x < x1 in whole blocks (x1 == 0: none), copied into `kept`.
-static RowBand changed_columns(const unsigned* now, unsigned* kept)
+#if VIREEL_HAS_AVX2_PATH
+VIREEL_TARGET_AVX2 static inline bool block_differs_avx2(const unsigned* now, const unsigned* kept)
+{
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) != -1;
+}
+#endif
+
+// The changed columns of one row, x0 <= x < x1 in whole blocks (x1 == 0: none), copied into
+// `kept`; built for each level as the filtered loops are.
+template <bool (*differs)(const unsigned*, const unsigned*)>
+static inline __attribute__((always_inline)) RowBand changed_columns_loop(const unsigned* now, unsigned* kept)
 {
     int x0 = 0, x1 = SCREEN_WIDTH;
-    while (x0 < SCREEN_WIDTH && !block_differs(now + x0, kept + x0))
+    while (x0 < SCREEN_WIDTH && !differs(now + x0, kept + x0))
         x0 += CHANGE_BLOCK;
     if (x0 == SCREEN_WIDTH)
         return RowBand{0, 0};
-    while (!block_differs(now + x1 - CHANGE_BLOCK, kept + x1 - CHANGE_BLOCK))
+    while (!differs(now + x1 - CHANGE_BLOCK, kept + x1 - CHANGE_BLOCK))
         x1 -= CHANGE_BLOCK;
     std::memcpy(kept + x0, now + x0, static_cast<size_t>(x1 - x0) * sizeof(unsigned));
     return RowBand{x0, x1};
+}
+
+#if VIREEL_HAS_AVX2_PATH
+VIREEL_TARGET_AVX2 static RowBand changed_columns_avx2(const unsigned* now, unsigned* kept)
+{
+    return changed_columns_loop<block_differs_avx2>(now, kept);
+}
+#endif
+
+static RowBand changed_columns(const unsigned* now, unsigned* kept)
+{
+#if VIREEL_HAS_AVX2_PATH
+    if (simd_level() == SIMD_AVX2)
+        return changed_columns_avx2(now, kept);
+#endif
+    return changed_columns_loop<block_differs>(now, kept);
 }
 
 static long long area(PixelRect r) { return static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0); }
