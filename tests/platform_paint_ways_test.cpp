@@ -157,8 +157,9 @@ TEST_F(PaintWays, QuickPaintingPaintsWhatThePlainWayDidInEveryScene)
 }
 
 // A picture with soft edges, holes and an opaque middle, drawn over a patterned background cut
-// by every edge of the screen, in every blend mode: the quick way's skipped ends and copied
-// insides land exactly where the plain way's mixed pixels did.
+// by every edge of the screen, in every blend mode, over boxes filled and outlined in it: the
+// quick way's skipped ends and copied insides land exactly where the plain way's mixed pixels
+// did, and its vector boxes mix as the plain way's.
 TEST(PaintWaysPictures, SoftEdgedPictureCutByTheScreenInEveryBlendMode)
 {
     i_video_init();
@@ -186,6 +187,8 @@ TEST(PaintWaysPictures, SoftEdgedPictureCutByTheScreenInEveryBlendMode)
                 for (int y = 0; y < SCREEN_HEIGHT; y += 8)
                     i_draw_box(0, y, SCREEN_WIDTH, y + 5, i_rgb(y & 255, 90, 200 - y / 3), BOX_FILLED);
                 i_set_blend(blend.mode, blend.param);
+                i_draw_box(-3, 100 + frame, 637, 190, 0x3366CC, BOX_FILLED);
+                i_draw_box(5, 150, 645, 230 + frame, 0xCC6633, BOX_OUTLINE);
                 for (const auto& at : places) {
                     i_draw_image(at[0] + frame, at[1], picture, 1);
                     i_draw_image_rotated(at[0] + 60, at[1] + 40 + frame, 1.0, 0.0, picture, 1);
