@@ -16,7 +16,8 @@
 #include <immintrin.h>
 #endif
 
-// Runs of changed rows closer than this are sent as one: a request costs more than a few rows.
+// Runs of marked rows closer than this make one band, the few rows between with them: a band
+// costs more than a few rows.
 enum { BAND_MERGE_GAP = 8 };
 // Changed pixels are found and sent in blocks of this many columns, which the vector loops take
 // at once; a rectangle more (one more request to the X server) costs about as much as 64 frame
@@ -368,7 +369,7 @@ void frame_scale_row_source(int out, int* from, int* to, int* weight)
     }
 }
 
-// --- Changed rows ---
+// --- Runs of rows ---
 
 int row_bands_of(const unsigned char* changed, RowBand bands[CHANGED_BANDS_MAX])
 {
