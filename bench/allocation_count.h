@@ -47,7 +47,7 @@ void free(void* block) { __libc_free(block); }
 }
 #endif
 
-// Called by a benchmark after its loop: the mallocs since `before`, per iteration, as `name`.
+// After a benchmark's loop: the mallocs since `before`, per iteration, as `name`.
 inline void report_mallocs(benchmark::State& state, long before, const char* name = "mallocs")
 {
     state.counters[name] = benchmark::Counter(static_cast<double>(mallocs - before), benchmark::Counter::kAvgIterations);

@@ -105,6 +105,16 @@ if [ -x "$FLOOR" ]; then
 else
   echo "floor: $FLOOR not built (cmake -DVIREEL_BENCH=ON)"
 fi
+# The frame loop's floor: a blank frame presented 60 times a second in a 2x window, no sound.
+if [ -x "$(dirname "$GAME")/bench/present_floor" ]; then
+  "$(dirname "$GAME")/bench/present_floor" &
+  PEER_PID=$!
+  sleep 2
+  sample_row "$PEER_PID" "floor: bench/present_floor (main)"
+  kill "$PEER_PID" 2>/dev/null
+  wait "$PEER_PID" 2>/dev/null
+  PEER_PID=""
+fi
 
 # --- Vireel: each scene in a run of its own, so every sample stays inside it ---
 # Starts the game ($@ its options) and a game in it, past the countdown.

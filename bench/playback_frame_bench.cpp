@@ -1,7 +1,7 @@
-// A pass of the replay theatre at 1x, 4x and 16x as the window's main thread runs it: the rule
-// frames, the drawing, the painting and the rows a 2x window is sent scaled, painted the quick way
-// or the plain way it replaced, with AVX2 or the baseline. Fixed pass counts, so callgrind can
-// count its instructions a pass (bench/frame_instructions.sh).
+// A pass of the replay theatre at 1x, 4x and 16x as the window's main thread runs it, and the
+// blank frame under it: the rule frames, the drawing, the painting and the rectangles a 2x window
+// is sent scaled, painted the quick way or the plain way it replaced, with AVX2 or the baseline.
+// Fixed pass counts, so callgrind can count its instructions a pass (bench/frame_instructions.sh).
 #include "puzzle_golden.h"
 #include "test_support.h"
 
@@ -33,31 +33,32 @@ void start_once(void)
     started = true;
 }
 
-// The rows the window is sent, scaled into `box` as the framebuffer path does.
-void send_rows(std::vector<unsigned>& box, std::vector<unsigned>& last_sent)
+// The rectangles the window is sent, scaled into `box` as the framebuffer path does.
+void send_rects(std::vector<unsigned>& box, std::vector<unsigned>& last_sent)
 {
-    RowBand bands[CHANGED_BANDS_MAX];
+    RowBand painted[CHANGED_BANDS_MAX];
+    PixelRect rects[CHANGED_RECTS_MAX];
     const unsigned* frame = i_screen_pixels();
-    int count = take_painted_rows(bands);
-    if (count < 0)
-        count = changed_row_bands(frame, last_sent.data(), bands);
+    int painted_count = take_painted_rows(painted);
+    int count = changed_rects(frame, last_sent.data(), painted, painted_count, rects);
     for (int i = 0; i < count; i++)
-        frame_scale_rows(frame, reinterpret_cast<unsigned char*>(box.data()), BOX_W * 4,
-                         frame_scale_rows_showing(bands[i]));
+        frame_scale_rect(frame, reinterpret_cast<unsigned char*>(box.data()), BOX_W * 4, rects[i]);
     benchmark::DoNotOptimize(box.data());
 }
 
-// One pass, on its own so callgrind can count it alone (--toggle-collect='*theatre_pass*').
+// One pass, on its own so callgrind can count it alone (--toggle-collect='*theatre_pass*'); at
+// speed 0 the floor under it, a blank frame cleared and sent with nothing drawn.
 __attribute__((noinline)) void theatre_pass(const unsigned char* keys, std::vector<unsigned>& box,
-                                            std::vector<unsigned>& last_sent)
+                                            std::vector<unsigned>& last_sent, int speed)
 {
     update_key_hold(keys);
     i_clear_screen();
-    playback_screen();
-    send_rows(box, last_sent);
+    if (speed > 0)
+        playback_screen();
+    send_rects(box, last_sent);
 }
 
-// Arguments: the speed (1, 4 or 16), the way (PAINT_QUICK or PAINT_PLAIN), the level (SIMD_*).
+// Arguments: the speed (1, 4 or 16; 0 the blank floor), the way (PAINT_QUICK or PAINT_PLAIN), the level (SIMD_*).
 void BM_PlaybackPass(benchmark::State& state)
 {
     start_once();
@@ -79,13 +80,13 @@ void BM_PlaybackPass(benchmark::State& state)
     keys[KEY_RIGHT] = speed > 1;
     keys[KEY_LEFT_SHIFT] = speed > 4;
     for (auto _ : state)
-        theatre_pass(keys, box, last_sent);
+        theatre_pass(keys, box, last_sent, speed);
     set_paint_way(PAINT_QUICK);
     set_simd_level(SIMD_AVX2);
 }
 BENCHMARK(BM_PlaybackPass)
     ->ArgNames({"speed", "plain", "level"})
-    ->ArgsProduct({{1, 4, 16}, {PAINT_QUICK, PAINT_PLAIN}, {SIMD_BASELINE, SIMD_AVX2}})
+    ->ArgsProduct({{0, 1, 4, 16}, {PAINT_QUICK, PAINT_PLAIN}, {SIMD_BASELINE, SIMD_AVX2}})
     ->Iterations(PASSES)
     ->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // The quick way of painting (changed rows only, opaque insides copied, AVX2 where there is one)
 // against the plain way it replaced: the same pixels in every scene, the rows it reports painted
-// covering every row that changed, and the AVX2 scaler against the baseline at every size.
+// covering every row that changed, a window sent only the rectangles that changed showing every
+// frame whole, and the AVX2 scaler against the baseline at every size.
 #include "puzzle_golden.h"
 #include "screens_support.h"
 
@@ -27,10 +28,43 @@ std::vector<int> simd_levels(void)
     return levels;
 }
 
+// A window's box as the framebuffer path keeps it: the frame shown whole once, then only the
+// rectangles that changed among the rows painted.
+struct Window {
+    int w, h, smooth;
+    std::vector<unsigned> shown, kept;
+
+    void show_whole(void)
+    {
+        ASSERT_EQ(frame_scale_prepare(w, h, smooth), 0);
+        shown.assign(static_cast<size_t>(w) * h, 0);
+        kept.assign(i_screen_pixels(), i_screen_pixels() + FRAME_PIXELS);
+        frame_scale_rows(kept.data(), reinterpret_cast<unsigned char*>(shown.data()), w * 4, {0, h});
+    }
+    void send_changes(const RowBand* painted, int count)
+    {
+        PixelRect rects[CHANGED_RECTS_MAX];
+        int sent = changed_rects(i_screen_pixels(), kept.data(), painted, count, rects);
+        for (int i = 0; i < sent; i++)
+            frame_scale_rect(i_screen_pixels(), reinterpret_cast<unsigned char*>(shown.data()), w * 4, rects[i]);
+    }
+    void expect_whole_frame(const std::string& where)
+    {
+        std::vector<unsigned> whole(shown.size());
+        frame_scale_rows(i_screen_pixels(), reinterpret_cast<unsigned char*>(whole.data()), w * 4, {0, h});
+        size_t first_bad = 0;
+        while (first_bad < whole.size() && whole[first_bad] == shown[first_bad])
+            first_bad++;
+        ASSERT_EQ(first_bad, whole.size()) << where << ": the " << w << "x" << h << " window's pixel ("
+                                           << first_bad % w << ", " << first_bad / w << ") is stale";
+    }
+};
+
 // Checks the frame just drawn: painted the quick way it equals the plain way's, and every row
 // that differs from `before` is among the rows the renderer says it painted (unless it says it
-// does not know, when the window compares frames itself). `before` becomes this frame.
-void expect_frame_as_plain(std::vector<unsigned>& before, const std::string& where)
+// does not know, when the window compares frames itself), which `window` is sent. `before`
+// becomes this frame.
+void expect_frame_as_plain(std::vector<unsigned>& before, const std::string& where, Window* window = nullptr)
 {
     std::vector<unsigned> plain(FRAME_PIXELS);
     paint_plainly_into(plain.data());
@@ -44,6 +78,8 @@ void expect_frame_as_plain(std::vector<unsigned>& before, const std::string& whe
 
     RowBand bands[CHANGED_BANDS_MAX];
     int count = take_painted_rows(bands);
+    if (window)
+        window->send_changes(bands, count);
     std::vector<bool> painted(SCREEN_HEIGHT, count < 0);
     for (int i = 0; i < count; i++)
         for (int y = bands[i].first; y < bands[i].end; y++)
@@ -62,16 +98,21 @@ struct Scene {
     std::vector<int> keys;  // held in the playback...
     bool every_other;       // ...or pressed every other pass
     bool title;
+    int box_w, box_h, smooth;  // the window sent the frame's changes
 };
 
 const Scene scenes[] = {
-    {"title intro", 1, 330, {}, false, true},
-    {"title menu", 990, 1010, {}, false, true},
-    {"playback 1x, the countdown and the first falls", 0, 400, {}, false, false},
-    {"playback 4x", 0, 300, {KEY_RIGHT}, false, false},
-    {"playback 16x into BOOST and to the end", 0, 260, {KEY_LEFT_SHIFT, KEY_RIGHT}, false, false},
-    {"playback paused and resumed (the paused frame is painted at once)", 0, 40, {KEY_SPACE}, true, false},
+    {"title intro", 1, 330, {}, false, true, 1280, 960, 0},
+    {"title menu", 990, 1010, {}, false, true, 933, 700, 0},
+    {"playback 1x, the countdown and the first falls", 0, 400, {}, false, false, 1440, 1080, 0},
+    {"playback 4x", 0, 300, {KEY_RIGHT}, false, false, 1000, 750, 1},
+    {"playback 16x into BOOST and to the end", 0, 260, {KEY_LEFT_SHIFT, KEY_RIGHT}, false, false, 1280, 960, 0},
+    {"playback paused and resumed (the paused frame is painted at once)", 0, 40, {KEY_SPACE}, true, false, 640,
+     480, 0},
 };
+
+// Frames between two looks at the whole window (each costs a whole scaling and compare).
+const int WINDOW_CHECK_EVERY = 8;
 
 class PaintWays : public ScreenTest {
 protected:
@@ -89,6 +130,8 @@ TEST_F(PaintWays, QuickPaintingPaintsWhatThePlainWayDidInEveryScene)
             std::vector<unsigned> before(i_screen_pixels(), i_screen_pixels() + FRAME_PIXELS);
             RowBand ignored[CHANGED_BANDS_MAX];
             take_painted_rows(ignored);
+            Window window = {scene.box_w, scene.box_h, scene.smooth, {}, {}};
+            ASSERT_NO_FATAL_FAILURE(window.show_whole());
             if (!scene.title) {
                 decode_replay(replay.bytes, replay.size);
                 std::memset(key_hold, 0, sizeof key_hold);
@@ -103,15 +146,20 @@ TEST_F(PaintWays, QuickPaintingPaintsWhatThePlainWayDidInEveryScene)
                 } else {
                     playback_pass(scene.every_other && f % 2 == 0 ? std::vector<int>{} : scene.keys);
                 }
-                ASSERT_NO_FATAL_FAILURE(expect_frame_as_plain(before, where + " frame " + std::to_string(f)));
+                std::string frame = where + " frame " + std::to_string(f);
+                ASSERT_NO_FATAL_FAILURE(expect_frame_as_plain(before, frame, &window));
+                if (f % WINDOW_CHECK_EVERY == 0 || f == scene.to) {
+                    ASSERT_NO_FATAL_FAILURE(window.expect_whole_frame(frame));
+                }
             }
         }
     }
 }
 
 // A picture with soft edges, holes and an opaque middle, drawn over a patterned background cut
-// by every edge of the screen, in every blend mode: the quick way's skipped ends and copied
-// insides land exactly where the plain way's mixed pixels did.
+// by every edge of the screen, in every blend mode, over boxes filled and outlined in it: the
+// quick way's skipped ends and copied insides land exactly where the plain way's mixed pixels
+// did, and its vector boxes mix as the plain way's.
 TEST(PaintWaysPictures, SoftEdgedPictureCutByTheScreenInEveryBlendMode)
 {
     i_video_init();
@@ -139,6 +187,8 @@ TEST(PaintWaysPictures, SoftEdgedPictureCutByTheScreenInEveryBlendMode)
                 for (int y = 0; y < SCREEN_HEIGHT; y += 8)
                     i_draw_box(0, y, SCREEN_WIDTH, y + 5, i_rgb(y & 255, 90, 200 - y / 3), BOX_FILLED);
                 i_set_blend(blend.mode, blend.param);
+                i_draw_box(-3, 100 + frame, 637, 190, 0x3366CC, BOX_FILLED);
+                i_draw_box(5, 150, 645, 230 + frame, 0xCC6633, BOX_OUTLINE);
                 for (const auto& at : places) {
                     i_draw_image(at[0] + frame, at[1], picture, 1);
                     i_draw_image_rotated(at[0] + 60, at[1] + 40 + frame, 1.0, 0.0, picture, 1);

@@ -1,8 +1,9 @@
 // The frame scaled into a window: sharp scaling's size and evenness, and a frame sent in its
-// changed rows only showing exactly what the whole frame would.
+// changed rectangles only showing exactly what the whole frame would.
 #include "platform/frame_fit.h"
 #include "platform/frame_scale.h"
 #include "platform/i_video.h"
+#include "platform/simd_level.h"
 
 #include <gtest/gtest.h>
 
@@ -132,16 +133,20 @@ TEST(WholeMultipleFit, TakesTheLargestMultipleThatFitsCentred)
     }
 }
 
-// --- Sending changed rows ---
+// --- Sending changed rectangles ---
 
-class ChangedRows : public ::testing::Test {
+class ChangedRects : public ::testing::Test {
 protected:
     void SetUp() override { i_video_init(); }
-    void TearDown() override { i_video_shutdown(); }
+    void TearDown() override
+    {
+        set_simd_level(SIMD_AVX2);
+        i_video_shutdown();
+    }
 };
 
-// A frame whose every row differs from its neighbours, so a row blended with a stale neighbour
-// shows.
+// A frame whose every row and column differs from its neighbours, so a pixel blended with a
+// stale neighbour shows.
 void draw_striped_frame(void)
 {
     i_set_blend(BLEND_NONE, 0);
@@ -149,31 +154,50 @@ void draw_striped_frame(void)
         i_draw_box(0, y, SCREEN_WIDTH, y + 1, i_rgb(y * 7 & 255, y * 13 & 255, y * 29 & 255), BOX_FILLED);
     for (int x = 0; x < SCREEN_WIDTH; x += 16)
         i_draw_box(x, 0, x + 3, SCREEN_HEIGHT, 0xFFFFFF, BOX_FILLED);
+    for (int x = 5; x < SCREEN_WIDTH; x += 16)
+        i_draw_box(x, 0, x + 1, SCREEN_HEIGHT, 0x808080, BOX_FILLED);
 }
 
 struct Scene {
     const char* name;
     void (*change)(void);
+    int most_sent;  // frame pixels the rectangles may cover at most: changed columns are sent alone
 };
 
+void dot(int x, int y, int color) { i_draw_box(x, y, x + 1, y + 1, color, BOX_FILLED); }
+
 const Scene scenes[] = {
-    {"nothing", [] {}},
-    {"top row", [] { i_draw_box(100, 0, 140, 1, 0xFF0000, BOX_FILLED); }},
-    {"bottom row", [] { i_draw_box(0, 479, 640, 480, 0x00FF00, BOX_FILLED); }},
+    {"nothing", [] {}, 0},
+    {"top row", [] { i_draw_box(100, 0, 140, 1, 0xFF0000, BOX_FILLED); }, 48},
+    {"bottom row", [] { i_draw_box(0, 479, 640, 480, 0x00FF00, BOX_FILLED); }, 640},
     {"a cursor and the frame-rate text", [] {
          i_draw_box(200, 150, 260, 210, 0xFFFF00, BOX_OUTLINE);
          i_draw_box(570, 445, 640, 462, 0xFF0000, BOX_FILLED);
-     }},
+     }, 72 * 62 + 72 * 18},
     {"rows a band apart", [] {
          for (int y = 20; y < 480; y += 30)
              i_draw_box(300, y, 301, y + 1, 0x0000FF, BOX_FILLED);
-     }},
+     }, 8 * 460},
+    {"a pixel in each corner", [] {
+         dot(0, 0, 0xFF0000);
+         dot(639, 0, 0x00FF00);
+         dot(0, 479, 0x0000FF);
+         dot(639, 479, 0xFFFF00);
+     }, 2 * 640},
+    {"pixels either side of a block's edge, far apart", [] {
+         dot(7, 100, 0xFF00FF);
+         dot(8, 300, 0x00FFFF);
+     }, 8 * 201},
+    {"more scattered changes than rectangles", [] {
+         for (int i = 0; i < 60; i++)
+             dot(i * 97 % 640, i * 8, 0xFFFFFF);
+     }, 640 * 480},
     {"a translucent panel", [] {
          i_set_blend(BLEND_ALPHA, 128);
          i_draw_box(40, 233, 600, 247, 0x000000, BOX_FILLED);
          i_set_blend(BLEND_NONE, 0);
-     }},
-    {"every row", [] { i_draw_box(0, 0, 640, 480, 0x123456, BOX_FILLED); }},
+     }, 560 * 14},
+    {"every row", [] { i_draw_box(0, 0, 640, 480, 0x123456, BOX_FILLED); }, 640 * 480},
 };
 
 struct Box {
@@ -183,28 +207,55 @@ const Box boxes[] = {
     {640, 480, 0}, {1280, 960, 0}, {1920, 1440, 0}, {1440, 1080, 0}, {933, 700, 0}, {1000, 750, 1},
 };
 
-TEST_F(ChangedRows, SendingOnlyChangedRowsShowsTheWholeFrame)
+// The rows a scene changed are told to the search as the renderer would (every row, then a
+// band around them), and the rectangles found, scaled into a box showing the frame before,
+// make it show the new frame exactly, at every size and vector level.
+TEST_F(ChangedRects, SendingOnlyChangedRectanglesShowsTheWholeFrame)
 {
-    for (const Box& b : boxes) {
-        ASSERT_EQ(frame_scale_prepare(b.w, b.h, b.smooth), 0);
-        const int pitch = b.w * 4;
-        for (const Scene& scene : scenes) {
-            std::vector<unsigned> shown(static_cast<size_t>(b.w) * b.h), whole(shown.size());
-            draw_striped_frame();
-            std::vector<unsigned> kept(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
-            frame_scale_rows(i_screen_pixels(), reinterpret_cast<unsigned char*>(shown.data()), pitch, {0, b.h});
+    const RowBand every_row = {0, SCREEN_HEIGHT};
+    std::vector<int> levels = {SIMD_BASELINE};
+    if (set_simd_level(SIMD_AVX2) == SIMD_AVX2)
+        levels.push_back(SIMD_AVX2);
+    for (int level : levels) {
+        set_simd_level(level);
+        for (const Box& b : boxes) {
+            ASSERT_EQ(frame_scale_prepare(b.w, b.h, b.smooth), 0);
+            const int pitch = b.w * 4;
+            for (const Scene& scene : scenes) {
+                std::string where = std::string(scene.name) + " at " + std::to_string(b.w) + "x" +
+                                    std::to_string(b.h) + " level " + std::to_string(level);
+                std::vector<unsigned> shown(static_cast<size_t>(b.w) * b.h), whole(shown.size());
+                draw_striped_frame();
+                std::vector<unsigned> kept(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+                frame_scale_rows(i_screen_pixels(), reinterpret_cast<unsigned char*>(shown.data()), pitch, {0, b.h});
 
-            scene.change();
-            RowBand bands[CHANGED_BANDS_MAX];
-            int count = changed_row_bands(i_screen_pixels(), kept.data(), bands);
-            for (int i = 0; i < count; i++)
-                frame_scale_rows(i_screen_pixels(), reinterpret_cast<unsigned char*>(shown.data()), pitch,
-                                 frame_scale_rows_showing(bands[i]));
-            frame_scale_rows(i_screen_pixels(), reinterpret_cast<unsigned char*>(whole.data()), pitch, {0, b.h});
+                scene.change();
+                PixelRect rects[CHANGED_RECTS_MAX];
+                int count = changed_rects(i_screen_pixels(), kept.data(), &every_row, 1, rects);
+                long long sent = 0;
+                for (int i = 0; i < count; i++) {
+                    const PixelRect& r = rects[i];
+                    ASSERT_TRUE(r.x0 >= 0 && r.x0 < r.x1 && r.x1 <= SCREEN_WIDTH && r.y0 >= 0 && r.y0 < r.y1 &&
+                                r.y1 <= SCREEN_HEIGHT && r.x0 % 8 == 0 && r.x1 % 8 == 0)
+                        << where << ": " << r.x0 << "," << r.y0 << " to " << r.x1 << "," << r.y1;
+                    ASSERT_TRUE(i == 0 || r.y0 >= rects[i - 1].y1) << where << ": rectangles overlap";
+                    sent += static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0);
+                    frame_scale_rect(i_screen_pixels(), reinterpret_cast<unsigned char*>(shown.data()), pitch, r);
+                }
+                frame_scale_rows(i_screen_pixels(), reinterpret_cast<unsigned char*>(whole.data()), pitch, {0, b.h});
 
-            EXPECT_TRUE(shown == whole) << scene.name << " at " << b.w << "x" << b.h;
-            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), i_screen_pixels())) << scene.name;
-            EXPECT_EQ(count == 0, scene.name == scenes[0].name) << scene.name;
+                EXPECT_TRUE(shown == whole) << where;
+                EXPECT_TRUE(std::equal(kept.begin(), kept.end(), i_screen_pixels())) << where;
+                EXPECT_EQ(count == 0, scene.most_sent == 0) << where;
+                EXPECT_LE(sent, scene.most_sent) << where;
+                // The renderer's bands hold the changed rows among others: the same pixels are found.
+                PixelRect again[CHANGED_RECTS_MAX];
+                draw_striped_frame();
+                kept.assign(i_screen_pixels(), i_screen_pixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+                scene.change();
+                const RowBand bands[] = {{0, 100}, {100, 101}, {101, 480}};
+                EXPECT_EQ(changed_rects(i_screen_pixels(), kept.data(), bands, 3, again), count) << where;
+            }
         }
     }
 }

@@ -662,8 +662,9 @@ void paint_row(unsigned* dst, const unsigned* src, int n, PaintSetting paint, in
     paint_row_baseline(dst, src, n, paint, alpha_kind);
 }
 
-// One colour over n pixels of a row, as a box paints it.
-static void paint_fill(unsigned* __restrict dst, unsigned color, int n, PaintSetting paint)
+// One colour over n pixels of a row, as a box paints it; built twice as the rows above are.
+static inline __attribute__((always_inline)) void paint_fill_loops(unsigned* __restrict dst, unsigned color, int n,
+                                                                   PaintSetting paint)
 {
     unsigned s = static_cast<unsigned>(paint.strength);
     if (s == 0)
@@ -679,6 +680,29 @@ static void paint_fill(unsigned* __restrict dst, unsigned color, int n, PaintSet
         for (int i = 0; i < n; i++)
             dst[i] = mix_rgb(dst[i], color, s);
     }
+}
+
+static void paint_fill_baseline(unsigned* __restrict dst, unsigned color, int n, PaintSetting paint)
+{
+    paint_fill_loops(dst, color, n, paint);
+}
+
+#if VIREEL_HAS_AVX2_PATH
+VIREEL_TARGET_AVX2 static void paint_fill_avx2(unsigned* __restrict dst, unsigned color, int n, PaintSetting paint)
+{
+    paint_fill_loops(dst, color, n, paint);
+}
+#endif
+
+static void paint_fill(unsigned* dst, unsigned color, int n, PaintSetting paint)
+{
+#if VIREEL_HAS_AVX2_PATH
+    if (simd_level() == SIMD_AVX2 && paint_way == PAINT_QUICK) {
+        paint_fill_avx2(dst, color, n, paint);
+        return;
+    }
+#endif
+    paint_fill_baseline(dst, color, n, paint);
 }
 
 // Columns from <= x < to of a row, given the row's column `at` in src and dst.

@@ -1,5 +1,5 @@
 // The present path: the frame scaled into the window by the GPU, or scaled by hand into the
-// window's shared-memory pixels, sending only the rows that changed once the borders are black.
+// window's shared-memory pixels, sending only the rectangles that changed once the borders are black.
 #include "platform/sdl/sdl_present.h"
 
 #include "platform/draw_internal.h"
@@ -20,7 +20,7 @@ static int smooth_scaling;
 static int full_screen_fit;          // FULL_SCREEN_SHARP or FULL_SCREEN_WHOLE
 // The framebuffer path: the window's pixels are fetched again after a resize; after that, or
 // when the window was uncovered, the whole window (black borders included) is sent once, and
-// from then on only the rows that changed.
+// from then on only the rectangles that changed.
 static SDL_Surface* window_pixels;
 static FrameRect box;  // the frame's place in window_pixels
 static int pixels_stale = 1;
@@ -123,26 +123,21 @@ static void copy_on_gpu(FrameRect box)
     }
 }
 
-// The rows that changed since the frame sent before: known from what the renderer painted, or,
-// when it cannot say, found by comparing the frame with the one sent.
-static int rows_to_send(const unsigned* pixels, RowBand bands[CHANGED_BANDS_MAX])
+// What changed since the frame sent before: among the rows the renderer painted (every row when
+// it cannot say), the pixels that differ from the frame sent. A row painted again as it was, or
+// changed in a few columns, sends nothing or those columns.
+static int rects_to_send(const unsigned* pixels, PixelRect rects[CHANGED_RECTS_MAX])
 {
-    int count = take_painted_rows(bands);
-    if (count < 0)
-        return changed_row_bands(pixels, last_sent, bands);
-    for (int i = 0; i < count; i++) {
-        size_t at = static_cast<size_t>(bands[i].first) * SCREEN_WIDTH;
-        size_t rows = static_cast<size_t>(bands[i].end - bands[i].first);
-        std::memcpy(last_sent + at, pixels + at, rows * SCREEN_WIDTH * sizeof(unsigned));
-    }
-    return count;
+    RowBand painted[CHANGED_BANDS_MAX];
+    int count = take_painted_rows(painted);
+    return changed_rects(pixels, last_sent, painted, count, rects);
 }
 
 // A frame like the one before is not drawn again: the window keeps showing it.
 static void present_on_gpu(const unsigned* pixels)
 {
-    RowBand bands[CHANGED_BANDS_MAX];
-    if (rows_to_send(pixels, bands) == 0 && !send_whole_window)
+    PixelRect rects[CHANGED_RECTS_MAX];
+    if (rects_to_send(pixels, rects) == 0 && !send_whole_window)
         return;
     send_whole_window = 0;
     int w = 0;
@@ -186,17 +181,16 @@ static void send_whole(const unsigned* pixels)
     send_whole_window = 0;
 }
 
-// Every other frame: only the rows that differ from the frame sent before are scaled and sent,
-// and a frame like the one before sends nothing at all.
-static void send_changed_rows(const unsigned* pixels)
+// Every other frame: only the rectangles that differ from the frame sent before are scaled and
+// sent, and a frame like the one before sends nothing at all.
+static void send_changed_rects(const unsigned* pixels)
 {
-    RowBand bands[CHANGED_BANDS_MAX];
-    SDL_Rect sent[CHANGED_BANDS_MAX];
-    int count = rows_to_send(pixels, bands);
+    PixelRect rects[CHANGED_RECTS_MAX];
+    SDL_Rect sent[CHANGED_RECTS_MAX];
+    int count = rects_to_send(pixels, rects);
     for (int i = 0; i < count; i++) {
-        RowBand rows = frame_scale_rows_showing(bands[i]);
-        frame_scale_rows(pixels, box_pixels(), window_pixels->pitch, rows);
-        sent[i] = SDL_Rect{box.x, box.y + rows.first, box.w, rows.end - rows.first};
+        PixelRect out = frame_scale_rect(pixels, box_pixels(), window_pixels->pitch, rects[i]);
+        sent[i] = SDL_Rect{box.x + out.x0, box.y + out.y0, out.x1 - out.x0, out.y1 - out.y0};
     }
     if (count > 0)
         SDL_UpdateWindowSurfaceRects(present_window, sent, count);
@@ -211,7 +205,7 @@ static void present_in_framebuffer(const unsigned* pixels)
     if (send_whole_window)
         send_whole(pixels);
     else
-        send_changed_rows(pixels);
+        send_changed_rects(pixels);
     if (SDL_MUSTLOCK(window_pixels))
         SDL_UnlockSurface(window_pixels);
 }

@@ -17,8 +17,8 @@ void present_set_smooth(int smooth);
 // (FULL_SCREEN_SHARP or FULL_SCREEN_WHOLE, platform/i_system.h).
 void present_set_full_screen_fit(int fit);
 // With the back buffer and its version (screen_version): shows the frame
-// centred and scaled, on black; a frame like the one before sends nothing, and only the rows
-// that changed are scaled and sent.
+// centred and scaled, on black; a frame like the one before sends nothing, and only the pixels
+// that changed (in rectangles) are scaled and sent.
 void present_frame(const unsigned* pixels, unsigned version);
 // Before the window is destroyed.
 void present_close(void);
