@@ -5,7 +5,7 @@
 # wake-ups a second, the sink's latency and the stream's (its buffer and the sink's, from pactl),
 # then the cheapest stream whose latency stays within the limit, measured again in ROUNDS rounds.
 # Usage: bench/pulse_floor.sh [path-to-pulse_floor]   (default build/bench/pulse_floor)
-#   BUFFERS="30 34 38 42 46" REQUESTS="4 6 8 10 12" LIMIT_MS=43 SAMPLE_SECONDS=3 ROUNDS=3 FINALISTS=5
+#   BUFFERS="30 34 38 42 46" REQUESTS="2 4 6 8 10 12" LIMIT_MS=43 SAMPLE_SECONDS=3 ROUNDS=3 FINALISTS=5
 # The limit is what a turn may take after its frame (bench/sound_latency.sh: a frame and 43 ms).
 # The machine may be shared: every figure is noisy, so the finalists are measured side by side,
 # interleaved, and printed as min/median/max.
@@ -14,7 +14,7 @@ set -uo pipefail
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 FLOOR=$(realpath "${1:-$REPO/build/bench/pulse_floor}")
 BUFFERS=${BUFFERS:-30 34 38 42 46}
-REQUESTS=${REQUESTS:-4 6 8 10 12}
+REQUESTS=${REQUESTS:-2 4 6 8 10 12}
 LIMIT_MS=${LIMIT_MS:-43}
 SAMPLE_SECONDS=${SAMPLE_SECONDS:-3}
 ROUNDS=${ROUNDS:-3}
