@@ -30,6 +30,8 @@ extra_cleanup() {
 
 [ -x "$FLOOR" ] || fail "no $FLOOR (cmake -DVIREEL_BENCH=ON, then build pulse_floor)"
 need_tools bench pulseaudio pactl
+# pipewire-pulse gives every stream's latency as 0, so the limit could not be applied there.
+[ "$SOUND_SERVER" = pulseaudio ] || fail "the sweep needs PulseAudio: PipeWire's server reports no stream latency"
 make_scratch
 start_sound_server
 
