@@ -9,7 +9,7 @@
 # (bench/pulse_floor) with the game's sizes and with FLOOR's (the cheapest bench/pulse_floor.sh
 # found within the latency limit), whose sound column is the least a stream costs the server.
 # Usage: bench/live_cost.sh [path-to-vireel]   (default build/vireel; SAMPLE_SECONDS=8, REPEAT=5,
-# FLOOR="40 10")
+# FLOOR="46 2 adjust")
 # Each figure is min/median/max of REPEAT samples. Targets: every scene under 1.2% in all with
 # sound on, the main thread under 0.8%, the sound column within 10% of the floor's; peak memory
 # under 35 MB.
@@ -19,7 +19,7 @@ REPO=$(cd "$(dirname "$0")/.." && pwd)
 GAME=$(realpath "${1:-$REPO/build/vireel}")
 SAMPLE_SECONDS=${SAMPLE_SECONDS:-8}
 REPEAT=${REPEAT:-5}
-FLOOR=${FLOOR:-40 10}
+FLOOR=${FLOOR:-46 2 adjust}
 XVFB_SCREEN=1920x1080x24
 REPLAY="$REPO/tests/golden/boost_game.replay"
 . "$REPO/tests/window_lib.sh"
