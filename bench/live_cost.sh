@@ -224,4 +224,6 @@ peer() {
 }
 [ -x /usr/games/gweled ] && peer "gweled (its board)" /usr/games/gweled
 [ -x /usr/games/crack-attack ] && peer "crack-attack --solo (a game)" /usr/games/crack-attack --solo
+# The floor once more: the machine's load drifts in a run, and with it what a wake-up costs.
+[ -x "$FLOOR_PROGRAM" ] && floor_row "floor again: the game's sizes"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
