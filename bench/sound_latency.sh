@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # How soon a turn is heard after its key, as a desktop plays it: the real program under Xvfb on a
-# sound server of its own (bench/sound_server_lib.sh: SOUND_SERVER=pulseaudio or pipewire), whose
-# output is recorded from the sink's monitor while ten turns are made in a game; prints each, the
-# best and the median.
+# PulseAudio server of its own (bench/sound_server_lib.sh), whose output is recorded from the
+# sink's monitor while ten turns are made in a game; prints each, the best and the median.
 # Usage: bench/sound_latency.sh [path-to-vireel]   (default build/vireel; TURNS=10)
 # Target: within a frame and 43 ms of the key (17 + 43 ms). The monitor gets each sample when the
-# sink mixes it, which is ahead of its playing by the sink's latency (a sound card's buffer): a
-# turn is heard that much after it reaches the monitor, so the sink's latency is added. The
-# recording is written in 5 ms pieces, so a figure is the heard delay within about 10 ms.
+# sink mixes it, ahead of its playing by the sink's latency (a sound card's buffer), so that is
+# added; the recorder's 5 ms pieces hold the sink near 5 ms (without it the server mixes further
+# ahead and keeps less in the stream's buffer). A figure is the heard delay within about 10 ms.
 # (SDL's disk driver, which the sound test uses, writes 93 ms at a time: too coarse for this.)
 set -uo pipefail
 
@@ -27,6 +26,9 @@ extra_cleanup() {
 
 [ -x "$GAME" ] || fail "no game at $GAME (build it first)"
 need_tools bench Xvfb xdotool pactl parec
+# PipeWire's server reports no sink latency, and its monitor's recording keeps no steady time with
+# the key presses (turns read 50 ms before their keys): the figure holds on PulseAudio alone.
+[ "$SOUND_SERVER" = pulseaudio ] || fail "the latency is measured on PulseAudio: PipeWire's monitor keeps no steady time"
 start_xvfb
 make_scratch
 start_sound_server
