@@ -130,6 +130,7 @@ bench:
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 	@echo "== bench/startup_window.sh"; bash bench/startup_window.sh $(BUILD)/vireel .
 	@echo "== bench/live_window.sh"; bash bench/live_window.sh $(BUILD)/vireel
+	@echo "== bench/pulse_floor.sh"; bash bench/pulse_floor.sh $(BUILD)/bench/pulse_floor
 	@echo "== bench/live_cost.sh"; bash bench/live_cost.sh $(BUILD)/vireel
 	@echo "== bench/sound_latency.sh"; bash bench/sound_latency.sh $(BUILD)/vireel
 	@echo "== bench/frame_instructions.sh"; bash bench/frame_instructions.sh $(BUILD)/vireel

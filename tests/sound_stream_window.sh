@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's own PulseAudio stream, on a sound server of the test's own: the game plays through
 # one stream of its own making, none while muted, a turn heard on the server; VIREEL_AUDIO=sdl
-# takes SDL's PulseAudio driver instead, and with the server gone the game plays on silent.
+# takes SDL's PulseAudio driver instead, and with the server gone, in play or at the start, the
+# game plays on silent.
 # Arguments: path-to-vireel repo-dir.
 set -u
 GAME=$(realpath "$1")
@@ -24,7 +25,7 @@ MIX="$WORK/heard.raw"
 parec --device=bench.monitor --format=s16le --rate=22050 --channels=1 --latency-msec=5 --raw >"$MIX" &
 RECORDER_PID=$!
 extra_cleanup() { kill "$RECORDER_PID" 2>/dev/null; }
-printf '[sound]\nmusic_volume = 0\n' >settings.ini
+printf '[window]\nshow_fps = yes\n[sound]\nmusic_volume = 0\n' >settings.ini  # the scenes told apart by the frame rate's colour
 
 launch_game 2>"$WORK/stderr"
 wait_until 10 in_title_menu || fail "the title menu never showed"
@@ -56,10 +57,24 @@ wait_until 5 has_sdl_stream || fail "SDL's driver did not play: $(streams | tr '
 close_window "$WID"
 wait_game_exit 10
 
-# The server gone: said once, and the game plays on.
+# The server gone while the game plays: the mixing thread, which sends to it itself, neither
+# stops the game nor holds it; the sound closes and opens again (SDL's audio then has no server
+# either), a game starts and the window closes.
 kill "$RECORDER_PID" 2>/dev/null
+launch_game 2>"$WORK/stderr"
+wait_until 10 in_title_menu || fail "the title menu never showed"
+wait_until 5 own_stream_alone || fail "not the game's own stream alone: $(streams | tr '\n' ',')"
 kill "$PULSE_PID"
 wait "$PULSE_PID" 2>/dev/null
+press m
+press m
+tap z
+wait_until 10 in_game_scene || fail "no game once the server was gone"
+close_window "$WID"
+wait_game_exit 10
+[ "$STATUS" = 0 ] || fail "with the server gone in play the game ended with $STATUS"
+
+# The server gone at the start: said once, and the game plays on.
 launch_game 2>"$WORK/stderr"
 wait_until 10 in_title_menu || fail "no title without a sound server"
 close_window "$WID"

@@ -9,11 +9,12 @@ if [ "${1:-}" = --check ]; then check=yes; shift; fi
 
 # One row a set: what it is for, then its packages. Every set beyond play also builds the game.
 # SDL_ttf, HarfBuzz, FreeType, fontconfig and the two fonts are for building: the glyph atlas is
-# rasterised and shaped with them.
+# rasterised and shaped with them. PipeWire, its PulseAudio server, wireplumber and a session bus
+# are for the sound benchmarks' SOUND_SERVER=pipewire.
 declare -A sets=(
   [play]="cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libfreetype-dev libsdl2-mixer-dev libpulse-dev libpng-dev zlib1g-dev libfontconfig-dev libvorbis-dev libcurl4-openssl-dev nlohmann-json3-dev gettext fonts-kouzan-mouhitsu fonts-ipafont-gothic fonts-comic-neue"
   [test]="libgtest-dev libgmock-dev xvfb xdotool xauth x11-apps x11-utils python3 openbox pulseaudio pulseaudio-utils desktop-file-utils appstream man-db dpkg-dev file"
-  [bench]="libbenchmark-dev xvfb xdotool xauth x11-apps python3 openbox pulseaudio valgrind gweled crack-attack"
+  [bench]="libbenchmark-dev xvfb xdotool xauth x11-apps python3 openbox pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon valgrind gweled crack-attack"
   [asan]="clang libclang-rt-14-dev"
   [deb]="dpkg-dev file"
   [server]="libmicrohttpd-dev libbrotli-dev zlib1g-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev libicu-dev"

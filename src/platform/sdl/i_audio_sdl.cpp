@@ -25,12 +25,11 @@
 // a frame and a buffer; SDL's PulseAudio driver writes each buffer in four pieces, so its thread
 // wakes about 90 times a second, and it asks the server to adjust its latency, which then runs
 // its sink at 11.5 ms. On the game's own stream the mixer fills 512 samples (23.2 ms) at a time
-// on SDL's silent dummy driver, whose thread wakes once a buffer, and hands each to the stream,
-// keeping up to 640 samples waiting for the server: with fewer, the server's requests (every 10
-// ms) often find too little and the thread must send between them, waking the server more; with
-// a buffer and a request's worth (732) a turn is heard 12 ms later (bench/sound_latency.sh).
+// on SDL's silent dummy driver, whose thread wakes once a buffer and sends each to the stream
+// itself, about as often as the server's sink wakes (pulse_output.h): the game's one audio
+// thread wakes about 45 times a second, and nothing waits between the mixer and the server.
 enum { OUTPUT_RATE = AUDIO_MIX_RATE, OUTPUT_CHANNELS = 1, OUTPUT_BUFFER_SAMPLES = 1024, VOICES = 16, BYTES_PER_FRAME = 2,
-       STREAM_BUFFER_SAMPLES = 512, STREAM_AHEAD_SAMPLES = 640 };
+       STREAM_BUFFER_SAMPLES = 512 };
 // The music comes back from where it stopped with a short fade, so a reopened device never clicks.
 enum { RESUME_FADE_MS = 60, PATH_SIZE = 4096 };
 
@@ -117,7 +116,7 @@ static void after_mixing(void*, Uint8* samples, int bytes)
     mix_last_cpu_ns = now;
     mix_frames += bytes / BYTES_PER_FRAME;
     if (own_stream) {
-        pulse_output_push(samples, bytes, STREAM_AHEAD_SAMPLES);
+        pulse_output_push(samples, bytes);
         return;
     }
 

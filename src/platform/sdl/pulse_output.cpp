@@ -1,33 +1,28 @@
-// The mixer's output on a PulseAudio stream of the game's own, through libpulse's threaded main
-// loop: a buffer and requests the server can serve with few wake-ups, without ADJUST_LATENCY
-// (which makes the server run its sink at a quarter of the buffer, waking it hundreds of times a
-// second). libpulse is loaded only when the sound first opens, as the mixer is.
+// The mixer's output on a PulseAudio stream of the game's own: a buffer and requests the server
+// can serve with few wake-ups, without ADJUST_LATENCY (which makes the server run its sink at a
+// quarter of the buffer, waking it hundreds of times a second). The mixing thread runs libpulse's
+// plain main loop itself: each buffer it mixes goes to the server as soon as the server has asked
+// for it, so the server hears from the game once a request, as from a bare client, and no thread
+// of libpulse's own wakes for it. libpulse is loaded only when the sound first opens, as the
+// mixer is.
 #include "platform/sdl/pulse_output.h"
 
 #include <pulse/pulseaudio.h>
 
 #include <dlfcn.h>
 
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-// Mixed samples waiting for the server: a power of two, far more than ever waits.
-enum { QUEUE_BYTES = 1 << 14, BYTES_PER_FRAME = 2 };
+enum { BYTES_PER_FRAME = 2 };
 
 // One row a libpulse function the stream uses.
 #define PULSE_CALLS(X)                                                                                            \
-    X(pa_threaded_mainloop_new) X(pa_threaded_mainloop_free) X(pa_threaded_mainloop_start)                       \
-    X(pa_threaded_mainloop_stop) X(pa_threaded_mainloop_lock) X(pa_threaded_mainloop_unlock)                     \
-    X(pa_threaded_mainloop_wait) X(pa_threaded_mainloop_signal) X(pa_threaded_mainloop_get_api)                  \
-    X(pa_context_new) X(pa_context_connect) X(pa_context_disconnect) X(pa_context_unref)                         \
-    X(pa_context_get_state) X(pa_context_set_state_callback) X(pa_context_errno) X(pa_strerror)                 \
-    X(pa_stream_new) X(pa_stream_connect_playback) X(pa_stream_disconnect) X(pa_stream_unref)                   \
-    X(pa_stream_get_state) X(pa_stream_set_state_callback) X(pa_stream_set_write_callback)                      \
-    X(pa_stream_writable_size) X(pa_stream_begin_write) X(pa_stream_write) X(pa_stream_cancel_write)
+    X(pa_mainloop_new) X(pa_mainloop_free) X(pa_mainloop_get_api) X(pa_mainloop_prepare) X(pa_mainloop_poll)    \
+    X(pa_mainloop_dispatch) X(pa_context_new) X(pa_context_connect) X(pa_context_disconnect) X(pa_context_unref) \
+    X(pa_context_get_state) X(pa_stream_new) X(pa_stream_connect_playback) X(pa_stream_disconnect)               \
+    X(pa_stream_unref) X(pa_stream_get_state) X(pa_stream_writable_size) X(pa_stream_write)
 static struct {
 #define PULSE_POINTER(name) decltype(&::name) name;
     PULSE_CALLS(PULSE_POINTER)
@@ -52,18 +47,13 @@ static int load_pulse(void)
     return pulse_loaded ? 0 : -1;
 }
 
-static pa_threaded_mainloop* loop;
+static pa_mainloop* loop;
 static pa_context* context;
 static pa_stream* stream;
 static int output_rate;
 
-// Filled by the mixing thread (head), emptied by whoever holds the main loop's lock (tail).
-static unsigned char queue[QUEUE_BYTES];
-static std::atomic<unsigned> queue_head, queue_tail;
-// Set when the server asked for more than was queued: it asks again only once it has played
-// what it holds, so the mixing thread sends its next buffer itself. Otherwise only the server's
-// requests send, so it is woken no more often than it asks.
-static std::atomic<int> server_starved;
+// How long the stream may take to connect before SDL's audio is used instead.
+enum { CONNECT_WAIT_MS = 2000 };
 
 int pulse_output_wanted(void)
 {
@@ -74,65 +64,36 @@ int pulse_output_wanted(void)
     return !driver || !*driver || std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pulse") == 0;
 }
 
-// With the main loop's lock held: as much of the queue as the server wants now.
-static void send_queued(void)
+static long long clock_us(void)
 {
-    size_t wanted = pulse.pa_stream_writable_size(stream);
-    if (wanted == static_cast<size_t>(-1))
-        return;
-    unsigned tail = queue_tail.load(std::memory_order_relaxed);
-    size_t queued = queue_head.load(std::memory_order_acquire) - tail;
-    size_t bytes = queued < wanted ? queued : wanted;
-    bytes -= bytes % BYTES_PER_FRAME;
-    server_starved = queued < wanted;
-    if (bytes == 0)
-        return;
-    void* data = nullptr;
-    if (pulse.pa_stream_begin_write(stream, &data, &bytes) < 0 || !data)
-        return;
-    for (size_t done = 0; done < bytes;) {
-        size_t at = (tail + done) % QUEUE_BYTES;
-        size_t piece = bytes - done < QUEUE_BYTES - at ? bytes - done : QUEUE_BYTES - at;
-        std::memcpy(static_cast<unsigned char*>(data) + done, queue + at, piece);
-        done += piece;
-    }
-    if (pulse.pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-        pulse.pa_stream_cancel_write(stream);
-        return;
-    }
-    queue_tail.store(tail + static_cast<unsigned>(bytes), std::memory_order_release);
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000LL + t.tv_nsec / 1000;
 }
 
-// The server asks for more: what is queued goes at once (the main loop's lock is held here).
-static void on_writable(pa_stream*, size_t, void*) { send_queued(); }
-
-static void on_state(void*) { pulse.pa_threaded_mainloop_signal(loop, 0); }
-static void on_context_state(pa_context*, void*) { on_state(nullptr); }
-static void on_stream_state(pa_stream*, void*) { on_state(nullptr); }
-
-// With the lock held: waits for the context to be ready; 0, or -1 when it failed.
-static int wait_for_context(void)
+// Handles what the server sent and sends what waits for it, waiting for the server at most
+// `wait_us` (0: not at all). 0, or -1 when the connection is broken.
+static int run_loop(long long wait_us)
 {
-    for (;;) {
-        pa_context_state_t state = pulse.pa_context_get_state(context);
-        if (state == PA_CONTEXT_READY)
-            return 0;
-        if (!PA_CONTEXT_IS_GOOD(state))
-            return -1;
-        pulse.pa_threaded_mainloop_wait(loop);
-    }
+    if (pulse.pa_mainloop_prepare(loop, static_cast<int>(wait_us)) < 0 || pulse.pa_mainloop_poll(loop) < 0)
+        return -1;
+    return pulse.pa_mainloop_dispatch(loop) < 0 ? -1 : 0;
 }
 
-static int wait_for_stream(void)
+static int context_ready(void) { return pulse.pa_context_get_state(context) == PA_CONTEXT_READY; }
+static int stream_ready(void) { return pulse.pa_stream_get_state(stream) == PA_STREAM_READY; }
+static int context_failed(void) { return !PA_CONTEXT_IS_GOOD(pulse.pa_context_get_state(context)); }
+static int stream_failed(void) { return context_failed() || !PA_STREAM_IS_GOOD(pulse.pa_stream_get_state(stream)); }
+
+// Runs the loop until `ready`, for CONNECT_WAIT_MS at most; 0, or -1 when `failed` or too late.
+static int wait_until(int (*ready)(void), int (*failed)(void))
 {
-    for (;;) {
-        pa_stream_state_t state = pulse.pa_stream_get_state(stream);
-        if (state == PA_STREAM_READY)
-            return 0;
-        if (!PA_STREAM_IS_GOOD(state))
+    long long deadline = clock_us() + CONNECT_WAIT_MS * 1000LL;
+    for (long long now = clock_us(); !ready(); now = clock_us()) {
+        if (failed() || now >= deadline || run_loop(deadline - now) != 0)
             return -1;
-        pulse.pa_threaded_mainloop_wait(loop);
     }
+    return 0;
 }
 
 static uint32_t bytes_of_ms(int ms)
@@ -140,15 +101,13 @@ static uint32_t bytes_of_ms(int ms)
     return static_cast<uint32_t>(static_cast<long long>(output_rate) * ms / 1000 * BYTES_PER_FRAME);
 }
 
-// With the lock held: the playback stream, connected.
+// The playback stream, connected.
 static int open_stream(void)
 {
     pa_sample_spec format = {PA_SAMPLE_S16NE, static_cast<uint32_t>(output_rate), 1};
     stream = pulse.pa_stream_new(context, "Vireel", &format, nullptr);
     if (!stream)
         return -1;
-    pulse.pa_stream_set_state_callback(stream, on_stream_state, nullptr);
-    pulse.pa_stream_set_write_callback(stream, on_writable, nullptr);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = bytes_of_ms(PULSE_BUFFER_MS);
@@ -157,7 +116,7 @@ static int open_stream(void)
     attr.fragsize = static_cast<uint32_t>(-1);
     if (pulse.pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
         return -1;
-    return wait_for_stream();
+    return wait_until(stream_ready, stream_failed);
 }
 
 int pulse_output_open(int rate)
@@ -165,69 +124,37 @@ int pulse_output_open(int rate)
     if (load_pulse() != 0)
         return -1;
     output_rate = rate;
-    queue_head = queue_tail = 0;
-    server_starved = 1;
-    loop = pulse.pa_threaded_mainloop_new();
-    context = loop ? pulse.pa_context_new(pulse.pa_threaded_mainloop_get_api(loop), "Vireel") : nullptr;
-    if (!context) {
-        pulse_output_close();
-        return -1;
-    }
-    pulse.pa_context_set_state_callback(context, on_context_state, nullptr);
+    loop = pulse.pa_mainloop_new();
+    context = loop ? pulse.pa_context_new(pulse.pa_mainloop_get_api(loop), "Vireel") : nullptr;
     // No server started for us: without one, SDL's audio is the way.
-    if (pulse.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        pulse_output_close();
-        return -1;
-    }
-    int ok = pulse.pa_threaded_mainloop_start(loop) == 0;
-    if (ok) {
-        pulse.pa_threaded_mainloop_lock(loop);
-        ok = wait_for_context() == 0 && open_stream() == 0;
-        pulse.pa_threaded_mainloop_unlock(loop);
-    }
-    if (!ok) {
+    if (!context || pulse.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        wait_until(context_ready, context_failed) != 0 || open_stream() != 0) {
         pulse_output_close();
         return -1;
     }
     return 0;
 }
 
-static void sleep_ns(long long ns)
+void pulse_output_push(const void* samples, int bytes)
 {
-    timespec pause = {static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
-    while (nanosleep(&pause, &pause) == EINTR) {
+    if (!stream || run_loop(0) != 0 || !stream_ready())
+        return;  // the server went away: silence until the device opens again
+    // The whole buffer goes as soon as the server wants anything: waiting until it wants all of it
+    // would leave its buffer near empty when its sink next takes its share. A mixer ahead of the
+    // server (SDL's dummy driver waits whole milliseconds, a little less than a buffer) waits for
+    // the next request, a buffer's time at most, so the buffer held stays what was asked for.
+    long long deadline = clock_us() + static_cast<long long>(bytes) / BYTES_PER_FRAME * 1000000LL / output_rate;
+    for (long long now = clock_us(); pulse.pa_stream_writable_size(stream) == 0 && now < deadline;
+         now = clock_us()) {
+        if (run_loop(deadline - now) != 0)
+            return;
     }
-}
-
-void pulse_output_push(const void* samples, int bytes, int ahead_frames)
-{
-    unsigned head = queue_head.load(std::memory_order_relaxed);
-    unsigned room = QUEUE_BYTES - (head - queue_tail.load(std::memory_order_acquire));
-    unsigned take = static_cast<unsigned>(bytes) < room ? static_cast<unsigned>(bytes) : room;  // a stalled server loses the rest
-    for (unsigned done = 0; done < take;) {
-        unsigned at = (head + done) % QUEUE_BYTES;
-        unsigned piece = take - done < QUEUE_BYTES - at ? take - done : QUEUE_BYTES - at;
-        std::memcpy(queue + at, static_cast<const unsigned char*>(samples) + done, piece);
-        done += piece;
-    }
-    queue_head.store(head + take, std::memory_order_release);
-    if (server_starved) {
-        pulse.pa_threaded_mainloop_lock(loop);
-        send_queued();
-        pulse.pa_threaded_mainloop_unlock(loop);
-    }
-    // Ahead of the server: the mixing thread waits out the excess, one buffer at most.
-    long long waiting = (queue_head.load() - queue_tail.load()) / BYTES_PER_FRAME;
-    long long excess = waiting - ahead_frames;
-    long long most = bytes / BYTES_PER_FRAME;
-    if (excess > most / 4)
-        sleep_ns((excess < most ? excess : most) * 1000000000LL / output_rate);
+    if (pulse.pa_stream_write(stream, samples, static_cast<size_t>(bytes), nullptr, 0, PA_SEEK_RELATIVE) == 0)
+        run_loop(0);  // on its way now, not at the next buffer
 }
 
 void pulse_output_close(void)
 {
-    if (loop)
-        pulse.pa_threaded_mainloop_stop(loop);
     if (stream) {
         pulse.pa_stream_disconnect(stream);
         pulse.pa_stream_unref(stream);
@@ -237,7 +164,7 @@ void pulse_output_close(void)
         pulse.pa_context_unref(context);
     }
     if (loop)
-        pulse.pa_threaded_mainloop_free(loop);
+        pulse.pa_mainloop_free(loop);
     stream = nullptr;
     context = nullptr;
     loop = nullptr;
